@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+class QWidget;
+
+inline const char* const ApplicationTitle = "Korvane2";
+
+// A plain message box with an OK button and the application title.
+void ShowMessage(QWidget* Parent, const QString& Text);
+// The application's error box, for an error raised inside a handler.
+void ShowErrorBox(QWidget* Parent, const QString& Text);
+
+// Wraps a handler so that an error it raises ends that handler and is shown in
+// the error box; the window stays usable. Signal arguments the handler does
+// not take are dropped.
+template <typename THandler> auto HandlerEdge(QWidget* Parent, THandler Handler)
+{
+    return [Parent, Handler = std::move(Handler)](auto&&... Args) {
+        try {
+            if constexpr (std::is_invocable_v<const THandler&, decltype(Args)...>)
+                Handler(std::forward<decltype(Args)>(Args)...);
+            else
+                Handler();
+        } catch (const std::exception& Error) {
+            ShowErrorBox(Parent, QString::fromLocal8Bit(Error.what()));
+        }
+    };
+}

@@ -1,0 +1,124 @@
+#include "Main.h"
+
+#include "Accessibility.h"
+#include "HandlerEdge.h"
+#include "Hints.h"
+#include "PageGuard.h"
+#include "ui_Main.h"
+
+#include "../port/EngineHost.h"
+#include "../port/ParallelPortFunctions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFont>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace {
+constexpr int ClientWidth = 585;
+constexpr int ClientHeight = 414;
+} // namespace
+
+TfrmMain::TfrmMain(TBench* Bench, QWidget* Parent)
+    : QMainWindow(Parent)
+    , ui(std::make_unique<Ui::TfrmMain>())
+    , Bench(Bench)
+{
+    ui->setupUi(this);
+    dlgOpen = new QFileDialog(this);
+    dlgOpen->setObjectName(QStringLiteral("dlgOpen"));
+    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgOpen->setFileMode(QFileDialog::ExistingFile);
+    dlgOpen->setDefaultSuffix(QStringLiteral("cms"));
+    dlgOpen->setNameFilter(QStringLiteral("Command Set (*.cms)"));
+    dlgSaveAs = new QFileDialog(this);
+    dlgSaveAs->setObjectName(QStringLiteral("dlgSaveAs"));
+    dlgSaveAs->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSaveAs->setFileMode(QFileDialog::AnyFile);
+
+    ApplyFormSettings();
+    ConnectShellHandlers();
+    InstallMessagePump([] { QCoreApplication::processEvents(); });
+    AssignAccessibleNames(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    if (HintWatcher)
+        qApp->removeEventFilter(HintWatcher);
+}
+
+void TfrmMain::ApplyFormSettings()
+{
+    // The form's face is MS Sans Serif at 11 pixels; elsewhere a close sans.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont Face(QStringLiteral("MS Sans Serif"));
+    Face.setPixelSize(11);
+    setFont(Face);
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    ui->StatusBar1->setFixedHeight(ClientHeight - ui->PageControl1->height());
+    setFixedSize(ClientWidth, ClientHeight + ui->MainMenu1->sizeHint().height());
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmMain::ConnectShellHandlers()
+{
+    connect(ui->mnuExit, &QAction::triggered, this, HandlerEdge(this, [this] { mnuExitClick(); }));
+    new TPageGuard(ui->PageControl1, [this](int, int) {
+        bool AllowChange = true;
+        PageControl1Changing(ui->PageControl1, AllowChange);
+        return AllowChange;
+    });
+}
+
+void TfrmMain::FormCreate()
+{
+    if (!OpenPortAccess()) {
+        ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"));
+        ClosePortAccess();
+    }
+    HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ApplicationHint(Hint); });
+    qApp->installEventFilter(HintWatcher);
+    Stopped = true;
+}
+
+void TfrmMain::FormDestroy()
+{
+    ClosePortAccess();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    QCoreApplication::quit();
+}
+
+void TfrmMain::PageControl1Changing(QObject*, bool& AllowChange)
+{
+    if (ui->PageControl1->currentWidget() == ui->TabSheet4)
+        AllowChange = Stopped;
+}
+
+void TfrmMain::ApplicationHint(const QString& Hint)
+{
+    ui->StatusBar1->showMessage(LongHint(Hint));
+}
+
+// Closing the window during a playback ends the program only once the
+// playback handler has returned.
+void TfrmMain::closeEvent(QCloseEvent* Event)
+{
+    if (Stopped) {
+        Event->accept();
+        return;
+    }
+    Event->ignore();
+    mnuExitClick();
+}

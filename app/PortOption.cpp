@@ -1,0 +1,69 @@
+#include "PortOption.h"
+
+#include "../port/SystemPorts.h"
+#include "../sim/Bench.h"
+
+namespace {
+const QString SimName = QStringLiteral("sim");
+}
+
+QString CommandLineHelp()
+{
+    return QStringLiteral("Usage: korvane [options]\n"
+                          "Drives SPI-style devices by bit-banging the first parallel port.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --port PORT    sim (the simulated bench), parportN or /dev/parportN (Linux\n"
+                          "                 ppdev), 0xADDR (direct I/O at that base address, root only).\n"
+                          "                 Default: the simulated bench; on Windows the LPT1 port.\n"
+                          "  --trace FILE   stream every change of the bench's lines to FILE (VCD).\n"
+                          "  --help         show this text.\n"
+                          "  --version      show the version.\n");
+}
+
+TCommandLine ParseCommandLine(const QStringList& Arguments)
+{
+    TCommandLine Line;
+    for (int I = 1; I < Arguments.size(); ++I) {
+        const QString& Argument = Arguments[I];
+        const auto Value = [&](const QString& Option, QString& Into) {
+            const QString Prefix = Option + QLatin1Char('=');
+            if (Argument.startsWith(Prefix)) {
+                Into = Argument.mid(Prefix.size());
+            } else if (I + 1 < Arguments.size()) {
+                Into = Arguments[++I];
+            } else {
+                Line.Error = Option + QStringLiteral(" needs a value");
+            }
+        };
+        if (Argument == QLatin1String("--help") || Argument == QLatin1String("-h"))
+            Line.Help = true;
+        else if (Argument == QLatin1String("--version") || Argument == QLatin1String("-v"))
+            Line.Version = true;
+        else if (Argument == QLatin1String("--port") || Argument.startsWith(QLatin1String("--port=")))
+            Value(QStringLiteral("--port"), Line.Port);
+        else if (Argument == QLatin1String("--trace") || Argument.startsWith(QLatin1String("--trace=")))
+            Value(QStringLiteral("--trace"), Line.TracePath);
+        else
+            Line.Error = QStringLiteral("unknown option '%1'").arg(Argument);
+        if (!Line.Error.isEmpty())
+            break;
+    }
+    return Line;
+}
+
+TPortChoice ChoosePort(const QString& Port, TBench& Bench, QString& Error)
+{
+    TPortChoice Choice;
+    if (Port == SimName || (Port.isEmpty() && !SystemHasDefaultPort())) {
+        Choice.Backend = &Bench;
+        Choice.IsBench = true;
+        return Choice;
+    }
+    std::string Problem;
+    Choice.SystemPort = CreateSystemPortBackend(Port.toStdString(), Problem);
+    Choice.Backend = Choice.SystemPort.get();
+    if (!Choice.Backend)
+        Error = QString::fromStdString(Problem);
+    return Choice;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TBench;
+class TPortBackend;
+
+struct TCommandLine {
+    QString Port; // "sim", a system port name, or empty for the default
+    QString TracePath; // VCD file to stream every line change to
+    bool Help = false;
+    bool Version = false;
+    QString Error; // a usage error, already worded for the user
+};
+
+TCommandLine ParseCommandLine(const QStringList& Arguments);
+QString CommandLineHelp();
+
+// The backend the command line names: the bench (owned by the caller) or a
+// system port. Sets Error and returns nullptr for a name the platform does
+// not know.
+struct TPortChoice {
+    TPortBackend* Backend = nullptr;
+    bool IsBench = false;
+    std::unique_ptr<TPortBackend> SystemPort;
+};
+TPortChoice ChoosePort(const QString& Port, TBench& Bench, QString& Error);

@@ -1,0 +1,122 @@
+#include "Main.h"
+#include "HandlerEdge.h"
+#include "PortOption.h"
+
+#include "../port/EngineHost.h"
+#include "../port/PortBackend.h"
+#include "../sim/Bench.h"
+#include "../sim/VcdWriter.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList List;
+    for (int I = 0; I < argc; ++I)
+        List << QString::fromLocal8Bit(argv[I]);
+    return List;
+}
+
+// Without a display Qt would abort; say so plainly instead.
+bool DisplayAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+void RequestStop(int)
+{
+    StopRequested = 1;
+}
+
+// Ctrl+C or a polite kill ends the program the normal way, so the port is
+// given back and a trace file is completed.
+void QuitOnStopSignals(QApplication& App)
+{
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    auto* Poll = new QTimer(&App);
+    QObject::connect(Poll, &QTimer::timeout, &App, [] {
+        if (StopRequested)
+            QCoreApplication::quit();
+    });
+    Poll->start(100);
+}
+
+int Fail(const QString& Text)
+{
+    std::fprintf(stderr, "korvane: %s\n", qPrintable(Text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const TCommandLine Line = ParseCommandLine(Arguments(argc, argv));
+    if (!Line.Error.isEmpty())
+        return Fail(Line.Error + QStringLiteral(" (see --help)"));
+    if (Line.Help) {
+        std::fputs(qPrintable(CommandLineHelp()), stdout);
+        return 0;
+    }
+    if (Line.Version) {
+        std::printf("Korvane %s\n", KORVANE_VERSION);
+        return 0;
+    }
+
+    TBench Bench;
+    QString Problem;
+    TPortChoice Port = ChoosePort(Line.Port, Bench, Problem);
+    if (!Port.Backend)
+        return Fail(Problem);
+    std::optional<TVcdFile> Trace;
+    if (!Line.TracePath.isEmpty()) {
+        if (!Port.IsBench)
+            return Fail(QStringLiteral("--trace records the simulated bench; use it with --port sim"));
+        Trace.emplace(Line.TracePath.toStdString(), Bench.AccessTimeNs());
+        if (!Trace->IsOpen())
+            return Fail(QStringLiteral("cannot write the trace file %1").arg(Line.TracePath));
+    }
+    if (!DisplayAvailable())
+        return Fail(QStringLiteral("no display available: run it on a desktop, or set QT_QPA_PLATFORM=offscreen"));
+
+    QApplication App(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationVersion(KORVANE_VERSION);
+    QuitOnStopSignals(App);
+
+    if (Port.IsBench) {
+        if (Trace)
+            Bench.AttachTraceSink(&*Trace);
+        Bench.SetPaced(true);
+        Bench.SetRecording(true);
+        InstallMillisecondClock(&Bench.Clock());
+    }
+    InstallPortBackend(Port.Backend);
+
+    int Result = 0;
+    {
+        TfrmMain Main(Port.IsBench ? &Bench : nullptr);
+        Main.show();
+        Result = App.exec();
+    }
+    InstallPortBackend(nullptr);
+    InstallMillisecondClock(nullptr);
+    if (Trace && !Trace->Finish())
+        return Fail(QStringLiteral("the trace file %1 could not be written completely").arg(Line.TracePath));
+    return Result;
+}

@@ -1,0 +1,81 @@
+// Engine cost per bit on the bench beside the same register operations on a
+// plain byte, which is as fast as bit-banging can be.
+#include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
+#include "sim/Bench.h"
+#include "sim/BusProbe.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+volatile uint8_t PlainByte = 0;
+
+void PlainSet(uint8_t Bit)
+{
+    PlainByte = PlainByte | static_cast<uint8_t>(1u << (Bit & 7));
+}
+void PlainClear(uint8_t Bit)
+{
+    PlainByte = PlainByte & static_cast<uint8_t>(0xFF - (1u << (Bit & 7)));
+}
+void PlainToggle(uint8_t Bit)
+{
+    const uint8_t Value = PlainByte;
+    const uint8_t Mask = static_cast<uint8_t>(1u << (Bit & 7));
+    PlainByte = (Value & Mask) ? static_cast<uint8_t>(Value & ~Mask) : static_cast<uint8_t>(Value | Mask);
+}
+
+void BareLoopPerBit(benchmark::State& State)
+{
+    uint16_t Value = 0xA5C3;
+    for (auto _ : State) {
+        for (int I = 15; I >= 0; --I) {
+            if ((Value >> I) & 1)
+                PlainSet(1);
+            else
+                PlainClear(1);
+            PlainToggle(0);
+            PlainToggle(0);
+        }
+        Value = static_cast<uint16_t>(Value * 31 + 7);
+    }
+    State.SetItemsProcessed(State.iterations() * 16);
+}
+BENCHMARK(BareLoopPerBit);
+
+void SendOnBench(benchmark::State& State, TDeviceModel* Model, bool Trace)
+{
+    TBench Bench;
+    InstallPortBackend(&Bench);
+    Bench.Plug(Model);
+    Bench.SetRecording(Trace);
+    uint16_t Value = 0xA5C3;
+    for (auto _ : State) {
+        SPISend(Value, 16, 1);
+        Value = static_cast<uint16_t>(Value * 31 + 7);
+    }
+    State.SetItemsProcessed(State.iterations() * 16);
+    InstallPortBackend(nullptr);
+}
+
+void SendPerBitNothingPlugged(benchmark::State& State)
+{
+    SendOnBench(State, nullptr, false);
+}
+BENCHMARK(SendPerBitNothingPlugged);
+
+void SendPerBitNothingPluggedTraceOn(benchmark::State& State)
+{
+    SendOnBench(State, nullptr, true);
+}
+BENCHMARK(SendPerBitNothingPluggedTraceOn);
+
+void SendPerBitProbePlugged(benchmark::State& State)
+{
+    TBusProbe Probe;
+    SendOnBench(State, &Probe, false);
+}
+BENCHMARK(SendPerBitProbePlugged);
+
+} // namespace

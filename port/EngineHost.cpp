@@ -1,0 +1,41 @@
+#include "EngineHost.h"
+
+#include <chrono>
+
+namespace {
+
+class TSystemMillisecondClock final : public TMillisecondClock {
+public:
+    uint32_t Milliseconds() override
+    {
+        const auto Now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now).count());
+    }
+};
+
+TSystemMillisecondClock SystemClock;
+TMillisecondClock* Clock = &SystemClock;
+TMessagePump Pump = nullptr;
+
+} // namespace
+
+void InstallMillisecondClock(TMillisecondClock* NewClock)
+{
+    Clock = NewClock ? NewClock : &SystemClock;
+}
+
+TMillisecondClock& ActiveMillisecondClock()
+{
+    return *Clock;
+}
+
+void InstallMessagePump(TMessagePump NewPump)
+{
+    Pump = NewPump;
+}
+
+void ProcessPendingMessages()
+{
+    if (Pump)
+        Pump();
+}

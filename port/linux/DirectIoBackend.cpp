@@ -1,0 +1,94 @@
+#include "DirectIoBackend.h"
+
+#include "../ParallelPortFunctions.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <sys/io.h>
+#define KORVANE_HAS_PORT_INSTRUCTIONS 1
+#else
+#define KORVANE_HAS_PORT_INSTRUCTIONS 0
+#endif
+
+namespace {
+constexpr unsigned RegisterCount = 3;
+}
+
+TDirectIoBackend::TDirectIoBackend(uint16_t Base)
+    : Base(Base)
+{
+}
+
+TDirectIoBackend::~TDirectIoBackend()
+{
+    Close();
+}
+
+// Only the three registers were granted; anything else would fault.
+uint16_t TDirectIoBackend::Address(uint16_t Port) const
+{
+    const unsigned Offset = static_cast<unsigned>(Port) - DataPort;
+    if (!Granted || Port < DataPort || Offset >= RegisterCount)
+        throw TPortError(PrivilegedInstructionText);
+    return static_cast<uint16_t>(Base + Offset);
+}
+
+#if KORVANE_HAS_PORT_INSTRUCTIONS
+
+uint8_t TDirectIoBackend::In(uint16_t Port)
+{
+    return inb(Address(Port));
+}
+
+void TDirectIoBackend::Out(uint16_t Port, uint8_t Value)
+{
+    outb(Value, Address(Port));
+}
+
+bool TDirectIoBackend::Open()
+{
+    if (Base > 0xFFFF - RegisterCount + 1 || ioperm(Base, RegisterCount, 1) != 0) {
+        std::cerr << "korvane: no access to I/O ports at 0x" << std::hex << Base << std::dec << ": "
+                  << std::strerror(errno) << " (direct I/O needs root or CAP_SYS_RAWIO)\n";
+        return false;
+    }
+    Granted = true;
+    return true;
+}
+
+bool TDirectIoBackend::Close()
+{
+    if (!Granted)
+        return false;
+    Granted = false;
+    return ioperm(Base, RegisterCount, 0) == 0;
+}
+
+#else
+
+uint8_t TDirectIoBackend::In(uint16_t Port)
+{
+    Address(Port);
+    return 0xFF;
+}
+
+void TDirectIoBackend::Out(uint16_t Port, uint8_t)
+{
+    Address(Port);
+}
+
+bool TDirectIoBackend::Open()
+{
+    std::cerr << "korvane: direct port I/O needs an x86 processor\n";
+    return false;
+}
+
+bool TDirectIoBackend::Close()
+{
+    return false;
+}
+
+#endif

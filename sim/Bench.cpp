@@ -1,0 +1,118 @@
+#include "Bench.h"
+
+#include "Lines.h"
+
+#include "../port/ParallelPortFunctions.h"
+
+#include <thread>
+
+namespace {
+// How far bench time may run ahead of the wall clock before the bench waits,
+// and how many accesses pass between two looks at the wall clock.
+constexpr auto PaceSlack = std::chrono::milliseconds(2);
+constexpr unsigned PaceInterval = 256;
+// Status bits besides SO and DREQ: open inputs read high at the connector;
+// BUSY (bit 7) is inverted by the port, so it reads 0.
+constexpr uint8_t OpenStatusBits = 0x1F;
+} // namespace
+
+TBench::TBench(size_t TraceCapacity)
+    : BenchTrace(TraceCapacity)
+{
+}
+
+uint32_t TBench::TBenchClock::Milliseconds()
+{
+    Bench.Tick();
+    return static_cast<uint32_t>(Bench.TimeNs / 1000000u);
+}
+
+void TBench::Plug(TDeviceModel* NewModel)
+{
+    Model = NewModel;
+    if (Model)
+        Model->LinesChanged(TimeNs, Latch & Line::OutputMask);
+    ObserveLines();
+}
+
+void TBench::SetPaced(bool On)
+{
+    Paced = On;
+    WallStart = std::chrono::steady_clock::now();
+    BenchStart = TimeNs;
+    PaceCountdown = PaceInterval;
+}
+
+void TBench::Advance(uint64_t Ns)
+{
+    TimeNs += Ns;
+    if (Paced)
+        Pace();
+    ObserveLines();
+}
+
+void TBench::Pace()
+{
+    if (--PaceCountdown != 0)
+        return;
+    PaceCountdown = PaceInterval;
+    const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - (std::chrono::steady_clock::now() - WallStart);
+    if (Ahead > PaceSlack)
+        std::this_thread::sleep_for(Ahead);
+}
+
+uint8_t TBench::Lines()
+{
+    uint8_t Lines = Latch & Line::OutputMask;
+    const bool SerialOut = Model ? Model->SerialOut(TimeNs) : true;
+    const bool DataRequest = Model ? Model->DataRequest(TimeNs) : true;
+    Lines |= static_cast<uint8_t>((SerialOut ? 1u : 0u) << Line::SO);
+    Lines |= static_cast<uint8_t>((DataRequest ? 1u : 0u) << Line::DREQ);
+    return Lines;
+}
+
+uint8_t TBench::StatusRegister()
+{
+    const uint8_t Now = Lines();
+    uint8_t Status = OpenStatusBits;
+    if (Line::Level(Now, Line::SO))
+        Status |= 1u << PinDataIn;
+    if (Line::Level(Now, Line::DREQ))
+        Status |= 1u << PinDataRequest;
+    return Status;
+}
+
+uint8_t TBench::In(uint16_t Port)
+{
+    Tick();
+    switch (Port) {
+    case DataPort:
+        return Latch;
+    case StatusPort: {
+        ObserveLines();
+        return StatusRegister();
+    }
+    case ControlPort:
+        return Control;
+    default:
+        return 0xFF; // nothing answers there
+    }
+}
+
+void TBench::Out(uint16_t Port, uint8_t Value)
+{
+    Tick();
+    if (Port == ControlPort) {
+        Control = Value;
+        return;
+    }
+    if (Port != DataPort)
+        return;
+    const uint8_t Before = Latch;
+    Latch = Value;
+    if (((Before ^ Value) & Line::OutputMask) == 0)
+        return;
+    if (Model)
+        Model->LinesChanged(TimeNs, Value & Line::OutputMask);
+    ObserveLines();
+}

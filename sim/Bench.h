@@ -1,0 +1,88 @@
+#pragma once
+
+#include "DeviceModel.h"
+#include "Trace.h"
+
+#include "../port/EngineHost.h"
+#include "../port/PortBackend.h"
+
+#include <chrono>
+#include <cstdint>
+
+// The simulated bench: a virtual parallel port with one device model plugged
+// in. Every port access takes one access time of bench time. Paced, the bench
+// keeps bench time from running ahead of the wall clock, so transfers take as
+// long as on a real port; unpaced (tests), it is fully deterministic.
+class TBench final : public TPortBackend {
+public:
+    static constexpr uint64_t DefaultAccessTimeNs = 1000;
+
+    explicit TBench(size_t TraceCapacity = 1u << 20);
+
+    uint8_t In(uint16_t Port) override;
+    void Out(uint16_t Port, uint8_t Value) override;
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+
+    // The model is borrowed and keeps its state while unplugged.
+    void Plug(TDeviceModel* Model);
+    TDeviceModel* Plugged() const { return Model; }
+
+    uint64_t NowNs() const { return TimeNs; }
+    uint64_t AccessTimeNs() const { return AccessTime; }
+    void SetAccessTimeNs(uint64_t Ns) { AccessTime = Ns; }
+    void SetPaced(bool On);
+    // Lets bench time pass without a port access (a wait on the bench clock).
+    void Advance(uint64_t Ns);
+
+    // All seven lines as they are now.
+    uint8_t Lines();
+
+    TTrace& Trace() { return BenchTrace; }
+    void SetRecording(bool On) { BenchTrace.SetRecording(On, TimeNs, Lines()); }
+    void AttachTraceSink(TTraceSink* Sink) { BenchTrace.AttachSink(Sink, TimeNs, Lines()); }
+
+    // The millisecond clock of bench time: each reading costs one access time,
+    // so a busy wait on it moves bench time forward as it would on a real port.
+    TMillisecondClock& Clock() { return BenchClock; }
+
+private:
+    class TBenchClock final : public TMillisecondClock {
+    public:
+        explicit TBenchClock(TBench& Bench)
+            : Bench(Bench)
+        {
+        }
+        uint32_t Milliseconds() override;
+
+    private:
+        TBench& Bench;
+    };
+
+    void Tick()
+    {
+        TimeNs += AccessTime;
+        if (Paced)
+            Pace();
+    }
+    void Pace();
+    uint8_t StatusRegister();
+    void ObserveLines()
+    {
+        if (BenchTrace.Active())
+            BenchTrace.Observe(TimeNs, Lines());
+    }
+
+    uint8_t Latch = 0;
+    uint8_t Control = 0;
+    uint64_t TimeNs = 0;
+    uint64_t AccessTime = DefaultAccessTimeNs;
+    TDeviceModel* Model = nullptr;
+    TTrace BenchTrace;
+    TBenchClock BenchClock{*this};
+
+    bool Paced = false;
+    std::chrono::steady_clock::time_point WallStart;
+    uint64_t BenchStart = 0;
+    unsigned PaceCountdown = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// A device hanging on the bench. It sees every change of the five output lines
+// with the bench time (nanoseconds) and drives the two inputs. Views never get
+// called from here: they poll Changed on a timer.
+class TDeviceModel {
+public:
+    virtual ~TDeviceModel() = default;
+
+    // Outputs holds the line levels on the data-register bits 0..4.
+    virtual void LinesChanged(uint64_t TimeNs, uint8_t Outputs) = 0;
+
+    // Levels the device drives at TimeNs; a line the device leaves open reads high.
+    virtual bool SerialOut(uint64_t /*TimeNs*/) { return true; }
+    virtual bool DataRequest(uint64_t /*TimeNs*/) { return true; }
+
+    bool Changed = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TTraceEvent {
+    uint64_t TimeNs;
+    uint8_t Lines; // all seven lines after the change
+};
+
+// Receives every change as it happens, in order (a VCD file being written).
+class TTraceSink {
+public:
+    virtual ~TTraceSink() = default;
+    virtual void Start(uint64_t TimeNs, uint8_t Lines) = 0;
+    virtual void Change(uint64_t TimeNs, uint8_t Lines) = 0;
+};
+
+// Every change of the seven lines with its bench time. Memory is bounded: the
+// ring keeps the newest Capacity changes; a sink sees all of them.
+class TTrace {
+public:
+    explicit TTrace(size_t Capacity = 1u << 20);
+
+    void SetRecording(bool On, uint64_t TimeNs, uint8_t Lines);
+    bool Recording() const { return IsRecording; }
+    void AttachSink(TTraceSink* Sink, uint64_t TimeNs, uint8_t Lines);
+    void DetachSink(TTraceSink* Sink);
+    bool Active() const { return IsRecording || Sink != nullptr; }
+
+    void Observe(uint64_t TimeNs, uint8_t Lines)
+    {
+        if (Lines != Current)
+            Record(TimeNs, Lines);
+    }
+
+    // What the ring holds: the levels before its oldest change, and the changes.
+    uint8_t BaseLines() const { return Base; }
+    uint64_t BaseTimeNs() const { return BaseTime; }
+    std::vector<TTraceEvent> Events() const;
+    void Clear(uint64_t TimeNs);
+
+private:
+    void Record(uint64_t TimeNs, uint8_t Lines);
+
+    std::vector<TTraceEvent> Ring;
+    size_t Capacity;
+    size_t Head = 0; // index of the oldest event once the ring is full
+    bool IsRecording = false;
+    TTraceSink* Sink = nullptr;
+    uint8_t Current = 0;
+    uint8_t Base = 0;
+    uint64_t BaseTime = 0;
+};

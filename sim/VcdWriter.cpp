@@ -1,0 +1,99 @@
+#include "VcdWriter.h"
+
+#include "Lines.h"
+
+namespace {
+
+// VCD allows 1, 10 or 100 of a unit; other access times fall back to 1 ns.
+void ChooseTimescale(uint64_t AccessTimeNs, uint64_t& UnitNs, std::string& Text)
+{
+    static const struct {
+        uint64_t Ns;
+        const char* Text;
+    } Scales[] = {{100000000, "100 ms"}, {10000000, "10 ms"}, {1000000, "1 ms"}, {100000, "100 us"}, {10000, "10 us"},
+        {1000, "1 us"}, {100, "100 ns"}, {10, "10 ns"}};
+    for (const auto& Scale : Scales) {
+        if (AccessTimeNs != 0 && AccessTimeNs % Scale.Ns == 0) {
+            UnitNs = Scale.Ns;
+            Text = Scale.Text;
+            return;
+        }
+    }
+    UnitNs = 1;
+    Text = "1 ns";
+}
+
+char Identifier(unsigned Which)
+{
+    return static_cast<char>('!' + Which);
+}
+
+void WriteValue(std::ostream& Out, uint8_t Lines, unsigned Which)
+{
+    Out << (Line::Level(Lines, Which) ? '1' : '0') << Identifier(Which) << '\n';
+}
+
+} // namespace
+
+TVcdWriter::TVcdWriter(std::ostream& Out, uint64_t AccessTimeNs)
+    : Out(Out)
+{
+    ChooseTimescale(AccessTimeNs, UnitNs, Timescale);
+}
+
+void TVcdWriter::Start(uint64_t TimeNs, uint8_t Lines)
+{
+    StartNs = TimeNs;
+    LastUnit = 0;
+    Last = Lines;
+    Out << "$version Korvane bench $end\n"
+        << "$timescale " << Timescale << " $end\n"
+        << "$scope module bench $end\n";
+    for (unsigned Which = 0; Which < Line::Count; ++Which)
+        Out << "$var wire 1 " << Identifier(Which) << ' ' << Line::Names[Which] << " $end\n";
+    Out << "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
+    for (unsigned Which = 0; Which < Line::Count; ++Which)
+        WriteValue(Out, Lines, Which);
+    Out << "$end\n";
+}
+
+void TVcdWriter::WriteTime(uint64_t TimeNs)
+{
+    const uint64_t Unit = (TimeNs > StartNs ? TimeNs - StartNs : 0) / UnitNs;
+    // Changes closer together than one unit share its timestamp.
+    if (Unit != LastUnit)
+        Out << '#' << Unit << '\n';
+    LastUnit = Unit;
+}
+
+void TVcdWriter::Change(uint64_t TimeNs, uint8_t Lines)
+{
+    WriteTime(TimeNs);
+    const uint8_t Differs = Lines ^ Last;
+    for (unsigned Which = 0; Which < Line::Count; ++Which)
+        if (Line::Level(Differs, Which))
+            WriteValue(Out, Lines, Which);
+    Last = Lines;
+}
+
+void WriteVcd(std::ostream& Out, const TTrace& Trace, uint64_t AccessTimeNs)
+{
+    TVcdWriter Writer(Out, AccessTimeNs);
+    Writer.Start(Trace.BaseTimeNs(), Trace.BaseLines());
+    for (const TTraceEvent& Event : Trace.Events())
+        Writer.Change(Event.TimeNs, Event.Lines);
+}
+
+TVcdFile::TVcdFile(const std::string& Path, uint64_t AccessTimeNs)
+    : File(Path, std::ios::binary | std::ios::trunc)
+    , Writer(File, AccessTimeNs)
+{
+}
+
+bool TVcdFile::Finish()
+{
+    File.flush();
+    const bool Ok = File.good();
+    File.close();
+    return Ok;
+}

@@ -1,0 +1,282 @@
+#include "HandlerEdge.h"
+#include "Hints.h"
+#include "Main.h"
+#include "ModalWatcher.h"
+#include "ui_Main.h"
+
+#include "port/ParallelPortFunctions.h"
+#include "port/WindowsPortBackend.h"
+#include "sim/Bench.h"
+#include "sim/SimWin32Api.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window on the simulated bench.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallPortBackend(&Bench);
+        Window = std::make_unique<TfrmMain>(&Bench);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        InstallPortBackend(nullptr);
+    }
+    void ShowWindow()
+    {
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+    void ClickTab(int Index)
+    {
+        QTabBar* Bar = Window->ui->PageControl1->tabBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->tabRect(Index).center());
+    }
+    int Page() const { return Window->ui->PageControl1->currentIndex(); }
+
+    TBench Bench;
+    std::unique_ptr<TfrmMain> Window;
+};
+
+TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
+{
+    QTabWidget* Pages = Window->ui->PageControl1;
+    ASSERT_EQ(Pages->count(), 3);
+    EXPECT_EQ(Pages->tabText(0), "SPI");
+    EXPECT_EQ(Pages->tabText(1), "Nokia");
+    EXPECT_EQ(Pages->tabText(2), "VS1001K");
+    EXPECT_EQ(Pages->widget(0), Window->ui->TabSheet1);
+    EXPECT_EQ(Pages->widget(1), Window->ui->TabSheet3);
+    EXPECT_EQ(Pages->widget(2), Window->ui->TabSheet4);
+    EXPECT_EQ(Page(), 0);
+
+    const struct {
+        QWidget* Sheet;
+        std::vector<std::pair<QString, int>> Panels; // title, x
+    } Expected[] = {
+        {Window->ui->TabSheet1,
+            {{"SPI Settings", 0}, {"Command Format", 145}, {"Command Set", 290}, {"Input Data", 435}}},
+        {Window->ui->TabSheet3, {{"LCD Settings", 0}, {"Font Generator", 145}, {"Graphic Converter", 290}}},
+        {Window->ui->TabSheet4, {{"VS1001 Settings", 0}, {"MP3", 145}}},
+    };
+    for (const auto& Sheet : Expected) {
+        const auto Panels = Sheet.Sheet->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(Panels.size(), qsizetype(Sheet.Panels.size()));
+        for (size_t I = 0; I < Sheet.Panels.size(); ++I) {
+            const QFrame* Panel = Panels[qsizetype(I)];
+            const auto* Title = Panel->findChildren<QLabel*>().value(0);
+            ASSERT_NE(Title, nullptr);
+            EXPECT_EQ(Title->text(), Sheet.Panels[I].first);
+            EXPECT_EQ(Panel->geometry(), QRect(Sheet.Panels[I].second, 0, 141, 366)) << Title->text().toStdString();
+            EXPECT_EQ(Title->y(), 2);
+            EXPECT_TRUE(Title->styleSheet().contains("lime"));
+        }
+    }
+}
+
+TEST_F(MainWindow, HasItsCaptionClientAreaMenuAndStatusLine)
+{
+    EXPECT_EQ(Window->windowTitle(), "Korvane");
+    EXPECT_EQ(Window->ui->PageControl1->size(), QSize(585, 395));
+    EXPECT_EQ(Window->ui->StatusBar1->height(), 19);
+    EXPECT_EQ(Window->width(), 585);
+    EXPECT_EQ(Window->height() - Window->ui->MainMenu1->sizeHint().height(), 414);
+    EXPECT_EQ(Window->minimumSize(), Window->maximumSize()) << "fixed size";
+    EXPECT_FALSE(Window->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    const auto Texts = [](QMenu* Menu) {
+        QStringList List;
+        for (QAction* Action : Menu->actions())
+            List << (Action->isSeparator() ? "-" : Action->text());
+        return List;
+    };
+    EXPECT_EQ(Texts(Window->ui->MnuFile), (QStringList{"&Open...", "-", "Save", "Save As...", "-", "&Exit"}));
+    EXPECT_EQ(Texts(Window->ui->mnuView), QStringList{"S&chematics..."});
+    EXPECT_EQ(Texts(Window->ui->mnuHelp), QStringList{"&About..."});
+    EXPECT_FALSE(Window->ui->mnuSave->isVisible());
+    EXPECT_EQ(Window->ui->mnuSave->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(Window->Stopped);
+}
+
+TEST_F(MainWindow, CtrlSDoesNothing)
+{
+    ShowWindow();
+    const int Before = Page();
+    TModalWatcher Boxes;
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(20);
+    EXPECT_TRUE(Boxes.Seen.empty());
+    EXPECT_EQ(Page(), Before);
+    EXPECT_TRUE(Window->isVisible());
+}
+
+TEST_F(MainWindow, PageGuardHoldsVs1001kExactlyWhilePlaybackRuns)
+{
+    ShowWindow();
+    ClickTab(2);
+    ASSERT_EQ(Page(), 2) << "changing to VS1001K is never refused";
+
+    Window->Stopped = false;
+    ClickTab(0);
+    EXPECT_EQ(Page(), 2);
+    ClickTab(1);
+    EXPECT_EQ(Page(), 2);
+    QTest::keyClick(Window->ui->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Page(), 2);
+    QTest::keyClick(Window->ui->PageControl1->tabBar(), Qt::Key_Left);
+    EXPECT_EQ(Page(), 2);
+
+    Window->Stopped = true;
+    ClickTab(0);
+    EXPECT_EQ(Page(), 0);
+
+    Window->Stopped = false; // leaving the other pages is always allowed
+    ClickTab(1);
+    EXPECT_EQ(Page(), 1);
+    ClickTab(0);
+    EXPECT_EQ(Page(), 0);
+    ClickTab(2);
+    EXPECT_EQ(Page(), 2);
+    Window->Stopped = true;
+}
+
+TEST_F(MainWindow, ChangingHandlerAllowsLeavingVs1001kOnlyWhenStopped)
+{
+    const struct {
+        int From;
+        bool Stopped;
+        bool Allowed;
+    } Cases[] = {{2, true, true}, {2, false, false}, {0, false, true}, {1, false, true}, {0, true, true}};
+    for (const auto& Case : Cases) {
+        Window->ui->PageControl1->setCurrentIndex(Case.From);
+        Window->Stopped = Case.Stopped;
+        bool AllowChange = true;
+        Window->PageControl1Changing(Window->ui->PageControl1, AllowChange);
+        EXPECT_EQ(AllowChange, Case.Allowed) << Case.From << " " << Case.Stopped;
+    }
+    Window->Stopped = true;
+}
+
+TEST_F(MainWindow, StatusLineShowsTheLongPartOfTheNearestHint)
+{
+    ShowWindow();
+    auto* Send = new QPushButton("Send", Window->ui->pnlCommandFormat);
+    Send->setGeometry(45, 155, 51, 21);
+    SetHint(Send, "Send Data Byte|Send data byte thru SPI from 'Data 1' field", true);
+    auto* Group = new QGroupBox("Clock", Window->ui->pnlSPISettings);
+    Group->setGeometry(5, 30, 81, 31);
+    SetHint(Group, "Default Values", false);
+    auto* Item = new QRadioButton("0", Group);
+    Item->setGeometry(5, 12, 30, 16);
+    auto* Plain = new QPushButton("Plain", Window->ui->pnlMP3);
+    Plain->setGeometry(10, 40, 60, 21);
+    for (QWidget* W : {static_cast<QWidget*>(Send), static_cast<QWidget*>(Group), static_cast<QWidget*>(Plain)})
+        W->show();
+
+    const auto StatusAfterMovingOnto = [&](QWidget* Control) {
+        QTest::mouseMove(Control, Control->rect().center());
+        QCoreApplication::processEvents();
+        return Window->ui->StatusBar1->currentMessage();
+    };
+    EXPECT_EQ(StatusAfterMovingOnto(Send), "Send data byte thru SPI from 'Data 1' field");
+    EXPECT_EQ(Send->toolTip(), "Send Data Byte");
+    EXPECT_EQ(StatusAfterMovingOnto(Item), "Default Values") << "a control without a hint shows its group's";
+    Window->ui->PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(StatusAfterMovingOnto(Plain), "") << "no hint applies";
+}
+
+TEST_F(MainWindow, EveryControlHasAnAccessibleName)
+{
+    // Our controls all carry names; Qt's own parts (unnamed or "qt_...") and
+    // the file dialogs name themselves.
+    for (const QWidget* Control : Window->findChildren<QWidget*>()) {
+        const QString Name = Control->objectName();
+        if (Name.isEmpty() || Name.startsWith("qt_") || Window->dlgOpen->isAncestorOf(Control)
+            || Window->dlgSaveAs->isAncestorOf(Control))
+            continue;
+        EXPECT_FALSE(Control->accessibleName().isEmpty()) << Name.toStdString();
+    }
+    EXPECT_EQ(Window->ui->TabSheet4->accessibleName(), "VS1001K");
+    EXPECT_EQ(Window->ui->labInputDataTitle->accessibleName(), "Input Data");
+    EXPECT_EQ(Window->ui->MnuFile->accessibleName(), "File");
+    EXPECT_EQ(Window->ui->Panel4->accessibleName(), "Panel4");
+}
+
+TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
+{
+    // A port that was never granted, as on a system that refused access.
+    TSimWin32Api System;
+    System.Administrator = false;
+    TTOKRIN_Driver Driver{System};
+    TWindowsPortBackend Refusing{System, Driver};
+    InstallPortBackend(&Refusing);
+    ShowWindow();
+
+    auto* Button = new QPushButton("Toggle", Window->ui->pnlSPISettings);
+    Button->show();
+    QObject::connect(Button, &QPushButton::clicked, Window.get(),
+        HandlerEdge(Window.get(), [] { TogglePortBit(DataPort, PinClock); }));
+    TModalWatcher Boxes;
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QTest::qWait(30);
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_EQ(Boxes.Seen[0].Text, "Privileged instruction");
+    EXPECT_EQ(Boxes.Seen[0].Title, "Korvane2");
+
+    ClickTab(1);
+    EXPECT_EQ(Page(), 1) << "the window still answers";
+    InstallPortBackend(&Bench);
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(Boxes.Seen.size(), 1u);
+}
+
+// Start-up against a simulated Windows whose driver cannot be installed.
+TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedUp)
+{
+    TSimWin32Api System;
+    System.Services["tokrin"] = {"C:\\Korvane\\tokrin.sys", true, false}; // left from an earlier run
+    TTOKRIN_Driver Driver{System};
+    TWindowsPortBackend Backend{System, Driver};
+    InstallPortBackend(&Backend);
+
+    TfrmMain* Created = nullptr;
+    TModalWatcher Boxes([&] { return Created && Created->isVisible(); });
+    auto Window = std::make_unique<TfrmMain>();
+    Created = Window.get();
+    Window->show();
+    QTest::qWait(30);
+
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_EQ(Boxes.Seen[0].Text, "Error, Port initialisation failed !");
+    EXPECT_EQ(Boxes.Seen[0].Title, "Korvane2");
+    EXPECT_FALSE(Boxes.Seen[0].WindowVisible);
+    EXPECT_TRUE(System.Services.empty()) << "the clean-up removed the old service";
+    EXPECT_TRUE(Window->Stopped);
+
+    Window.reset();
+    // The next start succeeds and shutdown gives everything back.
+    Window = std::make_unique<TfrmMain>();
+    QTest::qWait(30);
+    EXPECT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_TRUE(System.Services.count("tokrin"));
+    Window.reset();
+    EXPECT_TRUE(System.Services.empty());
+    EXPECT_EQ(System.OpenHandleCount(), 0u);
+    InstallPortBackend(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#!/bin/sh
+# The program's options: help, version, a refused option, a missing display.
+set -eu
+korvane=$1
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$korvane" --help | grep -q -- '--port' || fail "--help does not list --port"
+"$korvane" --version | grep -q '^Korvane 2\.0\.0\.1$' || fail "--version"
+if "$korvane" --bogus 2>err.txt; then fail "an unknown option was accepted"; fi
+grep -q "unknown option '--bogus'" err.txt || fail "no clear message for an unknown option"
+if "$korvane" --port lpt9 2>err.txt; then fail "an unknown port name was accepted"; fi
+grep -q "unknown port 'lpt9'" err.txt || fail "no clear message for an unknown port"
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvane" 2>err.txt; then fail "started without a display"; fi
+grep -q "no display available" err.txt || fail "no clear message without a display"
+echo "command line: all passed"

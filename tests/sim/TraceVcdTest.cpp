@@ -1,0 +1,153 @@
+#include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
+#include "sim/Bench.h"
+#include "sim/BusProbe.h"
+#include "sim/Lines.h"
+#include "sim/VcdWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+// Reads a VCD back: the header facts and every value per signal name over time.
+struct TVcd {
+    std::string Timescale;
+    std::vector<std::string> Names;
+    std::map<std::string, std::vector<std::pair<uint64_t, char>>> Values;
+
+    static TVcd Parse(const std::string& Text)
+    {
+        TVcd Vcd;
+        std::map<std::string, std::string> NameOf;
+        std::istringstream In(Text);
+        std::string Word;
+        uint64_t Time = 0;
+        bool SawTimeZero = false;
+        while (In >> Word) {
+            if (Word == "$timescale") {
+                std::string Part;
+                while (In >> Part && Part != "$end")
+                    Vcd.Timescale += (Vcd.Timescale.empty() ? "" : " ") + Part;
+            } else if (Word == "$var") {
+                std::string Type, Size, Id, Name, End;
+                In >> Type >> Size >> Id >> Name >> End;
+                EXPECT_EQ(Type, "wire");
+                EXPECT_EQ(Size, "1");
+                NameOf[Id] = Name;
+                Vcd.Names.push_back(Name);
+            } else if (Word[0] == '#') {
+                Time = std::stoull(Word.substr(1));
+                SawTimeZero |= Time == 0;
+            } else if ((Word[0] == '0' || Word[0] == '1') && NameOf.count(Word.substr(1))) {
+                EXPECT_TRUE(SawTimeZero) << "value before #0";
+                Vcd.Values[NameOf[Word.substr(1)]].push_back({Time, Word[0]});
+            }
+        }
+        return Vcd;
+    }
+};
+
+class TraceFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallPortBackend(&Bench);
+        Bench.Plug(&Probe);
+    }
+    void TearDown() override { InstallPortBackend(nullptr); }
+    TBench Bench;
+    TBusProbe Probe;
+};
+
+TEST_F(TraceFixture, RecordsEveryChangeOfTheSevenLinesWithBenchTime)
+{
+    Bench.SetRecording(true);
+    SetPortBit(DataPort, PinReset); // accesses 1-2
+    Probe.SerialOutLevel = false;
+    GetPortBit(StatusPort, PinDataIn); // access 3 sees SO low
+    PortOut(DataPort, 0x04); // no change: not recorded
+    const auto Events = Bench.Trace().Events();
+    ASSERT_EQ(Events.size(), 2u);
+    EXPECT_EQ(Events[0].TimeNs, 2000u);
+    EXPECT_TRUE(Line::Level(Events[0].Lines, Line::RES));
+    EXPECT_EQ(Events[1].TimeNs, 3000u);
+    EXPECT_FALSE(Line::Level(Events[1].Lines, Line::SO));
+    EXPECT_TRUE(Line::Level(Bench.Trace().BaseLines(), Line::SO));
+}
+
+TEST_F(TraceFixture, TheRingKeepsTheNewestChangesAndTheLevelsBeforeThem)
+{
+    TBench Small(4);
+    InstallPortBackend(&Small);
+    const TTrace& Trace = Small.Trace();
+    Small.SetRecording(true);
+    SPISend(0x00, 4, 1); // 8 clock changes
+    const auto Events = Trace.Events();
+    ASSERT_EQ(Events.size(), 4u);
+    EXPECT_LT(Events.front().TimeNs, Events.back().TimeNs);
+    EXPECT_EQ(Trace.BaseLines() & 1u, 0u) << "clock low before the oldest kept rising edge";
+    EXPECT_TRUE(Line::Level(Events.front().Lines, Line::SCL));
+}
+
+TEST_F(TraceFixture, ExportedVcdNamesTheSevenLinesAndReplaysTheTrace)
+{
+    PortOut(DataPort, 0x0C);
+    Bench.SetRecording(true);
+    TogglePortBit(DataPort, PinChipEnable);
+    SPISend(0xA5, 8, 1);
+    TogglePortBit(DataPort, PinChipEnable);
+
+    std::ostringstream Out;
+    WriteVcd(Out, Bench.Trace(), Bench.AccessTimeNs());
+    const TVcd Vcd = TVcd::Parse(Out.str());
+    EXPECT_EQ(Vcd.Timescale, "1 us");
+    EXPECT_EQ(Vcd.Names, (std::vector<std::string>{"SCL", "SI", "RES", "CE", "DC", "SO", "DREQ"}));
+    for (const char* Name : {"SCL", "SI", "RES", "CE", "DC", "SO", "DREQ"}) {
+        ASSERT_FALSE(Vcd.Values.at(Name).empty()) << Name;
+        EXPECT_EQ(Vcd.Values.at(Name).front().first, 0u) << Name << " has an explicit value at #0";
+    }
+    EXPECT_EQ(Vcd.Values.at("SCL").size(), 1u + 16u);
+    EXPECT_EQ(Vcd.Values.at("CE").size(), 3u);
+    EXPECT_EQ(Vcd.Values.at("CE")[1].second, '0');
+    // The SI level at each rising SCL edge spells the byte.
+    std::string Bits;
+    for (const auto& [Time, Level] : Vcd.Values.at("SCL")) {
+        if (Level != '1' || Time == 0)
+            continue;
+        char Si = '0';
+        for (const auto& [SiTime, SiLevel] : Vcd.Values.at("SI"))
+            if (SiTime <= Time)
+                Si = SiLevel;
+        Bits += Si;
+    }
+    EXPECT_EQ(Bits, "10100101");
+}
+
+TEST(VcdTimescale, FollowsTheAccessTime)
+{
+    const std::pair<uint64_t, const char*> Cases[]
+        = {{1000, "1 us"}, {100, "100 ns"}, {2000000, "1 ms"}, {0, "1 ns"}, {250, "10 ns"}, {7, "1 ns"}};
+    for (const auto& [AccessNs, Expected] : Cases) {
+        std::ostringstream Out;
+        TVcdWriter Writer(Out, AccessNs);
+        Writer.Start(0, 0);
+        EXPECT_EQ(TVcd::Parse(Out.str()).Timescale, Expected) << AccessNs;
+    }
+}
+
+TEST_F(TraceFixture, AStreamingSinkSeesChangesWhetherOrNotTheRingRecords)
+{
+    std::ostringstream Out;
+    TVcdWriter Writer(Out, Bench.AccessTimeNs());
+    Bench.AttachTraceSink(&Writer);
+    SPISend(0x80, 8, 1);
+    const TVcd Vcd = TVcd::Parse(Out.str());
+    EXPECT_EQ(Vcd.Values.at("SCL").size(), 1u + 16u);
+    EXPECT_EQ(Vcd.Values.at("SI").size(), 1u + 2u);
+    EXPECT_TRUE(Bench.Trace().Events().empty());
+}
+
+} // namespace
