@@ -3,7 +3,6 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
-#include "sim/BusProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,12 +69,5 @@ void SendPerBitNothingPluggedTraceOn(benchmark::State& State)
     SendOnBench(State, nullptr, true);
 }
 BENCHMARK(SendPerBitNothingPluggedTraceOn);
-
-void SendPerBitProbePlugged(benchmark::State& State)
-{
-    TBusProbe Probe;
-    SendOnBench(State, &Probe, false);
-}
-BENCHMARK(SendPerBitProbePlugged);
 
 } // namespace

@@ -12,16 +12,12 @@ public:
 };
 
 TNoPortBackend NoPortBackend;
-TPortBackend* Installed = &NoPortBackend;
 
 } // namespace
 
+TPortBackend* PortBackendDetail::Installed = &NoPortBackend;
+
 void InstallPortBackend(TPortBackend* Backend)
 {
-    Installed = Backend ? Backend : &NoPortBackend;
-}
-
-TPortBackend& ActivePortBackend()
-{
-    return *Installed;
+    PortBackendDetail::Installed = Backend ? Backend : &NoPortBackend;
 }

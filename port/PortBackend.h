@@ -29,4 +29,14 @@ inline constexpr const char* PrivilegedInstructionText = "Privileged instruction
 
 // The installed backend is borrowed: its owner keeps it alive while installed.
 void InstallPortBackend(TPortBackend* Backend);
-TPortBackend& ActivePortBackend();
+
+namespace PortBackendDetail {
+// Never null: a backend that refuses every access stands in for none.
+extern TPortBackend* Installed;
+} // namespace PortBackendDetail
+
+// Inline: every bit of every transfer comes through here.
+inline TPortBackend& ActivePortBackend()
+{
+    return *PortBackendDetail::Installed;
+}
