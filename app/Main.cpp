@@ -6,8 +6,9 @@
 #include "PageGuard.h"
 #include "ui_Main.h"
 
-#include "../port/EngineHost.h"
-#include "../port/ParallelPortFunctions.h"
+#include "port/EngineHost.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/SimulatedBench.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,10 +22,10 @@ constexpr int ClientWidth = 585;
 constexpr int ClientHeight = 414;
 } // namespace
 
-TfrmMain::TfrmMain(TBench* Bench, QWidget* Parent)
+TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
     : QMainWindow(Parent)
     , ui(std::make_unique<Ui::TfrmMain>())
-    , Bench(Bench)
+    , Sim(Sim)
 {
     ui->setupUi(this);
     dlgOpen = new QFileDialog(this);
@@ -40,6 +41,7 @@ TfrmMain::TfrmMain(TBench* Bench, QWidget* Parent)
 
     ApplyFormSettings();
     ConnectShellHandlers();
+    ConnectSpiPage();
     InstallMessagePump([] { QCoreApplication::processEvents(); });
     AssignAccessibleNames(this);
     FormCreate();
@@ -54,10 +56,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::ApplyFormSettings()
 {
-    // The form's face is MS Sans Serif at 11 pixels; elsewhere a close sans.
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    QFont Face(QStringLiteral("MS Sans Serif"));
+    // MS Sans Serif at 11 pixels; where it is missing, a face of its metrics.
+    QFont Face;
+    Face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     Face.setPixelSize(11);
     setFont(Face);
 
@@ -77,6 +78,17 @@ void TfrmMain::ConnectShellHandlers()
         PageControl1Changing(ui->PageControl1, AllowChange);
         return AllowChange;
     });
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int Index) { PageShown(Index); });
+    PageShown(ui->PageControl1->currentIndex());
+}
+
+// On the bench, the device of the page shown hangs on the port.
+void TfrmMain::PageShown(int Index)
+{
+    if (!Sim)
+        return;
+    const QWidget* Page = ui->PageControl1->widget(Index);
+    Sim->PageShown(Page == ui->TabSheet1 ? TSimulatedBench::TDevice::SpiFlash : TSimulatedBench::TDevice::None);
 }
 
 void TfrmMain::FormCreate()
@@ -85,6 +97,7 @@ void TfrmMain::FormCreate()
         ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"));
         ClosePortAccess();
     }
+    CommandList = std::make_unique<TCommandList>();
     HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ApplicationHint(Hint); });
     qApp->installEventFilter(HintWatcher);
     Stopped = true;
@@ -93,6 +106,8 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormDestroy()
 {
     ClosePortAccess();
+    ClearCommandList();
+    CommandList.reset();
 }
 
 void TfrmMain::mnuExitClick()

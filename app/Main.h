@@ -1,44 +1,91 @@
 #pragma once
 
+#include "spi/CommandObjects.h"
+
 #include <QMainWindow>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TfrmMain;
 }
 class QFileDialog;
-class TBench;
+class QPushButton;
 class THintWatcher;
+class TSimulatedBench;
 
 class TfrmMain final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Bench is the simulated bench when it is the port, else nullptr.
-    explicit TfrmMain(TBench* Bench = nullptr, QWidget* Parent = nullptr);
+    // Sim is the simulated bench when it is the port, else nullptr.
+    explicit TfrmMain(TSimulatedBench* Sim = nullptr, QWidget* Parent = nullptr);
     ~TfrmMain() override;
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QFileDialog* dlgOpen;
     QFileDialog* dlgSaveAs;
 
+    std::unique_ptr<TCommandList> CommandList;
     // True while no MP3 playback runs; the page guard holds "VS1001K" otherwise.
     bool Stopped = false;
 
+    // Shell.
     void FormCreate();
     void FormDestroy();
     void mnuExitClick();
     void PageControl1Changing(QObject* Sender, bool& AllowChange);
     void ApplicationHint(const QString& Hint);
 
+    // "SPI" page: lines and manual console.
+    void btnInitSPIClick();
+    void btnToggleClockClick();
+    void btnToggleDataClick();
+    void btnToggleCEClick();
+    void btnToggleResetClick();
+    void btnToggleBSynchClick();
+    void btnSendByteClick();
+    void btnClearClick();
+
+    // "SPI" page: data items and the command set.
+    void SendDataItem(const std::string& Item, uint8_t Order);
+    void ClearCommandList();
+
+    // "SPI" page: command editor.
+    void edtDataKeyPress(QObject* Sender, QChar& Key);
+    void btnAddDataByteClick();
+    void Button5Click();
+    void Button4Click();
+    void Button6Click();
+    void btnSendDataListClick();
+    void btnAddCommandClick();
+    void lstCommandListClick();
+    void btnRemoveCommandClick();
+    void btnSendCommandClick();
+
+    // "SPI" page: command-set files.
+    void mnuSaveAsClick();
+    void mnuOpenClick();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
-    void ConnectShellHandlers();
     void ApplyFormSettings();
+    void ConnectShellHandlers();
+    void ConnectSpiPage();
+    void PageShown(int Index);
 
-    TBench* Bench;
+    uint8_t OrientationOrder() const;
+    void ToggleLine(uint8_t Pin, QPushButton* Button);
+    std::string ConstantFromData1() const;
+    TSPICommand* SelectedCommand() const;
+    void SendFramed(const std::vector<std::string>& Items, uint8_t Order);
+    void EmptyEditor();
+
+    TSimulatedBench* Sim;
     THintWatcher* HintWatcher = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "PortOption.h"
 
-#include "../port/SystemPorts.h"
-#include "../sim/Bench.h"
+#include "port/SystemPorts.h"
+#include "sim/Bench.h"
 
 namespace {
 const QString SimName = QStringLiteral("sim");

@@ -2,10 +2,10 @@
 #include "HandlerEdge.h"
 #include "PortOption.h"
 
-#include "../port/EngineHost.h"
-#include "../port/PortBackend.h"
-#include "../sim/Bench.h"
-#include "../sim/VcdWriter.h"
+#include "port/EngineHost.h"
+#include "port/PortBackend.h"
+#include "sim/SimulatedBench.h"
+#include "sim/VcdWriter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -78,7 +78,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    TBench Bench;
+    TSimulatedBench Sim;
+    TBench& Bench = Sim.Bench;
     QString Problem;
     TPortChoice Port = ChoosePort(Line.Port, Bench, Problem);
     if (!Port.Backend)
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
 
     int Result = 0;
     {
-        TfrmMain Main(Port.IsBench ? &Bench : nullptr);
+        TfrmMain Main(Port.IsBench ? &Sim : nullptr);
         Main.show();
         Result = App.exec();
     }

@@ -6,8 +6,8 @@
 
 #include "port/ParallelPortFunctions.h"
 #include "port/WindowsPortBackend.h"
-#include "sim/Bench.h"
 #include "sim/SimWin32Api.h"
+#include "sim/SimulatedBench.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -27,8 +27,8 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
-        Window = std::make_unique<TfrmMain>(&Bench);
+        InstallPortBackend(&Sim.Bench);
+        Window = std::make_unique<TfrmMain>(&Sim);
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
     }
     int Page() const { return Window->ui->PageControl1->currentIndex(); }
 
-    TBench Bench;
+    TSimulatedBench Sim;
     std::unique_ptr<TfrmMain> Window;
 };
 
@@ -238,7 +238,7 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
 
     ClickTab(1);
     EXPECT_EQ(Page(), 1) << "the window still answers";
-    InstallPortBackend(&Bench);
+    InstallPortBackend(&Sim.Bench);
     QTest::mouseClick(Button, Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_EQ(Boxes.Seen.size(), 1u);
