@@ -45,8 +45,10 @@ void TfrmMain::mnuSaveAsClick()
     if (Path.isEmpty())
         return;
     // Written aside and put in place whole, so a failed save keeps the old file.
+    // Unbuffered, so that a short write shows here: a buffered one can be
+    // cut short at commit without a word.
     QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly))
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         RaiseFileError("Cannot create file", Path, File.errorString());
     const std::string Bytes = SerializeCommandSet(*CommandList);
     if (File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) != static_cast<qint64>(Bytes.size())

@@ -1,4 +1,3 @@
-#include "HandlerEdge.h"
 #include "Hints.h"
 #include "Main.h"
 #include "ModalWatcher.h"
@@ -173,29 +172,18 @@ TEST_F(MainWindow, ChangingHandlerAllowsLeavingVs1001kOnlyWhenStopped)
 TEST_F(MainWindow, StatusLineShowsTheLongPartOfTheNearestHint)
 {
     ShowWindow();
-    auto* Send = new QPushButton("Send", Window->ui->pnlCommandFormat);
-    Send->setGeometry(45, 155, 51, 21);
-    SetHint(Send, "Send Data Byte|Send data byte thru SPI from 'Data 1' field", true);
-    auto* Group = new QGroupBox("Clock", Window->ui->pnlSPISettings);
-    Group->setGeometry(5, 30, 81, 31);
-    SetHint(Group, "Default Values", false);
-    auto* Item = new QRadioButton("0", Group);
-    Item->setGeometry(5, 12, 30, 16);
-    auto* Plain = new QPushButton("Plain", Window->ui->pnlMP3);
-    Plain->setGeometry(10, 40, 60, 21);
-    for (QWidget* W : {static_cast<QWidget*>(Send), static_cast<QWidget*>(Group), static_cast<QWidget*>(Plain)})
-        W->show();
-
     const auto StatusAfterMovingOnto = [&](QWidget* Control) {
         QTest::mouseMove(Control, Control->rect().center());
         QCoreApplication::processEvents();
         return Window->ui->StatusBar1->currentMessage();
     };
-    EXPECT_EQ(StatusAfterMovingOnto(Send), "Send data byte thru SPI from 'Data 1' field");
-    EXPECT_EQ(Send->toolTip(), "Send Data Byte");
-    EXPECT_EQ(StatusAfterMovingOnto(Item), "Default Values") << "a control without a hint shows its group's";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->btnSendByte), "Send data byte thru SPI from 'Data 1' field");
+    EXPECT_EQ(Window->ui->btnSendByte->toolTip(), "Send Data Byte");
+    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->radClockItem1), "Default Values")
+        << "a control without a hint shows its group's";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->Button5), "Insert Data Byte") << "a hint without a bar is whole";
     Window->ui->PageControl1->setCurrentIndex(2);
-    EXPECT_EQ(StatusAfterMovingOnto(Plain), "") << "no hint applies";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->pnlMP3), "") << "no hint applies";
 }
 
 TEST_F(MainWindow, EveryControlHasAnAccessibleName)
@@ -225,12 +213,8 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
     InstallPortBackend(&Refusing);
     ShowWindow();
 
-    auto* Button = new QPushButton("Toggle", Window->ui->pnlSPISettings);
-    Button->show();
-    QObject::connect(Button, &QPushButton::clicked, Window.get(),
-        HandlerEdge(Window.get(), [] { TogglePortBit(DataPort, PinClock); }));
     TModalWatcher Boxes;
-    QTest::mouseClick(Button, Qt::LeftButton);
+    QTest::mouseClick(Window->ui->btnSendByte, Qt::LeftButton);
     QTest::qWait(30);
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_EQ(Boxes.Seen[0].Text, "Privileged instruction");
@@ -239,9 +223,9 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
     ClickTab(1);
     EXPECT_EQ(Page(), 1) << "the window still answers";
     InstallPortBackend(&Sim.Bench);
-    QTest::mouseClick(Button, Qt::LeftButton);
+    QTest::mouseClick(Window->ui->btnSendByte, Qt::LeftButton);
     QTest::qWait(30);
-    EXPECT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_EQ(Boxes.Seen.size(), 1u) << "with access the same handler runs";
 }
 
 // Start-up against a simulated Windows whose driver cannot be installed.

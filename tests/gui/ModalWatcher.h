@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -22,10 +24,18 @@ public:
     {
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!Box)
+            // Answer only on the second sighting, once the box's loop runs.
+            if (!Box || Box != Pending) {
+                Pending = Box;
                 return;
+            }
+            Pending = nullptr;
             Seen.push_back({Box->windowTitle(), Box->text(), this->WindowVisible()});
-            Box->done(QMessageBox::Ok);
+            // A question (overwrite this file?) is answered yes.
+            if (QAbstractButton* Yes = Box->button(QMessageBox::Yes))
+                Yes->click();
+            else
+                Box->done(QMessageBox::Ok);
         });
         Timer.start(5);
     }
@@ -35,4 +45,5 @@ public:
 private:
     std::function<bool()> WindowVisible;
     QTimer Timer;
+    QPointer<QMessageBox> Pending;
 };
