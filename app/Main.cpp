@@ -1,6 +1,9 @@
 #include "Main.h"
 
 #include "Accessibility.h"
+#include "FormAbout.h"
+#include "FormFace.h"
+#include "FormSchematic.h"
 #include "HandlerEdge.h"
 #include "Hints.h"
 #include "PageGuard.h"
@@ -13,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFont>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -56,12 +58,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::ApplyFormSettings()
 {
-    // MS Sans Serif at 11 pixels; where it is missing, a face of its metrics.
-    QFont Face;
-    Face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    Face.setPixelSize(11);
-    setFont(Face);
-
+    setFont(FormFace());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     ui->StatusBar1->setFixedHeight(ClientHeight - ui->PageControl1->height());
@@ -73,6 +70,8 @@ void TfrmMain::ApplyFormSettings()
 void TfrmMain::ConnectShellHandlers()
 {
     connect(ui->mnuExit, &QAction::triggered, this, HandlerEdge(this, [this] { mnuExitClick(); }));
+    connect(ui->mnuSchematics, &QAction::triggered, this, HandlerEdge(this, [this] { mnuSchematicsClick(); }));
+    connect(ui->mnuAbout, &QAction::triggered, this, HandlerEdge(this, [this] { mnuAboutClick(); }));
     new TPageGuard(ui->PageControl1, [this](int, int) {
         bool AllowChange = true;
         PageControl1Changing(ui->PageControl1, AllowChange);
@@ -113,6 +112,24 @@ void TfrmMain::FormDestroy()
 void TfrmMain::mnuExitClick()
 {
     QCoreApplication::quit();
+}
+
+void TfrmMain::AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic)
+{
+    frmAbout = About;
+    frmSchematic = Schematic;
+}
+
+void TfrmMain::mnuSchematicsClick()
+{
+    if (frmSchematic)
+        frmSchematic->exec();
+}
+
+void TfrmMain::mnuAboutClick()
+{
+    if (frmAbout)
+        frmAbout->exec();
 }
 
 void TfrmMain::PageControl1Changing(QObject*, bool& AllowChange)

@@ -14,6 +14,8 @@ class TfrmMain;
 }
 class QFileDialog;
 class QPushButton;
+class TfrmAbout;
+class TfrmSchematic;
 class THintWatcher;
 class TSimulatedBench;
 
@@ -39,6 +41,10 @@ public:
     void mnuExitClick();
     void PageControl1Changing(QObject* Sender, bool& AllowChange);
     void ApplicationHint(const QString& Hint);
+    void mnuSchematicsClick();
+    void mnuAboutClick();
+    // The dialogs are made by the program entry, after this window.
+    void AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic);
 
     // "SPI" page: lines and manual console.
     void btnInitSPIClick();
@@ -88,4 +94,6 @@ private:
 
     TSimulatedBench* Sim;
     THintWatcher* HintWatcher = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmSchematic* frmSchematic = nullptr;
 };

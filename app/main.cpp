@@ -1,6 +1,9 @@
 #include "Main.h"
+#include "FormAbout.h"
+#include "FormSchematic.h"
 #include "HandlerEdge.h"
 #include "PortOption.h"
+#include "VersionInfo.h"
 
 #include "port/EngineHost.h"
 #include "port/PortBackend.h"
@@ -112,6 +115,9 @@ int main(int argc, char** argv)
     int Result = 0;
     {
         TfrmMain Main(Port.IsBench ? &Sim : nullptr);
+        TfrmAbout About(SystemVersionApi());
+        TfrmSchematic Schematic;
+        Main.AttachDialogs(&About, &Schematic);
         Main.show();
         Result = App.exec();
     }

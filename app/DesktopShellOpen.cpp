@@ -1,0 +1,9 @@
+#include "ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void SystemShellOpen(const QString& Text)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(Text));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Asks the desktop to open a text (a web address) with its default handler;
+// the outcome is not looked at.
+void SystemShellOpen(const QString& Text);
+
+using TShellOpen = void (*)(const QString& Text);
+// Tests put a recorder here; nullptr restores the desktop's.
+void InstallShellOpen(TShellOpen Open);
+void ShellOpen(const QString& Text);
