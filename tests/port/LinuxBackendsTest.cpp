@@ -1,3 +1,4 @@
+#include "ExpectPrivilegedInstruction.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SystemPorts.h"
 #include "port/linux/DirectIoBackend.h"
@@ -5,19 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
-
-void ExpectPrivilegedInstruction(const std::function<void()>& Operation)
-{
-    try {
-        Operation();
-        ADD_FAILURE() << "no error raised";
-    } catch (const TPortError& Error) {
-        EXPECT_STREQ(Error.what(), "Privileged instruction");
-    }
-}
 
 // Without access a port instruction would be a segmentation fault; the
 // backends refuse it with an error the window can show instead.

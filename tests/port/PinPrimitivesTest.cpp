@@ -1,3 +1,4 @@
+#include "ExpectPrivilegedInstruction.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/PortBackend.h"
 
@@ -113,12 +114,7 @@ TEST(PortAccess, WithoutABackendPortOperationsRaiseThePrivilegedInstructionError
 {
     InstallPortBackend(nullptr);
     EXPECT_FALSE(OpenPortAccess());
-    try {
-        SetPortBit(DataPort, PinClock);
-        FAIL() << "no error raised";
-    } catch (const TPortError& Error) {
-        EXPECT_STREQ(Error.what(), "Privileged instruction");
-    }
+    ExpectPrivilegedInstruction([] { SetPortBit(DataPort, PinClock); });
 }
 
 } // namespace

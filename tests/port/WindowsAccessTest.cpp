@@ -1,3 +1,4 @@
+#include "ExpectPrivilegedInstruction.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/WindowsPortBackend.h"
 #include "sim/SimWin32Api.h"
@@ -100,15 +101,9 @@ TEST_F(WindowsAccess, PortOperationsWithoutTheGrantRaisePrivilegedInstruction)
 {
     System.Administrator = false;
     ASSERT_FALSE(OpenPortAccess());
-    for (auto Operation :
-        {+[] { PortIn(DataPort); }, +[] { PortOut(DataPort, 1); }, +[] { TogglePortBit(DataPort, 0); }}) {
-        try {
-            Operation();
-            ADD_FAILURE() << "no error raised";
-        } catch (const TPortError& Error) {
-            EXPECT_STREQ(Error.what(), "Privileged instruction");
-        }
-    }
+    ExpectPrivilegedInstruction([] { PortIn(DataPort); });
+    ExpectPrivilegedInstruction([] { PortOut(DataPort, 1); });
+    ExpectPrivilegedInstruction([] { TogglePortBit(DataPort, 0); });
 }
 
 TEST_F(WindowsAccess, Windows95NeedsNoDriverAndHasNothingToGiveBack)
