@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DeviceModel.h"
+
+#include <array>
+#include <cstdint>
+
+// The PCD8544 controller of the 84 x 48 LCD as seen from its serial bus:
+// bytes clocked MSB first on the rising edge while SCE is low, D/C taken
+// with the eighth bit, a partial byte dropped when SCE rises, everything held
+// in reset while RES is low.
+class TPcd8544 final : public TDeviceModel {
+public:
+    static constexpr int Columns = 84;
+    static constexpr int Banks = 6;
+    enum class TDisplayMode { Blank, Normal, AllOn, Inverse };
+
+    TPcd8544();
+
+    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
+
+    // Display RAM, bank by bank, bit 0 the top row of a bank.
+    std::array<uint8_t, Columns * Banks> Ram{};
+    bool PowerDown = true;
+    bool VerticalAddressing = false;
+    bool ExtendedInstructions = false;
+    TDisplayMode DisplayMode = TDisplayMode::Blank;
+    uint8_t X = 0;
+    uint8_t Y = 0;
+    uint8_t Vop = 0;
+    uint8_t TemperatureCoefficient = 0;
+    uint8_t Bias = 0;
+
+    // Whether pixel (x, y) shows dark, as the panel would show it.
+    bool PixelShown(int PixelX, int PixelY) const;
+
+private:
+    void Reset();
+    void ByteIn(uint8_t Byte, bool Data);
+    void Command(uint8_t Byte);
+    void Advance();
+
+    uint8_t Lines = 0;
+    uint8_t Shift = 0;
+    unsigned Bits = 0;
+};
