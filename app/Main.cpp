@@ -9,6 +9,7 @@
 #include "PageGuard.h"
 #include "ui_Main.h"
 
+#include "lcd/NokiaGraphicFunctions.h"
 #include "port/EngineHost.h"
 #include "port/ParallelPortFunctions.h"
 #include "sim/SimulatedBench.h"
@@ -44,6 +45,7 @@ TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
     ApplyFormSettings();
     ConnectShellHandlers();
     ConnectSpiPage();
+    ConnectLcdPage();
     InstallMessagePump([] { QCoreApplication::processEvents(); });
     AssignAccessibleNames(this);
     FormCreate();
@@ -87,7 +89,8 @@ void TfrmMain::PageShown(int Index)
     if (!Sim)
         return;
     const QWidget* Page = ui->PageControl1->widget(Index);
-    Sim->PageShown(Page == ui->TabSheet1 ? TSimulatedBench::TDevice::SpiFlash : TSimulatedBench::TDevice::None);
+    using TDevice = TSimulatedBench::TDevice;
+    Sim->PageShown(Page == ui->TabSheet1 ? TDevice::SpiFlash : Page == ui->TabSheet3 ? TDevice::Lcd : TDevice::None);
 }
 
 void TfrmMain::FormCreate()
@@ -100,6 +103,9 @@ void TfrmMain::FormCreate()
     HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ApplicationHint(Hint); });
     qApp->installEventFilter(HintWatcher);
     Stopped = true;
+    CursorX = 0;
+    CursorY = 0;
+    LcdDrawChar(CursorX, CursorY, 2, 0);
 }
 
 void TfrmMain::FormDestroy()

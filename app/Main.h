@@ -34,6 +34,9 @@ public:
     std::unique_ptr<TCommandList> CommandList;
     // True while no MP3 playback runs; the page guard holds "VS1001K" otherwise.
     bool Stopped = false;
+    // Where the preview's arrow cursor was last drawn into LcdBuffer.
+    uint8_t CursorX = 0;
+    uint8_t CursorY = 0;
 
     // Shell.
     void FormCreate();
@@ -76,6 +79,19 @@ public:
     void mnuSaveAsClick();
     void mnuOpenClick();
 
+    // "Nokia" page: LCD controller and preview.
+    void Button1Click();
+    void btnClearDisplayClick();
+    void scrContrastChange();
+    void scrTempControlChange();
+    void scrVoltageChange();
+    void radModeClick();
+    void Image2MouseMove(int X, int Y);
+    void Button2Click();
+    void Button13Click();
+    void Button14Click();
+    void Button15Click();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
@@ -83,6 +99,7 @@ private:
     void ApplyFormSettings();
     void ConnectShellHandlers();
     void ConnectSpiPage();
+    void ConnectLcdPage();
     void PageShown(int Index);
 
     uint8_t OrientationOrder() const;

@@ -18,6 +18,8 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
     switch (Device) {
     case TDevice::SpiFlash:
         return &Flash;
+    case TDevice::Lcd:
+        return &Lcd;
     case TDevice::None:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bench.h"
+#include "Pcd8544.h"
 #include "SpiFlash.h"
 
 #include <optional>
@@ -10,7 +11,7 @@
 // is pinned. Models keep their state while unplugged.
 class TSimulatedBench {
 public:
-    enum class TDevice { None, SpiFlash };
+    enum class TDevice { None, SpiFlash, Lcd };
 
     TSimulatedBench() = default;
     TSimulatedBench(const TSimulatedBench&) = delete;
@@ -22,6 +23,7 @@ public:
 
     TBench Bench;
     TSpiFlash Flash;
+    TPcd8544 Lcd;
 
 private:
     void Plug(TDevice Device);

@@ -1,0 +1,36 @@
+// "Nokia" page: how its controls reach their handlers.
+#include "HandlerEdge.h"
+#include "ImageView.h"
+#include "Main.h"
+#include "RadioGroup.h"
+#include "ui_Main.h"
+
+#include <QButtonGroup>
+
+void TfrmMain::ConnectLcdPage()
+{
+    MakeRadioGroup(ui->radMode);
+    const auto On = [this](QPushButton* Button, void (TfrmMain::*Handler)()) {
+        connect(Button, &QPushButton::clicked, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
+    };
+    On(ui->Button1, &TfrmMain::Button1Click);
+    On(ui->btnClearDisplay, &TfrmMain::btnClearDisplayClick);
+    On(ui->Button2, &TfrmMain::Button2Click);
+    On(ui->Button13, &TfrmMain::Button13Click);
+    On(ui->Button14, &TfrmMain::Button14Click);
+    On(ui->Button15, &TfrmMain::Button15Click);
+    // Scroll bars report every move, the program's own included.
+    const auto OnChange = [this](QScrollBar* Bar, void (TfrmMain::*Handler)()) {
+        connect(Bar, &QScrollBar::valueChanged, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
+    };
+    OnChange(ui->scrContrast, &TfrmMain::scrContrastChange);
+    OnChange(ui->scrTempControl, &TfrmMain::scrTempControlChange);
+    OnChange(ui->scrVoltage, &TfrmMain::scrVoltageChange);
+    // Choosing an item, by the user or the program, is the group's click.
+    connect(ui->radMode->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
+        HandlerEdge(this, [this](int, bool Checked) {
+            if (Checked)
+                radModeClick();
+        }));
+    ui->Image2->OnMouseMove = HandlerEdge(this, [this](Qt::MouseButtons, int X, int Y) { Image2MouseMove(X, Y); });
+}

@@ -1,0 +1,31 @@
+#include "LcdPreview.h"
+
+#include "NokiaGraphicFunctions.h"
+
+void LcdPreviewBlock(QImage& Image, int Bank, int X)
+{
+    for (int Column = X; Column < X + 6; ++Column) {
+        if (Column < 0 || Column >= LcdWidth)
+            continue;
+        const uint8_t Byte = LcdBuffer[static_cast<size_t>(Bank * LcdWidth + Column)];
+        for (int K = 0; K < 8; ++K)
+            Image.setPixelColor(Column, 8 * Bank + K, (Byte >> K) & 1 ? Qt::black : Qt::white);
+    }
+}
+
+void LcdPreviewRegion(QImage& Image, uint8_t X, uint8_t Y)
+{
+    if (Y >= LcdHeight)
+        return;
+    const int Bank = Y / 8;
+    LcdPreviewBlock(Image, Bank, X);
+    if (Y % 8 != 0 && Bank < 5)
+        LcdPreviewBlock(Image, Bank + 1, X);
+}
+
+void LcdPreviewBuffer(QImage& Image)
+{
+    for (int Bank = 0; Bank < LcdHeight / 8; ++Bank)
+        for (int X = 0; X < LcdWidth; X += 6)
+            LcdPreviewBlock(Image, Bank, X);
+}
