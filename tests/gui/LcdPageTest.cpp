@@ -1,0 +1,197 @@
+#include "ImageView.h"
+#include "Main.h"
+#include "RadioGroup.h"
+#include "ui_Main.h"
+
+#include "lcd/NokiaGraphicFunctions.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/BusProbe.h"
+#include "sim/SimulatedBench.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LcdPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LcdBuffer.fill(0);
+        InstallPortBackend(&Sim.Bench);
+        Window = std::make_unique<TfrmMain>(&Sim);
+        ui = Window->ui.get();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        InstallPortBackend(nullptr);
+        LcdBuffer.fill(0);
+    }
+    // Initialised with the probe on the wire, its record emptied.
+    void InitialisedWithProbe()
+    {
+        Sim.Bench.Plug(&Probe);
+        ui->Button1->click();
+        Probe.Clear();
+    }
+
+    TSimulatedBench Sim;
+    TBusProbe Probe;
+    std::unique_ptr<TfrmMain> Window;
+    Ui::TfrmMain* ui = nullptr;
+};
+
+TEST_F(LcdPage, StartsWithTheCursorInTheBufferAndTheFormValues)
+{
+    EXPECT_EQ(std::vector<uint8_t>(LcdBuffer.begin(), LcdBuffer.begin() + 6),
+        (std::vector<uint8_t>{0x1F, 0x1F, 0x3E, 0x7C, 0xC8, 0x00}));
+    EXPECT_EQ(Window->CursorX, 0);
+    EXPECT_EQ(ui->scrContrast->value(), 6);
+    EXPECT_EQ(ui->labTempControl->text(), "Temp Coeficient : 2");
+    EXPECT_EQ(ui->labVoltage->text(), "Vop : 49");
+    EXPECT_EQ(ItemIndex(ui->radMode), 1);
+    EXPECT_FALSE(ui->Button2->isVisible() || ui->Button13->isVisibleTo(Window.get())
+        || ui->Button14->isVisibleTo(Window.get()) || ui->Button15->isVisibleTo(Window.get()));
+    EXPECT_EQ(Sim.PluggedDevice(), TSimulatedBench::TDevice::Lcd);
+}
+
+TEST_F(LcdPage, InitSendsTheSequenceInOneCommandFrame)
+{
+    Sim.Bench.Plug(&Probe);
+    ui->Button1->click();
+    EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 21 B1 06 16 20 0C 80 40 CE1"});
+    EXPECT_EQ(PortIn(DataPort) & 0x1F, 0x0C) << "clock low, reset high, chip enable high";
+}
+
+TEST_F(LcdPage, InitSendsAgainEveryControlThatHeldAnotherValue)
+{
+    ui->scrVoltage->setValue(70);
+    SetItemIndex(ui->radMode, 3);
+    Sim.Bench.Plug(&Probe);
+    ui->Button1->click();
+    EXPECT_EQ(Probe.FrameTexts(),
+        (std::vector<std::string>{"CE0 D/C0 21 B1 06 16 20 0C 80 40 CE1", "CE0 D/C0 0C CE1", "CE0 D/C0 21 B1 20 CE1"}));
+    EXPECT_EQ(ui->labVoltage->text(), "Vop : 49");
+}
+
+TEST_F(LcdPage, EachBarSendsItsSettingAndShowsItsPosition)
+{
+    InitialisedWithProbe();
+    const struct {
+        QScrollBar* Bar;
+        int Position;
+        const char* Frame;
+        QLabel* Label;
+        const char* Text;
+    } Cases[] = {
+        {ui->scrVoltage, 127, "CE0 D/C0 21 FF 20 CE1", ui->labVoltage, "Vop : 127"},
+        {ui->scrVoltage, 0, "CE0 D/C0 21 80 20 CE1", ui->labVoltage, "Vop : 0"},
+        {ui->scrTempControl, 3, "CE0 D/C0 21 07 20 CE1", ui->labTempControl, "Temp Coeficient : 3"},
+        {ui->scrContrast, 0, "CE0 D/C0 21 10 20 CE1", ui->labContrast, "Contrast : 0"},
+        {ui->scrContrast, 7, "CE0 D/C0 21 17 20 CE1", ui->labContrast, "Contrast : 7"},
+    };
+    for (const auto& Case : Cases) {
+        Probe.Clear();
+        Case.Bar->setValue(Case.Position);
+        EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{Case.Frame}) << Case.Text;
+        EXPECT_EQ(Case.Label->text(), Case.Text);
+    }
+}
+
+TEST_F(LcdPage, EachModeSendsItsDisplayControlByte)
+{
+    InitialisedWithProbe();
+    const char* Expected[] = {"CE0 D/C0 08 CE1", "CE0 D/C0 0C CE1", "CE0 D/C0 09 CE1", "CE0 D/C0 0D CE1"};
+    for (int Item : {0, 2, 3, 1}) {
+        Probe.Clear();
+        ui->radMode->findChildren<QRadioButton*>()[Item]->click();
+        EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{Expected[Item]}) << Item;
+    }
+}
+
+TEST_F(LcdPage, ClearSendsZerosThenTheAddressAndLeavesTheBuffer)
+{
+    InitialisedWithProbe();
+    const auto Before = LcdBuffer;
+    ui->btnClearDisplay->click();
+    ASSERT_EQ(Probe.Frames.size(), 2u);
+    EXPECT_EQ(Probe.Frames[0].Bytes.size(), 504u);
+    for (const auto& Byte : Probe.Frames[0].Bytes) {
+        EXPECT_EQ(Byte.MsbFirst, 0);
+        EXPECT_TRUE(Byte.DC);
+    }
+    EXPECT_EQ(Probe.FrameTexts()[1], "CE0 D/C0 80 40 CE1");
+    EXPECT_EQ(LcdBuffer, Before);
+}
+
+TEST_F(LcdPage, TransferSendsTheAddressThenTheBufferAndTheModelHoldsIt)
+{
+    InitialisedWithProbe();
+    ui->Button2->click();
+    ASSERT_EQ(Probe.Frames.size(), 2u);
+    EXPECT_EQ(Probe.FrameTexts()[0], "CE0 D/C0 80 40 CE1");
+    ASSERT_EQ(Probe.Frames[1].Bytes.size(), 504u);
+    for (size_t I = 0; I < 504; ++I) {
+        EXPECT_EQ(Probe.Frames[1].Bytes[I].MsbFirst, LcdBuffer[I]) << I;
+        EXPECT_TRUE(Probe.Frames[1].Bytes[I].DC);
+    }
+    EXPECT_TRUE(PortIn(DataPort) & (1u << PinDC)) << "D/C stays high";
+
+    // The same on the LCD model: its RAM is the buffer.
+    Sim.PageShown(TSimulatedBench::TDevice::Lcd);
+    ui->Button1->click();
+    ui->Button14->click();
+    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram.begin()));
+    ui->Button13->click();
+    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram.begin()));
+    ui->btnClearDisplay->click();
+    EXPECT_TRUE(std::all_of(Sim.Lcd.Ram.begin(), Sim.Lcd.Ram.end(), [](uint8_t B) { return B == 0; }));
+}
+
+TEST_F(LcdPage, ThePreviewCursorMovesAndRepaintsOnlyTheBanksItCovers)
+{
+    QImage& Preview = ui->Image2->Canvas();
+    Preview.fill(Qt::red); // what was never repainted stays red
+    Window->Image2MouseMove(10, 5);
+    Preview.fill(Qt::red);
+    Window->Image2MouseMove(11, 5);
+    EXPECT_EQ(Window->CursorX, 11);
+    EXPECT_EQ(LcdBuffer[0], 0) << "the arrow at (0, 0) went with the first move";
+    // Banks 0 and 1, columns 10..16, were repainted; nothing else.
+    for (int Y = 0; Y < 48; ++Y)
+        for (int X = 0; X < 84; ++X) {
+            const bool Repainted = Y < 16 && X >= 10 && X <= 16;
+            EXPECT_EQ(Preview.pixelColor(X, Y) != QColor(Qt::red), Repainted) << X << "," << Y;
+        }
+    // The arrow's top-left pixels at (11, 5), black in the preview.
+    EXPECT_EQ(Preview.pixelColor(11, 5), QColor(Qt::black));
+    EXPECT_EQ(Preview.pixelColor(10, 5), QColor(Qt::white));
+
+    Preview.fill(Qt::red);
+    Window->Image2MouseMove(80, 40);
+    for (int Y = 0; Y < 48; ++Y)
+        for (int X = 80; X < 84; ++X)
+            EXPECT_EQ(Preview.pixelColor(X, Y) != QColor(Qt::red), Y >= 40) << X << "," << Y;
+
+    Window->Image2MouseMove(200, -30); // dragged outside: held on the edge
+    EXPECT_EQ(Window->CursorX, 83);
+    EXPECT_EQ(Window->CursorY, 0);
+}
+
+TEST_F(LcdPage, Button15ShowsTheRaisedThenThePressedButtonAndSendsNothing)
+{
+    Sim.Bench.Plug(&Probe);
+    ui->Button15->click();
+    const QImage Raised = ui->Image2->Canvas().copy();
+    EXPECT_EQ(Raised.pixelColor(30, 5), QColor(Qt::black)) << "the raised button's shadow";
+    ui->Button15->click();
+    const QImage Pressed = ui->Image2->Canvas().copy();
+    EXPECT_EQ(Pressed.pixelColor(30, 5), QColor(Qt::white));
+    EXPECT_EQ(Pressed.pixelColor(1, 5), QColor(Qt::black));
+    EXPECT_TRUE(Probe.Changes.empty());
+}
+
+} // namespace
