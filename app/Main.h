@@ -92,6 +92,12 @@ public:
     void Button14Click();
     void Button15Click();
 
+    // "Nokia" page: graphic converter.
+    void Button3Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 

@@ -5,6 +5,8 @@
 #include "RadioGroup.h"
 #include "ui_Main.h"
 
+#include "lcd/ShipPicture.h"
+
 #include <QButtonGroup>
 
 void TfrmMain::ConnectLcdPage()
@@ -19,6 +21,11 @@ void TfrmMain::ConnectLcdPage()
     On(ui->Button13, &TfrmMain::Button13Click);
     On(ui->Button14, &TfrmMain::Button14Click);
     On(ui->Button15, &TfrmMain::Button15Click);
+    On(ui->Button3, &TfrmMain::Button3Click);
+    On(ui->Button8, &TfrmMain::Button8Click);
+    On(ui->Button9, &TfrmMain::Button9Click);
+    On(ui->Button10, &TfrmMain::Button10Click);
+    ui->Image1->Canvas() = ShipPicture();
     // Scroll bars report every move, the program's own included.
     const auto OnChange = [this](QScrollBar* Bar, void (TfrmMain::*Handler)()) {
         connect(Bar, &QScrollBar::valueChanged, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
