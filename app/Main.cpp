@@ -102,6 +102,7 @@ void TfrmMain::FormCreate()
     CommandList = std::make_unique<TCommandList>();
     HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ApplicationHint(Hint); });
     qApp->installEventFilter(HintWatcher);
+    InitFontGrid(ui->Image, 6, 8);
     Stopped = true;
     CursorX = 0;
     CursorY = 0;

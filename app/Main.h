@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lcd/FontGenerator.h"
 #include "spi/CommandObjects.h"
 
 #include <QMainWindow>
@@ -17,6 +18,7 @@ class QPushButton;
 class TfrmAbout;
 class TfrmSchematic;
 class THintWatcher;
+class TImageView;
 class TSimulatedBench;
 
 class TfrmMain final : public QMainWindow {
@@ -32,8 +34,17 @@ public:
     QFileDialog* dlgSaveAs;
 
     std::unique_ptr<TCommandList> CommandList;
+    // The font editor's grid: cell geometry and state, [column][row].
+    int32_t CellGapX = 1;
+    int32_t CellGapY = 1;
+    int32_t GridColumns = 6;
+    int32_t GridRows = 8;
+    int32_t CellWidth = 0;
+    int32_t CellHeight = 0;
+    uint8_t FontGrid[8][8] = {};
     // True while no MP3 playback runs; the page guard holds "VS1001K" otherwise.
     bool Stopped = false;
+    TCustomFont CustomFont{};
     // Where the preview's arrow cursor was last drawn into LcdBuffer.
     uint8_t CursorX = 0;
     uint8_t CursorY = 0;
@@ -98,6 +109,21 @@ public:
     void Button9Click();
     void Button10Click();
 
+    // "Nokia" page: font generator.
+    void InitFontGrid(TImageView* Image, int Columns, int Rows);
+    void DrawGridCell(TImageView* Image, int Column, int Row, bool Set);
+    void LcdSendChar(uint8_t Code);
+    void LcdSendText(const std::string& Text);
+    void Button7Click();
+    void Button11Click();
+    void Button12Click();
+    void scrGraphicWidthChange();
+    void scrCharacterChange();
+    void radFontTypeClick();
+    void ImageMouseDown(Qt::MouseButton Button, int X, int Y);
+    void ImageMouseMove(int X, int Y);
+    void btnComputeClick();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
@@ -106,6 +132,7 @@ private:
     void ConnectShellHandlers();
     void ConnectSpiPage();
     void ConnectLcdPage();
+    uint8_t SelectedFontColumn(int Code, int Column) const;
     void PageShown(int Index);
 
     uint8_t OrientationOrder() const;

@@ -26,6 +26,7 @@ void TfrmMain::ConnectLcdPage()
     On(ui->Button9, &TfrmMain::Button9Click);
     On(ui->Button10, &TfrmMain::Button10Click);
     ui->Image1->Canvas() = ShipPicture();
+
     // Scroll bars report every move, the program's own included.
     const auto OnChange = [this](QScrollBar* Bar, void (TfrmMain::*Handler)()) {
         connect(Bar, &QScrollBar::valueChanged, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
@@ -40,4 +41,20 @@ void TfrmMain::ConnectLcdPage()
                 radModeClick();
         }));
     ui->Image2->OnMouseMove = HandlerEdge(this, [this](Qt::MouseButtons, int X, int Y) { Image2MouseMove(X, Y); });
+
+    On(ui->Button7, &TfrmMain::Button7Click);
+    On(ui->Button11, &TfrmMain::Button11Click);
+    On(ui->Button12, &TfrmMain::Button12Click);
+    On(ui->btnCompute, &TfrmMain::btnComputeClick);
+    OnChange(ui->scrGraphicWidth, &TfrmMain::scrGraphicWidthChange);
+    OnChange(ui->scrCharacter, &TfrmMain::scrCharacterChange);
+    MakeRadioGroup(ui->radFontType);
+    connect(ui->radFontType->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
+        HandlerEdge(this, [this](int, bool Checked) {
+            if (Checked)
+                radFontTypeClick();
+        }));
+    ui->Image->OnMouseDown
+        = HandlerEdge(this, [this](Qt::MouseButton Button, int X, int Y) { ImageMouseDown(Button, X, Y); });
+    ui->Image->OnMouseMove = HandlerEdge(this, [this](Qt::MouseButtons, int X, int Y) { ImageMouseMove(X, Y); });
 }
