@@ -87,11 +87,9 @@ void TfrmMain::btnComputeClick()
 void TfrmMain::scrCharacterChange()
 {
     const int Code = ui->scrCharacter->value();
-    ui->Label10->setText(QStringLiteral("Char : 0x%1 (%2) : %3")
-                             .arg(Code, 2, 16, QLatin1Char('0'))
-                             .toUpper()
-                             .arg(Code)
-                             .arg(QChar::fromLatin1(static_cast<char>(Code))));
+    const QString Hex = QStringLiteral("%1").arg(Code, 2, 16, QLatin1Char('0')).toUpper();
+    ui->Label10->setText(
+        QStringLiteral("Char : 0x%1 (%2) : %3").arg(Hex).arg(Code).arg(QChar::fromLatin1(static_cast<char>(Code))));
     for (int Column = 0; Column < GridColumns; ++Column) {
         const uint8_t Byte = SelectedFontColumn(Code, Column);
         for (int Row = 0; Row < 8; ++Row) {
