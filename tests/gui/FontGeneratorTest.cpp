@@ -194,7 +194,9 @@ TEST_F(FontGenerator, ExportWritesTheCustomFontLineByLine)
     ChooseCustom();
     Press(5, 0, Qt::RightButton); // stores the A as it is
     const QByteArray Six = Export(Folder.filePath("six.txt"));
-    EXPECT_TRUE(Six.contains(".db   0x7E, 0x11, 0x11, 0x11, 0x7E, 0x00   ; A\r\n"));
+    QFile Fixture(QStringLiteral(KORVANE_FIXTURES "/font-export-a.txt"));
+    ASSERT_TRUE(Fixture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Six, Fixture.readAll());
 
     ui->scrGraphicWidth->setValue(4);
     const QByteArray Four = Export(Folder.filePath("four.txt"));
