@@ -1,4 +1,5 @@
 #include "ImageView.h"
+#include "LcdPanelView.h"
 #include "Main.h"
 #include "RadioGroup.h"
 #include "ui_Main.h"
@@ -192,6 +193,31 @@ TEST_F(LcdPage, Button15ShowsTheRaisedThenThePressedButtonAndSendsNothing)
     EXPECT_EQ(Pressed.pixelColor(30, 5), QColor(Qt::white));
     EXPECT_EQ(Pressed.pixelColor(1, 5), QColor(Qt::black));
     EXPECT_TRUE(Probe.Changes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The bench's view of the module shows what the panel shows, enlarged.
+TEST_F(LcdPage, ThePanelViewShowsTheModelAsThePanelWould)
+{
+    Sim.PageShown(TSimulatedBench::TDevice::Lcd);
+    TLcdPanelView View(Sim.Lcd);
+    View.resize(View.sizeHint());
+    const auto Dark = [&View](int X, int Y) {
+        const QImage Shot = View.grab().toImage();
+        const QColor C = Shot.pixelColor(4 + X * TLcdPanelView::Scale + 1, 4 + Y * TLcdPanelView::Scale + 1);
+        return C.lightness() < 100;
+    };
+    EXPECT_FALSE(Dark(0, 0)) << "powered down after reset";
+    ui->Button1->click();
+    ui->Button2->click(); // the raised button: its top-left corner is set
+    EXPECT_TRUE(Dark(0, 0));
+    EXPECT_FALSE(Dark(40, 40));
+    ui->radModeItem3->click(); // inverse video
+    EXPECT_FALSE(Dark(0, 0));
+    EXPECT_TRUE(Dark(40, 40));
 }
 
 } // namespace
