@@ -1,8 +1,12 @@
 // Engine cost per bit on the bench beside the same register operations on a
 // plain byte, which is as fast as bit-banging can be.
+#include "lcd/LcdController.h"
+#include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
+#include "sim/Pcd8544.h"
+#include "sim/SpiFlash.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +73,39 @@ void SendPerBitNothingPluggedTraceOn(benchmark::State& State)
     SendOnBench(State, nullptr, true);
 }
 BENCHMARK(SendPerBitNothingPluggedTraceOn);
+
+void SendPerBitFlashPlugged(benchmark::State& State)
+{
+    TSpiFlash Flash;
+    SendOnBench(State, &Flash, false);
+}
+BENCHMARK(SendPerBitFlashPlugged);
+
+void SendPerBitLcdPlugged(benchmark::State& State)
+{
+    TPcd8544 Lcd;
+    SendOnBench(State, &Lcd, false);
+}
+BENCHMARK(SendPerBitLcdPlugged);
+
+// A whole LCD frame (address frame and 504 data bytes) into the LCD model,
+// reported with the bench time it takes at 1 us per port access.
+void LcdFrameTransfer(benchmark::State& State)
+{
+    TBench Bench;
+    TPcd8544 Lcd;
+    InstallPortBackend(&Bench);
+    Bench.Plug(&Lcd);
+    LcdInitialise();
+    uint64_t BenchNs = 0;
+    for (auto _ : State) {
+        const uint64_t Start = Bench.NowNs();
+        LcdTransferBuffer();
+        BenchNs = Bench.NowNs() - Start;
+    }
+    State.counters["bench_ms_per_frame"] = static_cast<double>(BenchNs) / 1e6;
+    InstallPortBackend(nullptr);
+}
+BENCHMARK(LcdFrameTransfer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
