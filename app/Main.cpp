@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Accessibility.h"
+#include "ConnectHandler.h"
 #include "FormAbout.h"
 #include "FormFace.h"
 #include "FormSchematic.h"
@@ -71,9 +72,9 @@ void TfrmMain::ApplyFormSettings()
 
 void TfrmMain::ConnectShellHandlers()
 {
-    connect(ui->mnuExit, &QAction::triggered, this, HandlerEdge(this, [this] { mnuExitClick(); }));
-    connect(ui->mnuSchematics, &QAction::triggered, this, HandlerEdge(this, [this] { mnuSchematicsClick(); }));
-    connect(ui->mnuAbout, &QAction::triggered, this, HandlerEdge(this, [this] { mnuAboutClick(); }));
+    Connect(ui->mnuExit, &QAction::triggered, &TfrmMain::mnuExitClick);
+    Connect(ui->mnuSchematics, &QAction::triggered, &TfrmMain::mnuSchematicsClick);
+    Connect(ui->mnuAbout, &QAction::triggered, &TfrmMain::mnuAboutClick);
     new TPageGuard(ui->PageControl1, [this](int, int) {
         bool AllowChange = true;
         PageControl1Changing(ui->PageControl1, AllowChange);

@@ -130,6 +130,8 @@ protected:
 private:
     void ApplyFormSettings();
     void ConnectShellHandlers();
+    // Runs Handler through the handler edge whenever Sender emits Signal.
+    template <typename TSender, typename TSignal> void Connect(TSender* Sender, TSignal Signal, void (TfrmMain::*Handler)());
     void ConnectSpiPage();
     void ConnectLcdPage();
     uint8_t SelectedFontColumn(int Code, int Column) const;

@@ -1,4 +1,5 @@
 // "Nokia" page: how its controls reach their handlers.
+#include "ConnectHandler.h"
 #include "HandlerEdge.h"
 #include "ImageView.h"
 #include "Main.h"
@@ -12,28 +13,22 @@
 void TfrmMain::ConnectLcdPage()
 {
     MakeRadioGroup(ui->radMode);
-    const auto On = [this](QPushButton* Button, void (TfrmMain::*Handler)()) {
-        connect(Button, &QPushButton::clicked, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
-    };
-    On(ui->Button1, &TfrmMain::Button1Click);
-    On(ui->btnClearDisplay, &TfrmMain::btnClearDisplayClick);
-    On(ui->Button2, &TfrmMain::Button2Click);
-    On(ui->Button13, &TfrmMain::Button13Click);
-    On(ui->Button14, &TfrmMain::Button14Click);
-    On(ui->Button15, &TfrmMain::Button15Click);
-    On(ui->Button3, &TfrmMain::Button3Click);
-    On(ui->Button8, &TfrmMain::Button8Click);
-    On(ui->Button9, &TfrmMain::Button9Click);
-    On(ui->Button10, &TfrmMain::Button10Click);
+    Connect(ui->Button1, &QPushButton::clicked, &TfrmMain::Button1Click);
+    Connect(ui->btnClearDisplay, &QPushButton::clicked, &TfrmMain::btnClearDisplayClick);
+    Connect(ui->Button2, &QPushButton::clicked, &TfrmMain::Button2Click);
+    Connect(ui->Button13, &QPushButton::clicked, &TfrmMain::Button13Click);
+    Connect(ui->Button14, &QPushButton::clicked, &TfrmMain::Button14Click);
+    Connect(ui->Button15, &QPushButton::clicked, &TfrmMain::Button15Click);
+    Connect(ui->Button3, &QPushButton::clicked, &TfrmMain::Button3Click);
+    Connect(ui->Button8, &QPushButton::clicked, &TfrmMain::Button8Click);
+    Connect(ui->Button9, &QPushButton::clicked, &TfrmMain::Button9Click);
+    Connect(ui->Button10, &QPushButton::clicked, &TfrmMain::Button10Click);
     ui->Image1->Canvas() = ShipPicture();
 
     // Scroll bars report every move, the program's own included.
-    const auto OnChange = [this](QScrollBar* Bar, void (TfrmMain::*Handler)()) {
-        connect(Bar, &QScrollBar::valueChanged, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
-    };
-    OnChange(ui->scrContrast, &TfrmMain::scrContrastChange);
-    OnChange(ui->scrTempControl, &TfrmMain::scrTempControlChange);
-    OnChange(ui->scrVoltage, &TfrmMain::scrVoltageChange);
+    Connect(ui->scrContrast, &QScrollBar::valueChanged, &TfrmMain::scrContrastChange);
+    Connect(ui->scrTempControl, &QScrollBar::valueChanged, &TfrmMain::scrTempControlChange);
+    Connect(ui->scrVoltage, &QScrollBar::valueChanged, &TfrmMain::scrVoltageChange);
     // Choosing an item, by the user or the program, is the group's click.
     connect(ui->radMode->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
         HandlerEdge(this, [this](int, bool Checked) {
@@ -42,12 +37,12 @@ void TfrmMain::ConnectLcdPage()
         }));
     ui->Image2->OnMouseMove = HandlerEdge(this, [this](Qt::MouseButtons, int X, int Y) { Image2MouseMove(X, Y); });
 
-    On(ui->Button7, &TfrmMain::Button7Click);
-    On(ui->Button11, &TfrmMain::Button11Click);
-    On(ui->Button12, &TfrmMain::Button12Click);
-    On(ui->btnCompute, &TfrmMain::btnComputeClick);
-    OnChange(ui->scrGraphicWidth, &TfrmMain::scrGraphicWidthChange);
-    OnChange(ui->scrCharacter, &TfrmMain::scrCharacterChange);
+    Connect(ui->Button7, &QPushButton::clicked, &TfrmMain::Button7Click);
+    Connect(ui->Button11, &QPushButton::clicked, &TfrmMain::Button11Click);
+    Connect(ui->Button12, &QPushButton::clicked, &TfrmMain::Button12Click);
+    Connect(ui->btnCompute, &QPushButton::clicked, &TfrmMain::btnComputeClick);
+    Connect(ui->scrGraphicWidth, &QScrollBar::valueChanged, &TfrmMain::scrGraphicWidthChange);
+    Connect(ui->scrCharacter, &QScrollBar::valueChanged, &TfrmMain::scrCharacterChange);
     MakeRadioGroup(ui->radFontType);
     connect(ui->radFontType->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
         HandlerEdge(this, [this](int, bool Checked) {

@@ -1,4 +1,5 @@
 // "SPI" page: how its controls reach their handlers.
+#include "ConnectHandler.h"
 #include "HandlerEdge.h"
 #include "KeyPressFilter.h"
 #include "Main.h"
@@ -22,31 +23,28 @@ void TfrmMain::ConnectSpiPage()
     Listing.setPixelSize(11);
     ui->lstDataOut->setFont(Listing);
 
-    const auto On = [this](QPushButton* Button, void (TfrmMain::*Handler)()) {
-        connect(Button, &QPushButton::clicked, this, HandlerEdge(this, [this, Handler] { (this->*Handler)(); }));
-    };
-    On(ui->btnInitSPI, &TfrmMain::btnInitSPIClick);
-    On(ui->btnToggleClock, &TfrmMain::btnToggleClockClick);
-    On(ui->btnToggleData, &TfrmMain::btnToggleDataClick);
-    On(ui->btnToggleCE, &TfrmMain::btnToggleCEClick);
-    On(ui->btnToggleReset, &TfrmMain::btnToggleResetClick);
-    On(ui->btnToggleBSynch, &TfrmMain::btnToggleBSynchClick);
-    On(ui->btnSendByte, &TfrmMain::btnSendByteClick);
-    On(ui->btnClear, &TfrmMain::btnClearClick);
-    On(ui->btnAddDataByte, &TfrmMain::btnAddDataByteClick);
-    On(ui->Button5, &TfrmMain::Button5Click);
-    On(ui->Button4, &TfrmMain::Button4Click);
-    On(ui->Button6, &TfrmMain::Button6Click);
-    On(ui->btnSendDataList, &TfrmMain::btnSendDataListClick);
-    On(ui->btnAddCommand, &TfrmMain::btnAddCommandClick);
-    On(ui->btnRemoveCommand, &TfrmMain::btnRemoveCommandClick);
-    On(ui->btnSendCommand, &TfrmMain::btnSendCommandClick);
+    Connect(ui->btnInitSPI, &QPushButton::clicked, &TfrmMain::btnInitSPIClick);
+    Connect(ui->btnToggleClock, &QPushButton::clicked, &TfrmMain::btnToggleClockClick);
+    Connect(ui->btnToggleData, &QPushButton::clicked, &TfrmMain::btnToggleDataClick);
+    Connect(ui->btnToggleCE, &QPushButton::clicked, &TfrmMain::btnToggleCEClick);
+    Connect(ui->btnToggleReset, &QPushButton::clicked, &TfrmMain::btnToggleResetClick);
+    Connect(ui->btnToggleBSynch, &QPushButton::clicked, &TfrmMain::btnToggleBSynchClick);
+    Connect(ui->btnSendByte, &QPushButton::clicked, &TfrmMain::btnSendByteClick);
+    Connect(ui->btnClear, &QPushButton::clicked, &TfrmMain::btnClearClick);
+    Connect(ui->btnAddDataByte, &QPushButton::clicked, &TfrmMain::btnAddDataByteClick);
+    Connect(ui->Button5, &QPushButton::clicked, &TfrmMain::Button5Click);
+    Connect(ui->Button4, &QPushButton::clicked, &TfrmMain::Button4Click);
+    Connect(ui->Button6, &QPushButton::clicked, &TfrmMain::Button6Click);
+    Connect(ui->btnSendDataList, &QPushButton::clicked, &TfrmMain::btnSendDataListClick);
+    Connect(ui->btnAddCommand, &QPushButton::clicked, &TfrmMain::btnAddCommandClick);
+    Connect(ui->btnRemoveCommand, &QPushButton::clicked, &TfrmMain::btnRemoveCommandClick);
+    Connect(ui->btnSendCommand, &QPushButton::clicked, &TfrmMain::btnSendCommandClick);
     // A click, or moving the selection with the keyboard, selects a command.
     connect(ui->lstCommandList, &QListWidget::itemClicked, this, HandlerEdge(this, [this] { lstCommandListClick(); }));
     connect(ui->lstCommandList, &QListWidget::currentRowChanged, this, HandlerEdge(this, [this] {
         if (ui->lstCommandList->hasFocus())
             lstCommandListClick();
     }));
-    connect(ui->mnuSaveAs, &QAction::triggered, this, HandlerEdge(this, [this] { mnuSaveAsClick(); }));
-    connect(ui->mnuOpen, &QAction::triggered, this, HandlerEdge(this, [this] { mnuOpenClick(); }));
+    Connect(ui->mnuSaveAs, &QAction::triggered, &TfrmMain::mnuSaveAsClick);
+    Connect(ui->mnuOpen, &QAction::triggered, &TfrmMain::mnuOpenClick);
 }

@@ -2,6 +2,7 @@
 #include "Main.h"
 #include "ModalWatcher.h"
 #include "RadioGroup.h"
+#include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "port/ParallelPortFunctions.h"
@@ -26,19 +27,9 @@ QByteArray FixtureBytes(const char* Name)
     return File.readAll();
 }
 
-class CommandSetFiles : public ::testing::Test {
+class CommandSetFiles : public TWindowOnBench {
+
 protected:
-    void SetUp() override
-    {
-        InstallPortBackend(&Sim.Bench);
-        Window = std::make_unique<TfrmMain>(&Sim);
-        ui = Window->ui.get();
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallPortBackend(nullptr);
-    }
     QString PathOf(const QString& Name) const { return Folder.filePath(Name); }
     void Write(const QString& Name, const QByteArray& Bytes)
     {
@@ -94,9 +85,6 @@ protected:
     }
 
     QTemporaryDir Folder;
-    TSimulatedBench Sim;
-    std::unique_ptr<TfrmMain> Window;
-    Ui::TfrmMain* ui = nullptr;
 };
 
 TEST_F(CommandSetFiles, SavingAnEmptySetSaysSoAndWritesNothing)

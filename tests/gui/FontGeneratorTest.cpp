@@ -2,6 +2,7 @@
 #include "ImageView.h"
 #include "Main.h"
 #include "RadioGroup.h"
+#include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "lcd/Character.h"
@@ -17,28 +18,15 @@
 
 namespace {
 
-class FontGenerator : public ::testing::Test {
+class FontGenerator : public TWindowOnBench {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Sim.Bench);
-        Window = std::make_unique<TfrmMain>(&Sim);
-        ui = Window->ui.get();
+        TWindowOnBench::SetUp();
         ui->PageControl1->setCurrentWidget(ui->TabSheet3);
     }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallPortBackend(nullptr);
-        LcdBuffer.fill(0);
-    }
-    QStringList Listed() const
-    {
-        QStringList Texts;
-        for (int Row = 0; Row < ui->ListBox1->count(); ++Row)
-            Texts << ui->ListBox1->item(Row)->text();
-        return Texts;
-    }
+
+    QStringList Listed() const { return Lines(ui->ListBox1); }
     // Presses the cell's middle with the given button.
     void Press(int Column, int Row, Qt::MouseButton Button = Qt::LeftButton)
     {
@@ -60,11 +48,6 @@ protected:
         QFile File(Path);
         return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
     }
-
-    TSimulatedBench Sim;
-    TBusProbe Probe;
-    std::unique_ptr<TfrmMain> Window;
-    Ui::TfrmMain* ui = nullptr;
 };
 
 TEST_F(FontGenerator, CellGeometryFollowsTheWidth)

@@ -2,6 +2,7 @@
 #include "ImageView.h"
 #include "Main.h"
 #include "ModalWatcher.h"
+#include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "lcd/GraphicConverter.h"
@@ -24,24 +25,17 @@ QByteArray FixtureBytes(const char* Name)
     return File.readAll();
 }
 
-class GraphicConverter : public ::testing::Test {
+class GraphicConverter : public TWindowOnBench {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Sim.Bench);
-        Window = std::make_unique<TfrmMain>(&Sim);
-        ui = Window->ui.get();
+        TWindowOnBench::SetUp();
         ui->PageControl1->setCurrentWidget(ui->TabSheet3);
         ui->Button1->click();
         Sim.Bench.Plug(&Probe);
         Probe.Clear();
     }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallPortBackend(nullptr);
-        LcdBuffer.fill(0);
-    }
+
     QString PathOf(const QString& Name) const { return Folder.filePath(Name); }
     void SavePicture(const QString& Name, QSize Size, const std::function<QColor(int, int)>& Colour)
     {
@@ -80,10 +74,6 @@ protected:
     }
 
     QTemporaryDir Folder;
-    TSimulatedBench Sim;
-    TBusProbe Probe;
-    std::unique_ptr<TfrmMain> Window;
-    Ui::TfrmMain* ui = nullptr;
 };
 
 TEST_F(GraphicConverter, StartsWithTheShipPicture)

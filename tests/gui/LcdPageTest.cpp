@@ -2,6 +2,7 @@
 #include "LcdPanelView.h"
 #include "Main.h"
 #include "RadioGroup.h"
+#include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "lcd/NokiaGraphicFunctions.h"
@@ -15,22 +16,14 @@
 
 namespace {
 
-class LcdPage : public ::testing::Test {
+class LcdPage : public TWindowOnBench {
 protected:
     void SetUp() override
     {
-        LcdBuffer.fill(0);
-        InstallPortBackend(&Sim.Bench);
-        Window = std::make_unique<TfrmMain>(&Sim);
-        ui = Window->ui.get();
+        TWindowOnBench::SetUp();
         ui->PageControl1->setCurrentWidget(ui->TabSheet3);
     }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallPortBackend(nullptr);
-        LcdBuffer.fill(0);
-    }
+
     // Initialised with the probe on the wire, its record emptied.
     void InitialisedWithProbe()
     {
@@ -38,11 +31,6 @@ protected:
         ui->Button1->click();
         Probe.Clear();
     }
-
-    TSimulatedBench Sim;
-    TBusProbe Probe;
-    std::unique_ptr<TfrmMain> Window;
-    Ui::TfrmMain* ui = nullptr;
 };
 
 TEST_F(LcdPage, StartsWithTheCursorInTheBufferAndTheFormValues)

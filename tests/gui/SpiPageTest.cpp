@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "ModalWatcher.h"
 #include "RadioGroup.h"
+#include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "port/EngineHost.h"
@@ -19,22 +20,9 @@ namespace {
 
 enum { ConstantByte = 0, VariableData1 = 1, VariableData3 = 3, ReadByte = 5, ReadXBytes = 6 };
 
-class SpiPage : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        InstallPortBackend(&Sim.Bench);
-        InstallMillisecondClock(&Sim.Bench.Clock());
-        Window = std::make_unique<TfrmMain>(&Sim);
-        ui = Window->ui.get();
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallMillisecondClock(nullptr);
-        InstallPortBackend(nullptr);
-    }
+class SpiPage : public TWindowOnBench {
 
+protected:
     void Click(QAbstractButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
     // "Init Port" with the chosen resting levels (Clock, Data, CE, Reset, D/C).
     void InitPort(std::array<int, 5> Levels)
@@ -65,13 +53,6 @@ protected:
                 AddItem(ConstantByte, Item);
         }
     }
-    QStringList Lines(const QListWidget* List) const
-    {
-        QStringList Texts;
-        for (int Row = 0; Row < List->count(); ++Row)
-            Texts << List->item(Row)->text();
-        return Texts;
-    }
     QStringList Toggles() const
     {
         return {ui->btnToggleClock->text(), ui->btnToggleData->text(), ui->btnToggleCE->text(),
@@ -89,11 +70,6 @@ protected:
         QListWidget* List = ui->lstCommandList;
         QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(List->item(Row)).center());
     }
-
-    TSimulatedBench Sim;
-    TBusProbe Probe;
-    std::unique_ptr<TfrmMain> Window;
-    Ui::TfrmMain* ui = nullptr;
 };
 
 TEST_F(SpiPage, InitPortSetsTheChosenRestingLevelsAndTheToggleCaptions)
