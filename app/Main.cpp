@@ -47,6 +47,7 @@ TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
     ConnectShellHandlers();
     ConnectSpiPage();
     ConnectLcdPage();
+    ConnectDecoderPage();
     InstallMessagePump([] { QCoreApplication::processEvents(); });
     AssignAccessibleNames(this);
     FormCreate();

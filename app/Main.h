@@ -124,6 +124,13 @@ public:
     void ImageMouseMove(int X, int Y);
     void btnComputeClick();
 
+    // "VS1001K" page: decoder control.
+    void btnInitVS1010Click();
+    void btnSineOnClick();
+    void btnSineOffClick();
+    void ScrVolLeftChange();
+    void scrVolRightChange();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
@@ -131,9 +138,12 @@ private:
     void ApplyFormSettings();
     void ConnectShellHandlers();
     // Runs Handler through the handler edge whenever Sender emits Signal.
-    template <typename TSender, typename TSignal> void Connect(TSender* Sender, TSignal Signal, void (TfrmMain::*Handler)());
+    template <typename TSender, typename TSignal>
+    void Connect(TSender* Sender, TSignal Signal, void (TfrmMain::*Handler)());
     void ConnectSpiPage();
     void ConnectLcdPage();
+    void ConnectDecoderPage();
+    void SendVolume();
     uint8_t SelectedFontColumn(int Code, int Column) const;
     void PageShown(int Index);
 

@@ -1,6 +1,7 @@
 #include "EngineHost.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -11,6 +12,7 @@ public:
         const auto Now = std::chrono::steady_clock::now().time_since_epoch();
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now).count());
     }
+    void Pause(uint32_t Ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
 };
 
 TSystemMillisecondClock SystemClock;

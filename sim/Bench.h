@@ -54,6 +54,7 @@ private:
         {
         }
         uint32_t Milliseconds() override;
+        void Pause(uint32_t Ms) override { Bench.Advance(uint64_t(Ms) * 1000000u); }
 
     private:
         TBench& Bench;

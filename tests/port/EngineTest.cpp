@@ -186,6 +186,7 @@ public:
         Now += static_cast<uint32_t>(Step);
         return Reading;
     }
+    void Pause(uint32_t) override { }
     uint32_t Now;
     int32_t Step;
     int Readings = 0;
