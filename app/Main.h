@@ -131,6 +131,13 @@ public:
     void ScrVolLeftChange();
     void scrVolRightChange();
 
+    // "VS1001K" page: MP3 player.
+    void btnSendMP3Click();
+    void btnStopClick();
+    void chkReadTimeClick();
+    void ReadDecodeTime(QString& Text);
+    void ReadStreamInfo(QString& Text);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 

@@ -48,3 +48,18 @@ std::string VolumeDecibels(int Position, char DecimalSeparator)
         return "-" + std::to_string((Position * 5 + 5) / 10) + DecimalSeparator + "0 db";
     return "-" + std::to_string(Position / 2) + DecimalSeparator + (Position % 2 ? "5" : "0") + " db";
 }
+
+std::string DecodeTimeText(uint16_t Seconds)
+{
+    const unsigned Rest = Seconds % 60u;
+    return std::to_string(Seconds / 60u) + (Rest < 10 ? ":0" : ":") + std::to_string(Rest);
+}
+
+std::string StreamInfoText(uint16_t AuData)
+{
+    static const char* const SampleRates[16]
+        = {"Unknown ", "44100 Hz ", "48000 Hz ", "32000 Hz ", "22050 Hz ", "24000 Hz ", "16000 Hz ", "11025 Hz ",
+            "12000 Hz ", "8000 Hz ", "Unknown ", "Unknown ", "Unknown ", "Unknown ", "Unknown ", "Unknown "};
+    return std::to_string(AuData & 0x1FFu) + "Kbits/s " + SampleRates[(AuData >> 9) & 0x0Fu]
+        + ((AuData & 0x8000u) ? "Stereo " : "Mono ");
+}

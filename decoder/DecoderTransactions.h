@@ -28,6 +28,12 @@ void Vs1001StreamByte(uint8_t Byte);
 // A reset pulse as short as two port writes, then chip enable at rest (high).
 void Vs1001Reset();
 
+// "m:ss" of a decode time in seconds.
+std::string DecodeTimeText(uint16_t Seconds);
+// Bit rate, sample rate and channel mode of an AUDATA value, each piece
+// followed by a blank: "128Kbits/s 44100 Hz Stereo ".
+std::string StreamInfoText(uint16_t AuData);
+
 // Attenuation of a volume position (0.5 dB steps) as the label shows it:
 // one decimal, at most three significant digits, no minus sign on zero.
 std::string VolumeDecibels(int Position, char DecimalSeparator);

@@ -93,7 +93,7 @@ bool TBusProbe::SerialOut(uint64_t)
 
 bool TBusProbe::DataRequest(uint64_t)
 {
-    return DataRequestLevel;
+    return DataRequestRule ? DataRequestRule(*this) : DataRequestLevel;
 }
 
 std::vector<std::string> TBusProbe::FrameTexts() const

@@ -31,6 +31,7 @@ public:
     bool SerialOutLevel = true;
     bool DataRequestLevel = true;
     std::function<bool(const TBusProbe&)> SerialOutRule;
+    std::function<bool(const TBusProbe&)> DataRequestRule;
 
     // What it saw.
     std::vector<TFrame> Frames;
