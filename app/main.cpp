@@ -46,11 +46,16 @@ void RequestStop(int)
 }
 
 // Ctrl+C or a polite kill ends the program the normal way, so the port is
-// given back and a trace file is completed.
-void QuitOnStopSignals(QApplication& App)
+// given back and a trace file is completed. The signals are caught from the
+// start; the request is acted on once the message loop runs.
+void CatchStopSignals()
 {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+}
+
+void QuitOnStopSignals(QApplication& App)
+{
     auto* Poll = new QTimer(&App);
     QObject::connect(Poll, &QTimer::timeout, &App, [] {
         if (StopRequested)
@@ -69,6 +74,7 @@ int Fail(const QString& Text)
 
 int main(int argc, char** argv)
 {
+    CatchStopSignals();
     const TCommandLine Line = ParseCommandLine(Arguments(argc, argv));
     if (!Line.Error.isEmpty())
         return Fail(Line.Error + QStringLiteral(" (see --help)"));
@@ -119,7 +125,7 @@ int main(int argc, char** argv)
         TfrmSchematic Schematic;
         Main.AttachDialogs(&About, &Schematic);
         Main.show();
-        Result = App.exec();
+        Result = StopRequested ? 0 : App.exec();
     }
     InstallPortBackend(nullptr);
     InstallMillisecondClock(nullptr);

@@ -9,7 +9,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 QT_QPA_PLATFORM=offscreen "$korvane" --port sim --trace "$dir/run.vcd" &
 pid=$!
-sleep 2
+# Let it start (the file appears early), run a moment, then end it politely.
+for _ in $(seq 1 200); do [ -e "$dir/run.vcd" ] && break; sleep 0.1; done
+sleep 1
 kill -TERM "$pid"
 wait "$pid" || fail "the program did not end cleanly on SIGTERM"
 
