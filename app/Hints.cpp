@@ -8,12 +8,6 @@ namespace {
 constexpr const char* HintProperty = "hint";
 }
 
-void SetHint(QWidget* Control, const QString& Hint, bool ShowTip)
-{
-    Control->setProperty(HintProperty, Hint);
-    Control->setToolTip(ShowTip ? ShortHint(Hint) : QString());
-}
-
 QString HintOf(const QWidget* Control)
 {
     return Control->property(HintProperty).toString();
@@ -23,12 +17,6 @@ QString LongHint(const QString& Hint)
 {
     const auto Bar = Hint.indexOf(QLatin1Char('|'));
     return Bar < 0 ? Hint : Hint.mid(Bar + 1);
-}
-
-QString ShortHint(const QString& Hint)
-{
-    const auto Bar = Hint.indexOf(QLatin1Char('|'));
-    return Bar < 0 ? Hint : Hint.left(Bar);
 }
 
 THintWatcher::THintWatcher(QObject* Parent, THandler Handler)

@@ -7,12 +7,11 @@
 
 class QWidget;
 
-// A hint is "short|long" or a text without "|". The long part goes to the
-// status line; where the control shows tool tips, the short part is its tip.
-void SetHint(QWidget* Control, const QString& Hint, bool ShowTip);
+// A hint is "short|long" or a text without "|", kept in the control's "hint"
+// property; the long part goes to the status line (the tool tip, where the
+// control shows one, is set on the form).
 QString HintOf(const QWidget* Control);
 QString LongHint(const QString& Hint);
-QString ShortHint(const QString& Hint);
 
 // Tracks the application's current hint: the hint of the control under the
 // pointer or of its nearest enclosing control that has one, else empty; calls
@@ -21,7 +20,6 @@ class THintWatcher final : public QObject {
 public:
     using THandler = std::function<void(const QString& Hint)>;
     THintWatcher(QObject* Parent, THandler Handler);
-    QString CurrentHint() const { return Current; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -26,7 +26,6 @@ public:
 
     // The model is borrowed and keeps its state while unplugged.
     void Plug(TDeviceModel* Model);
-    TDeviceModel* Plugged() const { return Model; }
 
     uint64_t NowNs() const { return TimeNs; }
     uint64_t AccessTimeNs() const { return AccessTime; }

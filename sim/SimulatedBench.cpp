@@ -2,15 +2,8 @@
 
 void TSimulatedBench::PageShown(TDevice Device)
 {
-    PageDevice = Device;
-    if (!Pinned)
-        Plug(Device);
-}
-
-void TSimulatedBench::Pin(std::optional<TDevice> Device)
-{
-    Pinned = Device;
-    Plug(Pinned.value_or(PageDevice));
+    Plugged = Device;
+    Bench.Plug(ModelOf(Device));
 }
 
 TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
@@ -24,10 +17,4 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
         break;
     }
     return nullptr;
-}
-
-void TSimulatedBench::Plug(TDevice Device)
-{
-    Plugged = Device;
-    Bench.Plug(ModelOf(Device));
 }

@@ -22,12 +22,6 @@ void TTrace::AttachSink(TTraceSink* NewSink, uint64_t TimeNs, uint8_t Lines)
         Sink->Start(TimeNs, Lines);
 }
 
-void TTrace::DetachSink(TTraceSink* Old)
-{
-    if (Sink == Old)
-        Sink = nullptr;
-}
-
 void TTrace::Clear(uint64_t TimeNs)
 {
     Ring.clear();

@@ -24,9 +24,7 @@ public:
     explicit TTrace(size_t Capacity = 1u << 20);
 
     void SetRecording(bool On, uint64_t TimeNs, uint8_t Lines);
-    bool Recording() const { return IsRecording; }
     void AttachSink(TTraceSink* Sink, uint64_t TimeNs, uint8_t Lines);
-    void DetachSink(TTraceSink* Sink);
     bool Active() const { return IsRecording || Sink != nullptr; }
 
     void Observe(uint64_t TimeNs, uint8_t Lines)
@@ -39,9 +37,9 @@ public:
     uint8_t BaseLines() const { return Base; }
     uint64_t BaseTimeNs() const { return BaseTime; }
     std::vector<TTraceEvent> Events() const;
-    void Clear(uint64_t TimeNs);
 
 private:
+    void Clear(uint64_t TimeNs);
     void Record(uint64_t TimeNs, uint8_t Lines);
 
     std::vector<TTraceEvent> Ring;
