@@ -92,7 +92,14 @@ void TfrmMain::PageShown(int Index)
         return;
     const QWidget* Page = ui->PageControl1->widget(Index);
     using TDevice = TSimulatedBench::TDevice;
-    Sim->PageShown(Page == ui->TabSheet1 ? TDevice::SpiFlash : Page == ui->TabSheet3 ? TDevice::Lcd : TDevice::None);
+    TDevice Device = TDevice::None;
+    if (Page == ui->TabSheet1)
+        Device = TDevice::SpiFlash;
+    else if (Page == ui->TabSheet3)
+        Device = TDevice::Lcd;
+    else if (Page == ui->TabSheet4)
+        Device = TDevice::Decoder;
+    Sim->PageShown(Device);
 }
 
 void TfrmMain::FormCreate()

@@ -48,17 +48,38 @@ void TBench::Advance(uint64_t Ns)
     TimeNs += Ns;
     if (Paced)
         Pace();
+    if (Model)
+        Model->TimePassed(TimeNs);
     ObserveLines();
 }
 
+void TBench::FollowWallClock()
+{
+    if (!Paced)
+        return;
+    const auto Behind = WallElapsed() - std::chrono::nanoseconds(TimeNs - BenchStart);
+    if (Behind.count() > 0)
+        Advance(static_cast<uint64_t>(Behind.count()));
+}
+
+std::chrono::nanoseconds TBench::WallElapsed() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - WallStart);
+}
+
+// Bench time keeps level with the wall clock: the bench sleeps when it runs
+// ahead, and an access takes as long as the host needs when that is longer,
+// as on a real port where the program's own work takes time too.
 void TBench::Pace()
 {
     if (--PaceCountdown != 0)
         return;
     PaceCountdown = PaceInterval;
-    const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - (std::chrono::steady_clock::now() - WallStart);
+    const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - WallElapsed();
     if (Ahead > PaceSlack)
         std::this_thread::sleep_for(Ahead);
+    else if (Ahead.count() < 0)
+        TimeNs += static_cast<uint64_t>(-Ahead.count());
 }
 
 uint8_t TBench::Lines()

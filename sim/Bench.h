@@ -33,6 +33,9 @@ public:
     void SetPaced(bool On);
     // Lets bench time pass without a port access (a wait on the bench clock).
     void Advance(uint64_t Ns);
+    // Paced, brings bench time up to the wall clock while the port is idle, so
+    // devices go on playing and the next transfer is paced from now.
+    void FollowWallClock();
 
     // All seven lines as they are now.
     uint8_t Lines();
@@ -66,6 +69,7 @@ private:
             Pace();
     }
     void Pace();
+    std::chrono::nanoseconds WallElapsed() const;
     uint8_t StatusRegister();
     void ObserveLines()
     {

@@ -15,6 +15,8 @@ public:
     // Levels the device drives at TimeNs; a line the device leaves open reads high.
     virtual bool SerialOut(uint64_t /*TimeNs*/) { return true; }
     virtual bool DataRequest(uint64_t /*TimeNs*/) { return true; }
+    // Bench time moved on without a port access.
+    virtual void TimePassed(uint64_t /*TimeNs*/) {}
 
     bool Changed = false;
 };

@@ -13,6 +13,8 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
         return &Flash;
     case TDevice::Lcd:
         return &Lcd;
+    case TDevice::Decoder:
+        return &Decoder;
     case TDevice::None:
         break;
     }

@@ -1,0 +1,320 @@
+#include "Vs1001.h"
+
+#include "Lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr uint8_t OpWrite = 0x02;
+constexpr uint8_t OpRead = 0x03;
+constexpr std::array<uint8_t, 3> SineStart = {0x53, 0xEF, 0x6E};
+constexpr std::array<uint8_t, 4> SineExit = {0x45, 0x78, 0x69, 0x74};
+constexpr std::array<unsigned, 9> SineRates = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+constexpr uint8_t SineFirstCode = 48;
+constexpr uint8_t SineLastCode = 119;
+constexpr uint64_t NsPerSecond = 1'000'000'000;
+
+uint16_t SampleRateCode(unsigned Rate)
+{
+    const auto At = std::find(SineRates.begin(), SineRates.end(), Rate);
+    return At == SineRates.end() ? 0 : static_cast<uint16_t>(At - SineRates.begin() + 1);
+}
+
+// Attenuation of 0.5 dB per step as a factor.
+double Gain(uint8_t Steps)
+{
+    return std::pow(10.0, -Steps / 40.0);
+}
+
+bool EndsWith(const std::array<uint8_t, 8>& Last, const std::array<uint8_t, 4>& Tail)
+{
+    return Last[4] == 0 && Last[5] == 0 && Last[6] == 0 && Last[7] == 0
+        && std::equal(Tail.begin(), Tail.end(), Last.begin());
+}
+} // namespace
+
+TVs1001::TVs1001()
+{
+    Reset(0);
+}
+
+void TVs1001::AttachSink(TPcmSink* Sink)
+{
+    Sinks.push_back(Sink);
+}
+
+void TVs1001::DetachSink(TPcmSink* Sink)
+{
+    std::erase(Sinks, Sink);
+}
+
+// Hardware reset: every register and the FIFO start afresh.
+void TVs1001::Reset(uint64_t TimeNs)
+{
+    ModeValue = StatusValue = ClockFValue = VolumeValue = 0;
+    SciShift = 0;
+    SciBits = 0;
+    SerialOutLevel = true;
+    SoftwareReset(TimeNs);
+}
+
+void TVs1001::SoftwareReset(uint64_t TimeNs)
+{
+    FifoHead = FifoCount = 0;
+    SdiBits = -1;
+    LastBytes.fill(0xFF);
+    Decoder.Restart();
+    AuDataValue = 0;
+    DecodedNs = 0;
+    AudioEndNs = TimeNs;
+    Starved = true;
+    SineStep = 0;
+    Peaks = {0, 0};
+    Changed = true;
+}
+
+uint16_t TVs1001::Register(uint8_t Address) const
+{
+    switch (Address) {
+    case Mode:
+        return ModeValue;
+    case Status:
+        return StatusValue;
+    case ClockF:
+        return ClockFValue;
+    case DecodeTime:
+        return static_cast<uint16_t>(DecodedNs / NsPerSecond);
+    case AuData:
+        return AuDataValue;
+    case Volume:
+        return VolumeValue;
+    default:
+        return 0;
+    }
+}
+
+double TVs1001::SineFrequency() const
+{
+    return SineStep == 0 ? 0.0 : SineRate * SineStep / 32.0;
+}
+
+void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
+{
+    Changed = true;
+    switch (Address) {
+    case Mode:
+        ModeValue = static_cast<uint16_t>(Value & ~ModeReset);
+        if (Value & ModeReset)
+            SoftwareReset(TimeNs);
+        break;
+    case Status:
+        StatusValue = Value;
+        break;
+    case ClockF:
+        ClockFValue = Value;
+        break;
+    case DecodeTime:
+        DecodedNs = Value * NsPerSecond;
+        break;
+    case Volume:
+        VolumeValue = Value;
+        break;
+    default:
+        break;
+    }
+}
+
+void TVs1001::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
+{
+    const uint8_t Before = Lines;
+    Lines = Outputs;
+    if (!Line::Level(Outputs, Line::RES)) {
+        if (!HeldInReset)
+            Reset(TimeNs);
+        HeldInReset = true;
+        return;
+    }
+    if (HeldInReset) {
+        HeldInReset = false;
+        AudioEndNs = TimeNs;
+    }
+    RunUntil(TimeNs);
+    const uint8_t Differs = Before ^ Outputs;
+    if (Line::Level(Differs, Line::CE)) {
+        SciShift = 0;
+        SciBits = 0;
+        SciOpcode = 0;
+        SerialOutLevel = true;
+    }
+    if (!Line::Level(Differs, Line::SCL))
+        return;
+    const bool Rising = Line::Level(Outputs, Line::SCL);
+    if (!Line::Level(Outputs, Line::CE))
+        SciEdge(Rising, TimeNs);
+    if (Rising)
+        SdiRisingEdge(Line::Level(Outputs, Line::SI), Line::Level(Outputs, Line::DC), TimeNs);
+}
+
+void TVs1001::SciEdge(bool Rising, uint64_t TimeNs)
+{
+    if (!Rising) {
+        // After the address, a read shifts the register out, MSB first.
+        if (SciOpcode == OpRead && SciBits >= 16 && SciBits < 32)
+            SerialOutLevel = ((SciReadValue >> (31 - SciBits)) & 1u) != 0;
+        return;
+    }
+    SciShift = static_cast<uint16_t>((SciShift << 1) | (Line::Level(Lines, Line::SI) ? 1u : 0u));
+    switch (++SciBits) {
+    case 8:
+        SciOpcode = static_cast<uint8_t>(SciShift);
+        break;
+    case 16:
+        SciAddress = static_cast<uint8_t>(SciShift);
+        if (SciOpcode == OpRead)
+            SciReadValue = Register(SciAddress);
+        break;
+    case 32:
+        if (SciOpcode == OpWrite)
+            WriteRegister(SciAddress, SciShift, TimeNs);
+        break;
+    default:
+        break;
+    }
+}
+
+void TVs1001::SdiRisingEdge(bool Data, bool Sync, uint64_t TimeNs)
+{
+    if (SdiBits < 0) {
+        if (!Sync)
+            return;
+        SdiBits = 0;
+    }
+    SdiShift = static_cast<uint8_t>((SdiShift << 1) | (Data ? 1u : 0u));
+    if (++SdiBits == 8) {
+        SdiBits = -1;
+        StreamByte(SdiShift, TimeNs);
+    }
+}
+
+void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
+{
+    std::rotate(LastBytes.begin(), LastBytes.begin() + 1, LastBytes.end());
+    LastBytes.back() = Byte;
+    if (SineStep != 0) {
+        if (EndsWith(LastBytes, SineExit)) {
+            PlaySine(TimeNs);
+            SoftwareReset(TimeNs);
+        }
+        return;
+    }
+    const uint8_t Code = LastBytes[3];
+    if (EndsWith(LastBytes, {SineStart[0], SineStart[1], SineStart[2], Code}) && Code >= SineFirstCode
+        && Code <= SineLastCode) {
+        SoftwareReset(TimeNs);
+        SineRate = SineRates[(Code - SineFirstCode) % SineRates.size()];
+        SineStep = (Code - SineFirstCode) / SineRates.size() + 1;
+        SineStartNs = TimeNs;
+        SineFramesPlayed = 0;
+        return;
+    }
+    if (FifoCount == FifoSize)
+        return; // a player that ignores DREQ loses bytes, as on the chip
+    Fifo[(FifoHead + FifoCount) % FifoSize] = Byte;
+    ++FifoCount;
+    if (Starved) {
+        // Sound that ran dry starts again from now.
+        Starved = false;
+        AudioEndNs = std::max(AudioEndNs, TimeNs);
+    }
+    Changed = true;
+}
+
+bool TVs1001::SerialOut(uint64_t)
+{
+    return Line::Level(Lines, Line::CE) || SerialOutLevel;
+}
+
+bool TVs1001::DataRequest(uint64_t TimeNs)
+{
+    if (HeldInReset)
+        return false;
+    RunUntil(TimeNs);
+    return FifoSize - FifoCount >= FifoReserve;
+}
+
+void TVs1001::TimePassed(uint64_t TimeNs)
+{
+    if (!HeldInReset)
+        RunUntil(TimeNs);
+}
+
+void TVs1001::RunUntil(uint64_t TimeNs)
+{
+    if (SineStep != 0) {
+        PlaySine(TimeNs);
+        return;
+    }
+    while (AudioEndNs <= TimeNs && !Starved) {
+        if (!DecodeNextFrame())
+            Starved = true;
+    }
+}
+
+bool TVs1001::DecodeNextFrame()
+{
+    for (;;) {
+        if (const auto Frame = Decoder.NextFrame()) {
+            const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
+            AudioEndNs += Duration;
+            DecodedNs += Duration;
+            AuDataValue = static_cast<uint16_t>((Frame->Stereo ? 0x8000u : 0u) | SampleRateCode(Frame->SampleRate) << 9
+                | (Frame->BitRateKbps & 0x1FFu));
+            Play(Frame->Samples, Frame->Frames, Frame->Channels, Frame->SampleRate);
+            return true;
+        }
+        if (FifoCount == 0)
+            return false;
+        const size_t Count = std::min({FifoReserve, FifoCount, FifoSize - FifoHead});
+        Decoder.Feed(&Fifo[FifoHead], Count);
+        FifoHead = (FifoHead + Count) % FifoSize;
+        FifoCount -= Count;
+        Changed = true;
+    }
+}
+
+void TVs1001::PlaySine(uint64_t TimeNs)
+{
+    const uint64_t Due = (TimeNs - SineStartNs) * SineRate / NsPerSecond;
+    constexpr size_t Block = 1024;
+    int16_t Wave[Block];
+    while (SineFramesPlayed < Due) {
+        const size_t Count = static_cast<size_t>(std::min<uint64_t>(Block, Due - SineFramesPlayed));
+        for (size_t I = 0; I < Count; ++I) {
+            const uint64_t Phase = (SineFramesPlayed + I) * SineStep % 32;
+            Wave[I] = static_cast<int16_t>(std::lround(SineAmplitude * std::sin(2 * std::numbers::pi * Phase / 32)));
+        }
+        Play(Wave, Count, 1, SineRate);
+        SineFramesPlayed += Count;
+    }
+}
+
+void TVs1001::Play(const int16_t* Samples, size_t Frames, unsigned Channels, unsigned SampleRate)
+{
+    const std::array<double, 2> Gains
+        = {Gain(static_cast<uint8_t>(VolumeValue >> 8)), Gain(static_cast<uint8_t>(VolumeValue))};
+    Scratch.resize(Frames * 2);
+    Peaks = {0, 0};
+    for (size_t F = 0; F < Frames; ++F) {
+        for (unsigned C = 0; C < 2; ++C) {
+            const int16_t In = Samples[F * Channels + (Channels == 1 ? 0 : C)];
+            const int16_t Sample = Gains[C] == 1.0 ? In : static_cast<int16_t>(std::lround(In * Gains[C]));
+            Scratch[F * 2 + C] = Sample;
+            Peaks[C] = std::max(Peaks[C], std::abs(int(Sample)));
+        }
+    }
+    for (TPcmSink* Sink : Sinks)
+        Sink->Play(Scratch.data(), Frames, SampleRate);
+    Changed = true;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "DeviceModel.h"
+#include "Mp3Decoder.h"
+#include "PcmSink.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The VS1001 MP3 decoder as seen from its two serial interfaces. SCI: while
+// xCS is low, opcode, address and a 16-bit word MSB first, taken on the
+// rising clock edge; on a read, SO shifts the register out on the falling
+// edges. SDI: BSYNC-marked bytes into a 2048-byte FIFO; DREQ is high while at
+// least 32 bytes are free. The stream is decoded at its own rate in bench
+// time, so DREQ paces a player as the chip does.
+class TVs1001 final : public TDeviceModel {
+public:
+    static constexpr size_t FifoSize = 2048;
+    static constexpr size_t FifoReserve = 32;
+    static constexpr uint16_t ModeReset = 0x0004;
+    static constexpr int16_t SineAmplitude = 0x4000;
+    enum TRegister : uint8_t {
+        Mode = 0x0,
+        Status = 0x1,
+        ClockF = 0x3,
+        DecodeTime = 0x4,
+        AuData = 0x5,
+        Volume = 0xB,
+    };
+
+    TVs1001();
+
+    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
+    bool SerialOut(uint64_t TimeNs) override;
+    bool DataRequest(uint64_t TimeNs) override;
+    void TimePassed(uint64_t TimeNs) override;
+
+    // Sinks are borrowed; each gets everything played from then on.
+    void AttachSink(TPcmSink* Sink);
+    void DetachSink(TPcmSink* Sink);
+
+    uint16_t Register(uint8_t Address) const;
+    size_t FifoFill() const { return FifoCount; }
+    bool InReset() const { return HeldInReset; }
+    // Frequency of the running sine test in Hz, 0 when none runs.
+    double SineFrequency() const;
+    // Peak level of the last sound played per channel, 0..32767.
+    std::array<int, 2> PeakLevels() const { return Peaks; }
+
+private:
+    void Reset(uint64_t TimeNs);
+    void SoftwareReset(uint64_t TimeNs);
+    void SciEdge(bool Rising, uint64_t TimeNs);
+    void SdiRisingEdge(bool Data, bool Sync, uint64_t TimeNs);
+    void StreamByte(uint8_t Byte, uint64_t TimeNs);
+    void WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs);
+    void RunUntil(uint64_t TimeNs);
+    bool DecodeNextFrame();
+    void PlaySine(uint64_t TimeNs);
+    void Play(const int16_t* Samples, size_t Frames, unsigned Channels, unsigned SampleRate);
+
+    std::vector<TPcmSink*> Sinks;
+    TMp3Decoder Decoder;
+
+    uint8_t Lines = 0;
+    bool HeldInReset = false;
+
+    // Registers kept as written; DECODE_TIME and AUDATA come from decoding.
+    uint16_t ModeValue = 0;
+    uint16_t StatusValue = 0;
+    uint16_t ClockFValue = 0;
+    uint16_t VolumeValue = 0;
+    uint16_t AuDataValue = 0;
+    uint64_t DecodedNs = 0;
+
+    // SCI frame.
+    uint16_t SciShift = 0;
+    unsigned SciBits = 0;
+    uint8_t SciOpcode = 0;
+    uint8_t SciAddress = 0;
+    uint16_t SciReadValue = 0;
+    bool SerialOutLevel = true;
+
+    // SDI byte and FIFO.
+    uint8_t SdiShift = 0;
+    int SdiBits = -1; // -1: waiting for BSYNC
+    std::array<uint8_t, FifoSize> Fifo{};
+    size_t FifoHead = 0;
+    size_t FifoCount = 0;
+    std::array<uint8_t, 8> LastBytes{};
+
+    // Decoded sound lasts until AudioEndNs; Starved while the FIFO cannot
+    // make the next frame.
+    uint64_t AudioEndNs = 0;
+    bool Starved = false;
+
+    // Sine test: 32-sample period of Step cycles at SineRate.
+    unsigned SineStep = 0;
+    unsigned SineRate = 0;
+    uint64_t SineStartNs = 0;
+    uint64_t SineFramesPlayed = 0;
+
+    std::array<int, 2> Peaks{};
+    std::vector<int16_t> Scratch;
+};

@@ -1,0 +1,233 @@
+#include "sim/Vs1001.h"
+#include "decoder/DecoderTransactions.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/Bench.h"
+#include "support/Mp3Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t Ms = 1'000'000;
+
+// The decoder on the bench with chip enable and reset at rest (high).
+class Vs1001 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallPortBackend(&Bench);
+        PortOut(DataPort, 0x0C);
+        Bench.Plug(&Chip);
+        Chip.AttachSink(&Sound);
+    }
+    void TearDown() override { InstallPortBackend(nullptr); }
+
+    bool DataRequest() { return GetPortBit(StatusPort, PinDataRequest); }
+
+    // A player that honours DREQ before every burst of 32, as the program's does.
+    void Stream(const std::vector<uint8_t>& Bytes)
+    {
+        for (size_t At = 0; At < Bytes.size(); At += 32) {
+            while (!DataRequest())
+                Bench.Advance(10'000);
+            for (size_t I = At; I < std::min(Bytes.size(), At + 32); ++I)
+                Vs1001StreamByte(Bytes[I]);
+        }
+    }
+    // Lets the chip play what its FIFO holds.
+    void PlayOut()
+    {
+        while (Chip.FifoFill() > 0)
+            Bench.Advance(10 * Ms);
+        Bench.Advance(1000 * Ms);
+    }
+    static std::string Fixture(const std::string& Name) { return std::string(KORVANE_FIXTURES) + "/" + Name; }
+
+    TBench Bench;
+    TVs1001 Chip;
+    TPcmRecorder Sound;
+};
+
+TEST_F(Vs1001, RegistersReadBackWhatWasWrittenInEitherWordForm)
+{
+    struct TCase {
+        uint8_t Register;
+        uint16_t Value;
+        TWordForm Form;
+    };
+    for (const TCase& Case :
+        {TCase{TVs1001::ClockF, 0x9800, TWordForm::OneWord}, TCase{TVs1001::ClockF, 0x3000, TWordForm::TwoBytes},
+            TCase{TVs1001::Volume, 0x1234, TWordForm::TwoBytes}, TCase{TVs1001::Volume, 0xFFFF, TWordForm::OneWord},
+            TCase{TVs1001::Status, 0x8001, TWordForm::OneWord}, TCase{TVs1001::Mode, 0x0811, TWordForm::TwoBytes}}) {
+        Vs1001WriteRegister(Case.Register, Case.Value, Case.Form);
+        EXPECT_EQ(Chip.Register(Case.Register), Case.Value) << int(Case.Register);
+        EXPECT_EQ(Vs1001ReadRegister(Case.Register), Case.Value) << int(Case.Register);
+    }
+    EXPECT_EQ(Vs1001ReadRegister(0x0E), 0);
+    // SO is left open outside a frame.
+    EXPECT_TRUE(GetPortBit(StatusPort, PinDataIn));
+}
+
+TEST_F(Vs1001, ResetLineClearsRegistersAndHoldsDataRequestLow)
+{
+    Vs1001WriteRegister(TVs1001::Volume, 0x2020, TWordForm::OneWord);
+    ClearPortBit(DataPort, PinReset);
+    EXPECT_FALSE(DataRequest());
+    SetPortBit(DataPort, PinReset);
+    EXPECT_TRUE(DataRequest());
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::Volume), 0);
+}
+
+TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
+{
+    const auto Mp3 = ReadWholeFile(Fixture("tone-8000-mono-8k.mp3"));
+    Bench.SetAccessTimeNs(0); // filled in no time: nothing gets decoded meanwhile
+    size_t Sent = 0;
+    while (DataRequest())
+        Vs1001StreamByte(Mp3[Sent++]);
+    EXPECT_EQ(TVs1001::FifoSize - Chip.FifoFill(), 31u);
+    // The first frame goes to the decoder at once; its sound then lasts 72 ms.
+    EXPECT_GT(Sent, TVs1001::FifoSize - 32);
+    Bench.Advance(71 * Ms);
+    EXPECT_FALSE(DataRequest());
+    Bench.Advance(2 * Ms);
+    EXPECT_TRUE(DataRequest());
+}
+
+struct TEndToEnd {
+    const char* File;
+    uint16_t AuData;
+};
+
+class Vs1001Decoding : public Vs1001, public ::testing::WithParamInterface<TEndToEnd> { };
+
+TEST_P(Vs1001Decoding, PlaysExactlyWhatLibmpg123DecodesAtTheStreamsOwnRate)
+{
+    const std::string Path = Fixture(GetParam().File);
+    const auto Mp3 = ReadWholeFile(Path);
+    const TReferenceDecoding Reference = DecodeMp3File(Path);
+    const double Seconds = double(Reference.Stereo.size()) / 2 / Reference.SampleRate;
+
+    // A fast port, so that only DREQ holds the player back: the last byte goes
+    // in when all but the FIFO's worth and a frame or two has played.
+    Bench.SetAccessTimeNs(100);
+    Stream(Mp3);
+    const double Buffered = TVs1001::FifoSize * Seconds / double(Mp3.size()) + 2 * 1152.0 / Reference.SampleRate;
+    EXPECT_GT(Bench.NowNs() / 1e9, Seconds - Buffered);
+    EXPECT_LT(Bench.NowNs() / 1e9, Seconds);
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::AuData), GetParam().AuData);
+    PlayOut();
+
+    EXPECT_EQ(Sound.SampleRate, Reference.SampleRate);
+    ASSERT_EQ(Sound.Samples.size(), Reference.Stereo.size());
+    EXPECT_TRUE(Sound.Samples == Reference.Stereo);
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::DecodeTime), static_cast<uint16_t>(Seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Vs1001Decoding,
+    ::testing::Values(TEndToEnd{"tone-8000-mono-8k.mp3", 0x1208}, TEndToEnd{"tone-22050-mono-64k.mp3", 0x0840},
+        TEndToEnd{"tone-44100-stereo-128k.mp3", 0x8280}, TEndToEnd{"tone-48000-stereo-192k.mp3", 0x84C0}));
+
+TEST_F(Vs1001, SoftwareResetEmptiesTheFifoAndStartsAgainFromZero)
+{
+    const std::string Path = Fixture("tone-44100-stereo-128k.mp3");
+    const auto Mp3 = ReadWholeFile(Path);
+    Stream({Mp3.begin(), Mp3.begin() + 20000});
+    ASSERT_GT(Chip.FifoFill(), 0u);
+    ASSERT_NE(Vs1001ReadRegister(TVs1001::DecodeTime), 0);
+
+    Vs1001WriteRegister(TVs1001::Mode, TVs1001::ModeReset, TWordForm::OneWord);
+    EXPECT_EQ(Chip.FifoFill(), 0u);
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::DecodeTime), 0);
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::AuData), 0);
+    EXPECT_EQ(Vs1001ReadRegister(TVs1001::Mode), 0);
+
+    // The same stream again decodes from its first frame.
+    Sound.Samples.clear();
+    Stream(Mp3);
+    PlayOut();
+    EXPECT_TRUE(Sound.Samples == DecodeMp3File(Path).Stereo);
+}
+
+TEST_F(Vs1001, VolumeAttenuatesEachChannelInHalfDecibelSteps)
+{
+    struct TCase {
+        uint16_t Volume;
+        double LeftGain;
+        double RightGain;
+    };
+    for (const TCase& Case : {TCase{0x0000, 1.0, 1.0}, TCase{0x0C00, 0.501, 1.0}, TCase{0x0028, 1.0, 0.1},
+             TCase{0x1414, 0.316, 0.316}, TCase{0xFEFE, 0.0, 0.0}}) {
+        Vs1001WriteRegister(TVs1001::Volume, Case.Volume, TWordForm::OneWord);
+        Sound.Samples.clear();
+        for (uint8_t Byte : {0x53, 0xEF, 0x6E, 62, 0, 0, 0, 0})
+            Vs1001StreamByte(Byte);
+        Bench.Advance(10 * Ms);
+        int Left = 0;
+        int Right = 0;
+        for (size_t I = 0; I < Sound.Samples.size(); I += 2) {
+            Left = std::max(Left, std::abs(int(Sound.Samples[I])));
+            Right = std::max(Right, std::abs(int(Sound.Samples[I + 1])));
+        }
+        EXPECT_NEAR(Left, Case.LeftGain * TVs1001::SineAmplitude, 10) << Case.Volume;
+        EXPECT_NEAR(Right, Case.RightGain * TVs1001::SineAmplitude, 10) << Case.Volume;
+        for (uint8_t Byte : {0x45, 0x78, 0x69, 0x74, 0, 0, 0, 0})
+            Vs1001StreamByte(Byte);
+    }
+}
+
+struct TSine {
+    uint8_t Code;
+    unsigned Rate;
+    double Hz;
+};
+
+class Vs1001Sine : public Vs1001, public ::testing::WithParamInterface<TSine> { };
+
+TEST_P(Vs1001Sine, SineTestPlaysItsFrequencyUntilTheExitSequence)
+{
+    for (uint8_t Byte :
+        {uint8_t(0x53), uint8_t(0xEF), uint8_t(0x6E), GetParam().Code, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)})
+        Vs1001StreamByte(Byte);
+    EXPECT_EQ(Chip.FifoFill(), 0u);
+    EXPECT_DOUBLE_EQ(Chip.SineFrequency(), GetParam().Hz);
+    Sound.Samples.clear();
+    Bench.Advance(100 * Ms);
+
+    EXPECT_EQ(Sound.SampleRate, GetParam().Rate);
+    const size_t Frames = Sound.Samples.size() / 2;
+    EXPECT_NEAR(double(Frames), GetParam().Rate / 10.0, 2.0);
+    // Count rising zero crossings of the left channel over the 100 ms.
+    unsigned Crossings = 0;
+    for (size_t I = 2; I < Sound.Samples.size(); I += 2)
+        Crossings += Sound.Samples[I - 2] < 0 && Sound.Samples[I] >= 0;
+    EXPECT_NEAR(Crossings, GetParam().Hz / 10, 1.0);
+
+    for (uint8_t Byte : {0x45, 0x78, 0x69, 0x74, 0, 0, 0, 0})
+        Vs1001StreamByte(Byte);
+    EXPECT_EQ(Chip.SineFrequency(), 0.0);
+    const size_t Played = Sound.Samples.size();
+    Bench.Advance(100 * Ms);
+    EXPECT_EQ(Sound.Samples.size(), Played);
+    EXPECT_EQ(Chip.FifoFill(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Vs1001Sine,
+    ::testing::Values(TSine{62, 16000, 1000.0}, TSine{48, 44100, 1378.125}, TSine{56, 8000, 250.0},
+        TSine{119, 8000, 2000.0}, TSine{57, 44100, 2756.25}));
+
+TEST_F(Vs1001, ACodeOutsideTheSineRangeIsStreamData)
+{
+    for (uint8_t Byte : {0x53, 0xEF, 0x6E, 47, 0, 0, 0, 0})
+        Vs1001StreamByte(Byte);
+    EXPECT_EQ(Chip.SineFrequency(), 0.0);
+    Bench.Advance(100 * Ms);
+    EXPECT_TRUE(Sound.Samples.empty());
+}
+
+} // namespace

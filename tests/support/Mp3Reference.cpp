@@ -1,0 +1,50 @@
+#include "Mp3Reference.h"
+
+#include "sim/Mp3Decoder.h"
+
+#include <mpg123.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+TReferenceDecoding DecodeMp3File(const std::string& Path)
+{
+    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> Handle(mpg123_new(nullptr, nullptr), &mpg123_delete);
+    TMp3Decoder::Configure(Handle.get());
+    if (mpg123_open(Handle.get(), Path.c_str()) != MPG123_OK)
+        throw std::runtime_error("cannot open " + Path);
+    TReferenceDecoding Result;
+    for (;;) {
+        off_t Number = 0;
+        unsigned char* Audio = nullptr;
+        size_t Bytes = 0;
+        const int Status = mpg123_decode_frame(Handle.get(), &Number, &Audio, &Bytes);
+        if (Status == MPG123_DONE)
+            break;
+        if (Status != MPG123_OK && Status != MPG123_NEW_FORMAT)
+            throw std::runtime_error("cannot decode " + Path);
+        long Rate = 0;
+        int Channels = 0;
+        int Encoding = 0;
+        mpg123_getformat(Handle.get(), &Rate, &Channels, &Encoding);
+        Result.SampleRate = static_cast<unsigned>(Rate);
+        const auto* Samples = reinterpret_cast<const int16_t*>(Audio);
+        for (size_t I = 0; I < Bytes / 2; ++I) {
+            Result.Stereo.push_back(Samples[I]);
+            if (Channels == 1)
+                Result.Stereo.push_back(Samples[I]);
+        }
+    }
+    mpg123_close(Handle.get());
+    return Result;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw std::runtime_error("cannot open " + Path);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
