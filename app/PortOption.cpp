@@ -17,6 +17,8 @@ QString CommandLineHelp()
                           "                 ppdev), 0xADDR (direct I/O at that base address, root only).\n"
                           "                 Default: the simulated bench; on Windows the LPT1 port.\n"
                           "  --trace FILE   stream every change of the bench's lines to FILE (VCD).\n"
+                          "  --sound-file FILE\n"
+                          "                 write everything the bench's decoder plays to FILE (WAV).\n"
                           "  --help         show this text.\n"
                           "  --version      show the version.\n");
 }
@@ -44,6 +46,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
             Value(QStringLiteral("--port"), Line.Port);
         else if (Argument == QLatin1String("--trace") || Argument.startsWith(QLatin1String("--trace=")))
             Value(QStringLiteral("--trace"), Line.TracePath);
+        else if (Argument == QLatin1String("--sound-file") || Argument.startsWith(QLatin1String("--sound-file=")))
+            Value(QStringLiteral("--sound-file"), Line.SoundPath);
         else
             Line.Error = QStringLiteral("unknown option '%1'").arg(Argument);
         if (!Line.Error.isEmpty())

@@ -11,6 +11,7 @@ class TPortBackend;
 struct TCommandLine {
     QString Port; // "sim", a system port name, or empty for the default
     QString TracePath; // VCD file to stream every line change to
+    QString SoundPath; // WAV file to write the bench's sound to
     bool Help = false;
     bool Version = false;
     QString Error; // a usage error, already worded for the user

@@ -1,9 +1,11 @@
 #include "Main.h"
+#include "BenchSession.h"
 #include "FormAbout.h"
 #include "FormSchematic.h"
 #include "HandlerEdge.h"
 #include "PortOption.h"
 #include "VersionInfo.h"
+#include "WavFileSink.h"
 
 #include "port/EngineHost.h"
 #include "port/PortBackend.h"
@@ -101,6 +103,15 @@ int main(int argc, char** argv)
         if (!Trace->IsOpen())
             return Fail(QStringLiteral("cannot write the trace file %1").arg(Line.TracePath));
     }
+    std::optional<TWavFileSink> SoundFile;
+    if (!Line.SoundPath.isEmpty()) {
+        if (!Port.IsBench)
+            return Fail(QStringLiteral("--sound-file records the simulated bench; use it with --port sim"));
+        SoundFile.emplace(Line.SoundPath);
+        if (!SoundFile->IsOpen())
+            return Fail(
+                QStringLiteral("cannot write the sound file %1: %2").arg(Line.SoundPath, SoundFile->ErrorText()));
+    }
     if (!DisplayAvailable())
         return Fail(QStringLiteral("no display available: run it on a desktop, or set QT_QPA_PLATFORM=offscreen"));
 
@@ -109,13 +120,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(KORVANE_VERSION);
     QuitOnStopSignals(App);
 
-    if (Port.IsBench) {
-        if (Trace)
-            Bench.AttachTraceSink(&*Trace);
-        Bench.SetPaced(true);
-        Bench.SetRecording(true);
-        InstallMillisecondClock(&Bench.Clock());
-    }
+    std::optional<TBenchSession> Session;
+    if (Port.IsBench)
+        Session.emplace(Sim, Trace ? &*Trace : nullptr, SoundFile ? &*SoundFile : nullptr);
     InstallPortBackend(Port.Backend);
 
     int Result = 0;
@@ -128,8 +135,14 @@ int main(int argc, char** argv)
         Result = StopRequested ? 0 : App.exec();
     }
     InstallPortBackend(nullptr);
-    InstallMillisecondClock(nullptr);
+    Session.reset();
     if (Trace && !Trace->Finish())
         return Fail(QStringLiteral("the trace file %1 could not be written completely").arg(Line.TracePath));
+    if (SoundFile && !SoundFile->Finish())
+        return Fail(
+            QStringLiteral("the sound file %1 could not be written: %2").arg(Line.SoundPath, SoundFile->ErrorText()));
+    if (SoundFile && SoundFile->IsFull())
+        std::fprintf(
+            stderr, "korvane: the sound file %s holds only the first 4 GiB of sound\n", qPrintable(Line.SoundPath));
     return Result;
 }

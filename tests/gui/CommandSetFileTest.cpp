@@ -8,15 +8,13 @@
 #include "port/ParallelPortFunctions.h"
 #include "sim/SimulatedBench.h"
 #include "spi/CommandSetFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -174,17 +172,11 @@ TEST_F(CommandSetFiles, AFailedSaveLeavesThePreviousFileIntact)
     const QByteArray Before = Read("set.cms");
     AddCommand("New", QString(200, 'x'), 0, {"02"});
 
-    // A file size limit makes the write fail, even for root.
-    rlimit Saved{};
-    getrlimit(RLIMIT_FSIZE, &Saved);
-    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Small = Saved;
-    Small.rlim_cur = static_cast<rlim_t>(Before.size() + 8);
-    setrlimit(RLIMIT_FSIZE, &Small);
     TModalWatcher Boxes;
-    SaveAs("set.cms");
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, OldHandler);
+    {
+        TFileSizeLimit Limit(Before.size() + 8);
+        SaveAs("set.cms");
+    }
 
     ASSERT_EQ(Boxes.Seen.size(), 2u) << "the overwrite question, then the error";
     EXPECT_TRUE(Boxes.Seen[1].Text.startsWith("Cannot write file")) << Boxes.Seen[1].Text.toStdString();

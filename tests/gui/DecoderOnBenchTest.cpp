@@ -1,0 +1,180 @@
+#include "FileDialogAnswer.h"
+#include "Main.h"
+#include "RadioGroup.h"
+#include "WindowOnBench.h"
+#include "ui_Main.h"
+
+#include "decoder/DecoderTransactions.h"
+#include "sim/Lines.h"
+#include "support/Mp3Reference.h"
+
+#include <QMetaObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Hangs between the bench and the decoder model: passes everything through
+// and notes the two labels each time chip enable falls. The player's last
+// register write (the reset) comes right after its last reading, before the
+// labels are cleared, so the last note shows what the user last saw.
+class TLabelTap final : public TDeviceModel {
+public:
+    TLabelTap(TDeviceModel& Chip, Ui::TfrmMain& Ui)
+        : Chip(Chip)
+        , Ui(Ui)
+    {
+    }
+    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override
+    {
+        if (Line::Level(Lines, Line::CE) && !Line::Level(Outputs, Line::CE))
+            Seen = {Ui.Label12->text(), Ui.Label13->text()};
+        Lines = Outputs;
+        Chip.LinesChanged(TimeNs, Outputs);
+    }
+    bool SerialOut(uint64_t TimeNs) override { return Chip.SerialOut(TimeNs); }
+    bool DataRequest(uint64_t TimeNs) override { return Chip.DataRequest(TimeNs); }
+    void TimePassed(uint64_t TimeNs) override { Chip.TimePassed(TimeNs); }
+
+    std::pair<QString, QString> Seen;
+
+private:
+    TDeviceModel& Chip;
+    Ui::TfrmMain& Ui;
+    uint8_t Lines = 0xFF;
+};
+
+// Records the sound and, once a given amount has played, asks the window to
+// do something. The request is queued: it runs when the player next
+// processes messages, between two bursts, never inside a transfer.
+class TSoundWatch final : public TPcmSink {
+public:
+    void Play(const int16_t* Stereo, size_t Frames, unsigned Rate) override
+    {
+        Recorder.Play(Stereo, Frames, Rate);
+        if (Action && Recorder.Samples.size() >= AfterSamples) {
+            QMetaObject::invokeMethod(qApp, std::exchange(Action, {}), Qt::QueuedConnection);
+            ActionsAt.push_back(Recorder.Samples.size());
+        }
+    }
+    TPcmRecorder Recorder;
+    size_t AfterSamples = 0;
+    std::function<void()> Action;
+    std::vector<size_t> ActionsAt;
+};
+
+class DecoderOnBench : public TWindowOnBench {
+protected:
+    void SetUp() override
+    {
+        TWindowOnBench::SetUp();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet4);
+        ASSERT_EQ(Sim.PluggedDevice(), TSimulatedBench::TDevice::Decoder);
+        Sim.Decoder.AttachSink(&Sound);
+        ui->btnInitVS1010->click();
+    }
+    void TearDown() override
+    {
+        Sim.Decoder.DetachSink(&Sound);
+        TWindowOnBench::TearDown();
+    }
+    void Play(const std::string& Name)
+    {
+        TFileDialogAnswer Answer(QString::fromStdString(Fixture(Name)));
+        ui->btnSendMP3->click();
+    }
+    static std::string Fixture(const std::string& Name) { return std::string(KORVANE_FIXTURES) + "/" + Name; }
+
+    TSoundWatch Sound;
+};
+
+TEST_F(DecoderOnBench, InitSetsTheClockForEachCrystal)
+{
+    for (const auto& [Crystal, ClockF] : {std::pair{0, Vs1001::ClockF12288kHz}, std::pair{1, Vs1001::ClockF24576kHz}}) {
+        SetItemIndex(ui->radCrystal, Crystal);
+        ui->btnInitVS1010->click();
+        EXPECT_EQ(Sim.Decoder.Register(TVs1001::ClockF), ClockF);
+        EXPECT_EQ(Sim.Decoder.Register(TVs1001::Volume), 0);
+    }
+}
+
+TEST_F(DecoderOnBench, SineOnSoundsOneKilohertzUntilSineOff)
+{
+    ui->btnSineOn->click();
+    EXPECT_EQ(Sim.Decoder.SineFrequency(), 1000.0);
+    Sim.Bench.Advance(50'000'000);
+    EXPECT_EQ(Sound.Recorder.SampleRate, 16000u);
+    EXPECT_NEAR(double(Sound.Recorder.Samples.size()) / 2, 800.0, 2.0);
+    ui->btnSineOff->click();
+    EXPECT_EQ(Sim.Decoder.SineFrequency(), 0.0);
+}
+
+struct TPlayed {
+    const char* File;
+    const char* Time;
+    const char* Info;
+};
+
+class DecoderPlaying : public DecoderOnBench, public ::testing::WithParamInterface<TPlayed> { };
+
+// The player ends with a software reset right after its last burst, so what
+// the FIFO still held then is never heard; all before it is exact.
+TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream)
+{
+    ui->chkReadTime->click();
+    const std::string Path = Fixture(GetParam().File);
+    const TReferenceDecoding Reference = DecodeMp3File(Path);
+    const double BytesPerSample = double(ReadWholeFile(Path).size()) / (Reference.Stereo.size() / 2);
+    TLabelTap Tap(Sim.Decoder, *ui);
+    Sim.Bench.Plug(&Tap);
+
+    Play(GetParam().File);
+
+    const auto& Played = Sound.Recorder.Samples;
+    ASSERT_LE(Played.size(), Reference.Stereo.size());
+    EXPECT_TRUE(std::equal(Played.begin(), Played.end(), Reference.Stereo.begin()));
+    const double Unheard = (TVs1001::FifoSize / BytesPerSample + 2 * 1152) * 2;
+    EXPECT_GT(double(Played.size()), Reference.Stereo.size() - Unheard);
+    EXPECT_EQ(Tap.Seen.first, GetParam().Time);
+    EXPECT_EQ(Tap.Seen.second, GetParam().Info);
+    EXPECT_EQ(ui->Label12->text(), "0:00");
+    EXPECT_EQ(Sim.Decoder.FifoFill(), 0u) << "the 2048 zeros hold no frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderPlaying,
+    ::testing::Values(TPlayed{"tone-44100-stereo-128k.mp3", "0:03", "128Kbits/s 44100 Hz Stereo "},
+        TPlayed{"tone-48000-stereo-192k.mp3", "0:03", "192Kbits/s 48000 Hz Stereo "}));
+
+TEST_F(DecoderOnBench, VolumeAndStopTakeEffectDuringPlayback)
+{
+    const std::string File = "tone-44100-stereo-128k.mp3";
+    const TReferenceDecoding Reference = DecodeMp3File(Fixture(File));
+    // After half a second of sound, 20 half-decibel steps off the left channel;
+    // after another half second, Stop.
+    Sound.AfterSamples = 44100;
+    Sound.Action = [&] {
+        ui->ScrVolLeft->setValue(20);
+        Sound.AfterSamples = 2 * 44100;
+        Sound.Action = [&] { ui->btnStop->click(); };
+    };
+    Play(File);
+
+    EXPECT_EQ(Sim.Decoder.Register(TVs1001::Volume), 0x1400);
+    const auto& Played = Sound.Recorder.Samples;
+    EXPECT_LT(Played.size(), 3 * 44100u) << "Stop ended the playback early";
+    EXPECT_TRUE(Window->Stopped);
+    // Before the change both channels are untouched; a little later the left
+    // one is 10 dB down and the right one still untouched.
+    EXPECT_TRUE(std::equal(Played.begin(), Played.begin() + 44100, Reference.Stereo.begin()));
+    ASSERT_EQ(Sound.ActionsAt.size(), 2u);
+    const size_t Later = Sound.ActionsAt[0] + 2 * 4 * 1152;
+    ASSERT_GT(Sound.ActionsAt[1], Later + 2000);
+    for (size_t I = Later; I < Later + 2000; I += 2) {
+        EXPECT_NEAR(Played[I], Reference.Stereo[I] * 0.3162, 1.0) << I;
+        EXPECT_EQ(Played[I + 1], Reference.Stereo[I + 1]) << I;
+    }
+}
+
+} // namespace

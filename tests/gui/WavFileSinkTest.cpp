@@ -1,0 +1,135 @@
+#include "WavFileSink.h"
+
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TWav {
+    quint32 RiffSize, FormatSize, SampleRate, ByteRate, DataSize;
+    quint16 Format, Channels, BlockAlign, Bits;
+    std::vector<int16_t> Samples;
+};
+
+TWav ReadWav(const QString& Path)
+{
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll();
+    EXPECT_GE(Bytes.size(), 44);
+    EXPECT_EQ(Bytes.left(4), "RIFF");
+    EXPECT_EQ(Bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Bytes.mid(36, 4), "data");
+    const auto U32 = [&](int At) { return qFromLittleEndian<quint32>(Bytes.constData() + At); };
+    const auto U16 = [&](int At) { return qFromLittleEndian<quint16>(Bytes.constData() + At); };
+    TWav Wav{U32(4), U32(16), U32(24), U32(28), U32(40), U16(20), U16(22), U16(32), U16(34), {}};
+    for (int At = 44; At + 1 < Bytes.size(); At += 2)
+        Wav.Samples.push_back(static_cast<int16_t>(U16(At)));
+    return Wav;
+}
+
+std::vector<int16_t> Frames(int From, int Count)
+{
+    std::vector<int16_t> Stereo;
+    for (int I = From; I < From + Count; ++I) {
+        Stereo.push_back(static_cast<int16_t>(I));
+        Stereo.push_back(static_cast<int16_t>(-I));
+    }
+    return Stereo;
+}
+
+class WavFileSink : public ::testing::Test {
+protected:
+    QString Path() const { return Folder.filePath("sound.wav"); }
+    QTemporaryDir Folder;
+};
+
+TEST_F(WavFileSink, WritesA16BitStereoWaveAtTheFirstSoundsRate)
+{
+    TWavFileSink Sink(Path());
+    ASSERT_TRUE(Sink.IsOpen());
+    const auto First = Frames(1, 3);
+    const auto Second = Frames(4, 2);
+    Sink.Play(First.data(), 3, 22050);
+    Sink.Play(Second.data(), 2, 22050);
+    EXPECT_FALSE(QFile::exists(Path())) << "nothing in place before the end";
+    ASSERT_TRUE(Sink.Finish());
+
+    const TWav Wav = ReadWav(Path());
+    EXPECT_EQ(Wav.Format, 1);
+    EXPECT_EQ(Wav.Channels, 2);
+    EXPECT_EQ(Wav.Bits, 16);
+    EXPECT_EQ(Wav.BlockAlign, 4);
+    EXPECT_EQ(Wav.SampleRate, 22050u);
+    EXPECT_EQ(Wav.ByteRate, 22050u * 4);
+    EXPECT_EQ(Wav.DataSize, 20u);
+    EXPECT_EQ(Wav.RiffSize, 36u + 20);
+    EXPECT_EQ(Wav.Samples, Frames(1, 5));
+}
+
+TEST_F(WavFileSink, SoundAtAnotherRateIsConvertedToTheFilesRate)
+{
+    TWavFileSink Sink(Path());
+    const auto Start = Frames(0, 2);
+    const auto Fast = Frames(10, 6);
+    const auto Slow = Frames(20, 2);
+    Sink.Play(Start.data(), 2, 16000);
+    Sink.Play(Fast.data(), 6, 32000); // every second frame
+    Sink.Play(Slow.data(), 2, 8000); // every frame twice
+    ASSERT_TRUE(Sink.Finish());
+    std::vector<int16_t> Expected = Frames(0, 2);
+    for (int Frame : {10, 12, 14, 20, 20, 21, 21}) {
+        Expected.push_back(static_cast<int16_t>(Frame));
+        Expected.push_back(static_cast<int16_t>(-Frame));
+    }
+    const TWav Wav = ReadWav(Path());
+    EXPECT_EQ(Wav.SampleRate, 16000u);
+    EXPECT_EQ(Wav.Samples, Expected);
+}
+
+TEST_F(WavFileSink, NoSoundGivesAnEmptyWave)
+{
+    TWavFileSink Sink(Path());
+    ASSERT_TRUE(Sink.Finish());
+    const TWav Wav = ReadWav(Path());
+    EXPECT_EQ(Wav.DataSize, 0u);
+    EXPECT_EQ(Wav.SampleRate, TWavFileSink::DefaultRate);
+}
+
+TEST_F(WavFileSink, AFailedWriteKeepsThePreviousFileAndSaysWhy)
+{
+    QFile Old(Path());
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("previous");
+    Old.close();
+    const auto Sound = Frames(0, 1000);
+    {
+        TWavFileSink Sink(Path());
+        TFileSizeLimit Limit(1000);
+        Sink.Play(Sound.data(), 1000, 44100);
+        EXPECT_FALSE(Sink.Finish());
+        EXPECT_FALSE(Sink.ErrorText().isEmpty());
+    }
+    QFile Kept(Path());
+    ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Kept.readAll(), "previous");
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"sound.wav"});
+}
+
+TEST_F(WavFileSink, AnUnwritablePlaceIsRefusedAtOnce)
+{
+    TWavFileSink Sink(Folder.filePath("missing/sound.wav"));
+    EXPECT_FALSE(Sink.IsOpen());
+    EXPECT_FALSE(Sink.ErrorText().isEmpty());
+    EXPECT_FALSE(Sink.Finish());
+}
+
+} // namespace
