@@ -20,6 +20,8 @@ test: build
 
 bench: build
 	$(BUILD)/bench/korvane_bench
+	$(BUILD)/bench/korvane_playback cpu tests/fixtures/tone-44100-stereo-128k.mp3
+	$(BUILD)/bench/korvane_playback memory tests/fixtures/tone-48000-stereo-192k.mp3 100
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,55 @@
+// How fast the unpaced bench streams MP3 data into the decoder model: the
+// player's own loop (DREQ wait, burst of 32 stream bytes) over the engine,
+// with the model decoding as it goes. Compare stream_kbit/s with the
+// 320 kbit/s the fastest MP3 needs.
+#include "decoder/DecoderTransactions.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/Bench.h"
+#include "sim/Vs1001.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& Name)
+{
+    std::ifstream In(std::string(KORVANE_FIXTURES) + "/" + Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+void StreamToDecoder(benchmark::State& State, const std::string& Name)
+{
+    const std::vector<uint8_t> Mp3 = Fixture(Name);
+    TBench Bench;
+    TVs1001 Chip;
+    InstallPortBackend(&Bench);
+    Bench.Plug(&Chip);
+    PortOut(DataPort, 0x0C);
+    uint64_t BenchNs = 0;
+    for (auto _ : State) {
+        const uint64_t Start = Bench.NowNs();
+        for (size_t At = 0; At < Mp3.size(); At += 32) {
+            while (!GetPortBit(StatusPort, PinDataRequest)) { }
+            for (size_t I = At; I < std::min(Mp3.size(), At + 32); ++I)
+                Vs1001StreamByte(Mp3[I]);
+        }
+        BenchNs += Bench.NowNs() - Start;
+        Vs1001WriteRegister(Vs1001::Mode, 0x0004, TWordForm::OneWord);
+    }
+    InstallPortBackend(nullptr);
+    const double Bits = double(Mp3.size()) * 8 * State.iterations();
+    State.SetBytesProcessed(static_cast<int64_t>(Mp3.size()) * State.iterations());
+    State.counters["stream_kbit/s"] = benchmark::Counter(Bits / 1000, benchmark::Counter::kIsRate);
+    State.counters["bench_time_kbit/s"] = Bits / 1000 / (BenchNs / 1e9);
+}
+BENCHMARK_CAPTURE(StreamToDecoder, 128k_44100_stereo, std::string("tone-44100-stereo-128k.mp3"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StreamToDecoder, 192k_48000_stereo, std::string("tone-48000-stereo-192k.mp3"))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,101 @@
+// The player as the user runs it, measured: "Play MP3..." on the VS1001K page
+// with the decoder model on the bench.
+//   korvane_playback cpu FILE.mp3      paced to real time: CPU share of playback
+//   korvane_playback memory FILE.mp3 MB  unpaced: a file of MB megabytes made of
+//                                        FILE repeated; peak memory before and after
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "../tests/gui/FileDialogAnswer.h"
+
+#include "port/EngineHost.h"
+#include "port/PortBackend.h"
+#include "sim/SimulatedBench.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakRssKiB()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
+
+QString RepeatedFile(const QString& Source, int Megabytes, const QTemporaryDir& Folder)
+{
+    QFile In(Source);
+    if (!In.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray Piece = In.readAll();
+    const QString Path = Folder.filePath("big.mp3");
+    QFile Out(Path);
+    if (!Out.open(QIODevice::WriteOnly))
+        return {};
+    for (qint64 Written = 0; Written < qint64(Megabytes) << 20; Written += Piece.size())
+        Out.write(Piece);
+    return Path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication App(argc, argv);
+    const QStringList Args = App.arguments();
+    const bool Cpu = Args.size() == 3 && Args[1] == "cpu";
+    const bool Memory = Args.size() == 4 && Args[1] == "memory";
+    if (!Cpu && !Memory) {
+        std::fprintf(stderr, "usage: korvane_playback cpu FILE.mp3 | memory FILE.mp3 MB\n");
+        return 2;
+    }
+    QTemporaryDir Folder;
+    const QString Path = Memory ? RepeatedFile(Args[2], Args[3].toInt(), Folder) : Args[2];
+    if (Path.isEmpty() || !QFile::exists(Path)) {
+        std::fprintf(stderr, "korvane_playback: cannot read or make the MP3 file\n");
+        return 2;
+    }
+
+    TSimulatedBench Sim;
+    InstallPortBackend(&Sim.Bench);
+    InstallMillisecondClock(&Sim.Bench.Clock());
+    {
+        TfrmMain Window(&Sim);
+        Window.ui->PageControl1->setCurrentWidget(Window.ui->TabSheet4);
+        Window.ui->btnInitVS1010->click();
+        Sim.Bench.SetPaced(Cpu);
+        const long RssBefore = PeakRssKiB();
+        const double CpuBefore = CpuSeconds();
+        const auto WallBefore = std::chrono::steady_clock::now();
+        const uint64_t BenchBefore = Sim.Bench.NowNs();
+        {
+            TFileDialogAnswer Answer(Path);
+            Window.ui->btnSendMP3->click();
+        }
+        const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallBefore).count();
+        const double CpuUsed = CpuSeconds() - CpuBefore;
+        const double BenchSeconds = (Sim.Bench.NowNs() - BenchBefore) / 1e9;
+        std::printf("file %.1f MB, bench time %.2f s, wall %.2f s, CPU %.2f s, CPU share %.0f %%\n",
+            QFile(Path).size() / 1048576.0, BenchSeconds, Wall, CpuUsed, 100 * CpuUsed / Wall);
+        std::printf("peak RSS before playback %ld KiB, after %ld KiB\n", RssBefore, PeakRssKiB());
+    }
+    InstallMillisecondClock(nullptr);
+    InstallPortBackend(nullptr);
+    return 0;
+}
