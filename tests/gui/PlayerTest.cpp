@@ -158,6 +158,33 @@ TEST_F(Player, AVolumeChangeTakesEffectBetweenBursts)
     EXPECT_EQ(Looks, (std::vector<size_t>{0, 32, 64}));
 }
 
+TEST_F(Player, PlayPressedDuringAPlaybackRunsANestedOneAndBothFinish)
+{
+    const QByteArray Outer = Counting(96);
+    const QByteArray Inner = QByteArray(40, char(0x5A));
+    const QString InnerPath = File("inner.mp3", Inner);
+    std::unique_ptr<TFileDialogAnswer> InnerAnswer;
+    Ready = [&](size_t Look) {
+        if (Look == 2)
+            QMetaObject::invokeMethod(ui->btnSendMP3, &QPushButton::click, Qt::QueuedConnection);
+        return true;
+    };
+    // The inner dialog is answered only once the outer one has been.
+    Play(File("outer.mp3", Outer), [&] { InnerAnswer = std::make_unique<TFileDialogAnswer>(InnerPath); });
+
+    // The inner playback runs in the outer one's wait before its third burst
+    // and leaves Stopped set: the outer sends the burst in hand and finishes.
+    std::vector<uint8_t> Expected(Outer.begin(), Outer.begin() + 64);
+    Expected.insert(Expected.end(), Inner.begin(), Inner.end());
+    Expected.insert(Expected.end(), 2048, 0);
+    Expected.insert(Expected.end(), Outer.begin() + 64, Outer.end());
+    Expected.insert(Expected.end(), 2048, 0);
+    EXPECT_EQ(Probe.StreamBytes, Expected);
+    EXPECT_EQ(Probe.FrameTexts(), (std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1", "CE0 D/C0 02 00 00 04 CE1"}));
+    EXPECT_TRUE(Window->Stopped);
+    EXPECT_EQ(ui->StatusBar1->currentMessage(), "Stop");
+}
+
 TEST_F(Player, AFileThatCannotBeOpenedSendsNothingAndChangesNothing)
 {
     const QString Path = File("gone.mp3", Counting(10));
