@@ -16,7 +16,7 @@ public:
     virtual bool SerialOut(uint64_t /*TimeNs*/) { return true; }
     virtual bool DataRequest(uint64_t /*TimeNs*/) { return true; }
     // Bench time moved on without a port access.
-    virtual void TimePassed(uint64_t /*TimeNs*/) {}
+    virtual void TimePassed(uint64_t /*TimeNs*/) { }
 
     bool Changed = false;
 };

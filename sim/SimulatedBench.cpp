@@ -2,6 +2,18 @@
 
 void TSimulatedBench::PageShown(TDevice Device)
 {
+    PageDevice = Device;
+    Plug(PinnedDevice.value_or(PageDevice));
+}
+
+void TSimulatedBench::Pin(std::optional<TDevice> Device)
+{
+    PinnedDevice = Device;
+    Plug(PinnedDevice.value_or(PageDevice));
+}
+
+void TSimulatedBench::Plug(TDevice Device)
+{
     Plugged = Device;
     Bench.Plug(ModelOf(Device));
 }

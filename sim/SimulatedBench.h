@@ -5,6 +5,8 @@
 #include "SpiFlash.h"
 #include "Vs1001.h"
 
+#include <optional>
+
 // The bench with the device models that can hang on it. One model is plugged
 // at a time, the one that matches the page shown. Models keep their state
 // while unplugged.
@@ -17,6 +19,10 @@ public:
     TSimulatedBench& operator=(const TSimulatedBench&) = delete;
 
     void PageShown(TDevice PageDevice);
+    // A pinned device stays plugged whatever page is shown; nullopt goes back
+    // to following the page.
+    void Pin(std::optional<TDevice> Device);
+    std::optional<TDevice> Pinned() const { return PinnedDevice; }
     TDevice PluggedDevice() const { return Plugged; }
 
     TBench Bench;
@@ -27,5 +33,9 @@ public:
 private:
     TDeviceModel* ModelOf(TDevice Device);
 
+    void Plug(TDevice Device);
+
     TDevice Plugged = TDevice::None;
+    TDevice PageDevice = TDevice::None;
+    std::optional<TDevice> PinnedDevice;
 };

@@ -47,6 +47,20 @@ void TTrace::Record(uint64_t TimeNs, uint8_t Lines)
     Head = (Head + 1) % Capacity;
 }
 
+size_t TTrace::FirstAtOrAfter(uint64_t TimeNs) const
+{
+    size_t Low = 0;
+    size_t High = Ring.size();
+    while (Low < High) {
+        const size_t Middle = (Low + High) / 2;
+        if (At(Middle).TimeNs < TimeNs)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low;
+}
+
 std::vector<TTraceEvent> TTrace::Events() const
 {
     std::vector<TTraceEvent> InOrder;

@@ -26,6 +26,8 @@ public:
     void SetRecording(bool On, uint64_t TimeNs, uint8_t Lines);
     void AttachSink(TTraceSink* Sink, uint64_t TimeNs, uint8_t Lines);
     bool Active() const { return IsRecording || Sink != nullptr; }
+    bool Recording() const { return IsRecording; }
+    bool HasSink() const { return Sink != nullptr; }
 
     void Observe(uint64_t TimeNs, uint8_t Lines)
     {
@@ -37,6 +39,13 @@ public:
     uint8_t BaseLines() const { return Base; }
     uint64_t BaseTimeNs() const { return BaseTime; }
     std::vector<TTraceEvent> Events() const;
+    // The ring in time order without copying it: At(0) is the oldest change.
+    size_t Size() const { return Ring.size(); }
+    const TTraceEvent& At(size_t I) const { return Ring[(Head + I) % Ring.size()]; }
+    // Index of the first change at or after TimeNs (Size() when none).
+    size_t FirstAtOrAfter(uint64_t TimeNs) const;
+    // Levels just before change I (BaseLines() for the first).
+    uint8_t LinesBefore(size_t I) const { return I == 0 ? Base : At(I - 1).Lines; }
 
 private:
     void Clear(uint64_t TimeNs);

@@ -6,6 +6,7 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"
+#include "support/ModelTap.h"
 #include "support/Mp3Reference.h"
 
 #include <QMetaObject>
@@ -15,36 +16,6 @@
 #include <functional>
 
 namespace {
-
-// Hangs between the bench and the decoder model: passes everything through
-// and notes the two labels each time chip enable falls. The player's last
-// register write (the reset) comes right after its last reading, before the
-// labels are cleared, so the last note shows what the user last saw.
-class TLabelTap final : public TDeviceModel {
-public:
-    TLabelTap(TDeviceModel& Chip, Ui::TfrmMain& Ui)
-        : Chip(Chip)
-        , Ui(Ui)
-    {
-    }
-    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override
-    {
-        if (Line::Level(Lines, Line::CE) && !Line::Level(Outputs, Line::CE))
-            Seen = {Ui.Label12->text(), Ui.Label13->text()};
-        Lines = Outputs;
-        Chip.LinesChanged(TimeNs, Outputs);
-    }
-    bool SerialOut(uint64_t TimeNs) override { return Chip.SerialOut(TimeNs); }
-    bool DataRequest(uint64_t TimeNs) override { return Chip.DataRequest(TimeNs); }
-    void TimePassed(uint64_t TimeNs) override { Chip.TimePassed(TimeNs); }
-
-    std::pair<QString, QString> Seen;
-
-private:
-    TDeviceModel& Chip;
-    Ui::TfrmMain& Ui;
-    uint8_t Lines = 0xFF;
-};
 
 // Records the sound and, once a given amount has played, asks the window to
 // do something. The request is queued: it runs when the player next
@@ -127,7 +98,13 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
     const std::string Path = Fixture(GetParam().File);
     const TReferenceDecoding Reference = DecodeMp3File(Path);
     const double BytesPerSample = double(ReadWholeFile(Path).size()) / (Reference.Stereo.size() / 2);
-    TLabelTap Tap(Sim.Decoder, *ui);
+    // The player's last register write (the reset) comes right after its last
+    // reading and before the labels are cleared: note them at each frame start.
+    std::pair<QString, QString> Seen;
+    TModelTap Tap(Sim.Decoder, [&](uint64_t, uint8_t Before, uint8_t After) {
+        if (Line::Level(Before, Line::CE) && !Line::Level(After, Line::CE))
+            Seen = {ui->Label12->text(), ui->Label13->text()};
+    });
     Sim.Bench.Plug(&Tap);
 
     Play(GetParam().File);
@@ -137,8 +114,8 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
     EXPECT_TRUE(std::equal(Played.begin(), Played.end(), Reference.Stereo.begin()));
     const double Unheard = (TVs1001::FifoSize / BytesPerSample + 2 * 1152) * 2;
     EXPECT_GT(double(Played.size()), Reference.Stereo.size() - Unheard);
-    EXPECT_EQ(Tap.Seen.first, GetParam().Time);
-    EXPECT_EQ(Tap.Seen.second, GetParam().Info);
+    EXPECT_EQ(Seen.first, GetParam().Time);
+    EXPECT_EQ(Seen.second, GetParam().Info);
     EXPECT_EQ(ui->Label12->text(), "0:00");
     EXPECT_EQ(Sim.Decoder.FifoFill(), 0u) << "the 2048 zeros hold no frame";
 }
