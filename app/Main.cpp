@@ -75,6 +75,8 @@ void TfrmMain::ConnectShellHandlers()
 {
     Connect(ui->mnuExit, &QAction::triggered, &TfrmMain::mnuExitClick);
     Connect(ui->mnuSchematics, &QAction::triggered, &TfrmMain::mnuSchematicsClick);
+    Connect(ui->mnuBench, &QAction::triggered, &TfrmMain::mnuBenchClick);
+    ui->mnuBench->setVisible(false);
     Connect(ui->mnuAbout, &QAction::triggered, &TfrmMain::mnuAboutClick);
     new TPageGuard(ui->PageControl1, [this](int, int) {
         bool AllowChange = true;
@@ -134,6 +136,21 @@ void TfrmMain::AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic)
 {
     frmAbout = About;
     frmSchematic = Schematic;
+}
+
+void TfrmMain::AttachBenchWindow(QWidget* Bench)
+{
+    frmBench = Bench;
+    ui->mnuBench->setVisible(Bench != nullptr);
+}
+
+void TfrmMain::mnuBenchClick()
+{
+    if (!frmBench)
+        return;
+    frmBench->show();
+    frmBench->raise();
+    frmBench->activateWindow();
 }
 
 void TfrmMain::mnuSchematicsClick()

@@ -57,8 +57,12 @@ public:
     void ApplicationHint(const QString& Hint);
     void mnuSchematicsClick();
     void mnuAboutClick();
+    void mnuBenchClick();
     // The dialogs are made by the program entry, after this window.
     void AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic);
+    // The bench window, when the simulated bench is the port; the menu item
+    // shows only then.
+    void AttachBenchWindow(QWidget* Bench);
 
     // "SPI" page: lines and manual console.
     void btnInitSPIClick();
@@ -165,4 +169,5 @@ private:
     THintWatcher* HintWatcher = nullptr;
     TfrmAbout* frmAbout = nullptr;
     TfrmSchematic* frmSchematic = nullptr;
+    QWidget* frmBench = nullptr;
 };

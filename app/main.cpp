@@ -1,5 +1,6 @@
 #include "Main.h"
 #include "BenchSession.h"
+#include "BenchWindow.h"
 #include "FormAbout.h"
 #include "FormSchematic.h"
 #include "HandlerEdge.h"
@@ -13,8 +14,10 @@
 #include "sim/VcdWriter.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +67,19 @@ void QuitOnStopSignals(QApplication& App)
             QCoreApplication::quit();
     });
     Poll->start(100);
+}
+
+// The two windows next to each other, centred as a pair when the screen is
+// wide enough; otherwise the bench window overlaps at the screen's right.
+void PlaceSideBySide(QWidget& Main, QWidget& Bench)
+{
+    constexpr int Gap = 8;
+    const QRect Screen = Main.screen()->availableGeometry();
+    const int Total = Main.frameGeometry().width() + Gap + Bench.frameGeometry().width();
+    if (Total <= Screen.width())
+        Main.move(Screen.left() + (Screen.width() - Total) / 2, Main.frameGeometry().top());
+    const int X = std::min(Main.frameGeometry().right() + Gap, Screen.right() - Bench.frameGeometry().width());
+    Bench.move(std::max(Screen.left(), X), Main.frameGeometry().top());
 }
 
 int Fail(const QString& Text)
@@ -131,7 +147,16 @@ int main(int argc, char** argv)
         TfrmAbout About(SystemVersionApi());
         TfrmSchematic Schematic;
         Main.AttachDialogs(&About, &Schematic);
+        std::optional<TfrmBench> BenchWindow;
+        if (Port.IsBench) {
+            BenchWindow.emplace(Sim);
+            Main.AttachBenchWindow(&*BenchWindow);
+        }
         Main.show();
+        if (BenchWindow) {
+            PlaceSideBySide(Main, *BenchWindow);
+            BenchWindow->show();
+        }
         Result = StopRequested ? 0 : App.exec();
     }
     InstallPortBackend(nullptr);

@@ -37,7 +37,7 @@ void TBench::Plug(TDeviceModel* NewModel)
 
 void TBench::SetPaced(bool On)
 {
-    Paced = On;
+    IsPaced = On;
     WallStart = std::chrono::steady_clock::now();
     BenchStart = TimeNs;
     PaceCountdown = PaceInterval;
@@ -46,7 +46,7 @@ void TBench::SetPaced(bool On)
 void TBench::Advance(uint64_t Ns)
 {
     TimeNs += Ns;
-    if (Paced)
+    if (IsPaced)
         Pace();
     if (Model)
         Model->TimePassed(TimeNs);
@@ -55,7 +55,7 @@ void TBench::Advance(uint64_t Ns)
 
 void TBench::FollowWallClock()
 {
-    if (!Paced)
+    if (!IsPaced)
         return;
     const auto Behind = WallElapsed() - std::chrono::nanoseconds(TimeNs - BenchStart);
     if (Behind.count() > 0)

@@ -31,6 +31,7 @@ public:
     uint64_t AccessTimeNs() const { return AccessTime; }
     void SetAccessTimeNs(uint64_t Ns) { AccessTime = Ns; }
     void SetPaced(bool On);
+    bool Paced() const { return IsPaced; }
     // Lets bench time pass without a port access (a wait on the bench clock).
     void Advance(uint64_t Ns);
     // Paced, brings bench time up to the wall clock while the port is idle, so
@@ -65,7 +66,7 @@ private:
     void Tick()
     {
         TimeNs += AccessTime;
-        if (Paced)
+        if (IsPaced)
             Pace();
     }
     void Pace();
@@ -85,7 +86,7 @@ private:
     TTrace BenchTrace;
     TBenchClock BenchClock{*this};
 
-    bool Paced = false;
+    bool IsPaced = false;
     std::chrono::steady_clock::time_point WallStart;
     uint64_t BenchStart = 0;
     unsigned PaceCountdown = 0;

@@ -238,10 +238,9 @@ bool TVs1001::SerialOut(uint64_t)
 
 bool TVs1001::DataRequest(uint64_t TimeNs)
 {
-    if (HeldInReset)
-        return false;
-    RunUntil(TimeNs);
-    return FifoSize - FifoCount >= FifoReserve;
+    if (!HeldInReset)
+        RunUntil(TimeNs);
+    return WantsData();
 }
 
 void TVs1001::TimePassed(uint64_t TimeNs)

@@ -43,6 +43,8 @@ public:
     uint16_t Register(uint8_t Address) const;
     size_t FifoFill() const { return FifoCount; }
     bool InReset() const { return HeldInReset; }
+    // DREQ as the chip drives it now.
+    bool WantsData() const { return !HeldInReset && FifoSize - FifoCount >= FifoReserve; }
     // Frequency of the running sine test in Hz, 0 when none runs.
     double SineFrequency() const;
     // Peak level of the last sound played per channel, 0..32767.

@@ -1,0 +1,224 @@
+#include "BenchWindow.h"
+
+#include "DecoderView.h"
+#include "FileChoice.h"
+#include "FlashView.h"
+#include "HandlerEdge.h"
+#include "KorvaneIcon.h"
+#include "LcdPanelView.h"
+#include "LogicAnalyserView.h"
+
+#include "sim/SimulatedBench.h"
+#include "sim/VcdWriter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <sstream>
+
+namespace {
+using TDevice = TSimulatedBench::TDevice;
+
+// The choices of the device list, "automatic" first.
+const struct {
+    const char* Text;
+    std::optional<TDevice> Pin;
+} DeviceChoices[] = {
+    {"Automatic (by page)", std::nullopt},
+    {"Nothing", TDevice::None},
+    {"SPI flash", TDevice::SpiFlash},
+    {"LCD", TDevice::Lcd},
+    {"MP3 decoder", TDevice::Decoder},
+};
+
+QString DeviceName(TDevice Device)
+{
+    for (const auto& Choice : DeviceChoices)
+        if (Choice.Pin == Device)
+            return QString::fromLatin1(Choice.Text);
+    return {};
+}
+
+const QString VcdFilter = QStringLiteral("Value Change Dump (*.vcd)");
+} // namespace
+
+TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
+    : QWidget(Parent, Qt::Window)
+    , Sim(Sim)
+{
+    setWindowTitle(QStringLiteral("Bench"));
+    setWindowIcon(QIcon(QPixmap::fromImage(KorvaneIcon(32))));
+    dlgOpen = new QFileDialog(this);
+    dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgOpen->setFileMode(QFileDialog::ExistingFile);
+    dlgSave = new QFileDialog(this);
+    dlgSave->setAcceptMode(QFileDialog::AcceptSave);
+
+    auto* Nothing = new QLabel(QStringLiteral("Nothing is plugged: SO and DREQ read high."));
+    Nothing->setAlignment(Qt::AlignCenter);
+    FlashView = new TFlashView(Sim.Flash, Sim.Bench, dlgOpen, dlgSave);
+    LcdView = new TLcdPanelView(Sim.Lcd);
+    auto* LcdPage = new QWidget;
+    auto* LcdLayout = new QHBoxLayout(LcdPage);
+    LcdLayout->addStretch();
+    LcdLayout->addWidget(LcdView);
+    LcdLayout->addStretch();
+    DecoderView = new TDecoderView(Sim.Decoder);
+    Views = new QStackedWidget;
+    for (QWidget* View :
+        {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage, static_cast<QWidget*>(DecoderView)})
+        Views->addWidget(View);
+
+    Analyser = new TLogicAnalyserView(Sim.Bench);
+    auto* Top = new QWidget;
+    auto* TopLayout = new QHBoxLayout(Top);
+    TopLayout->setContentsMargins(0, 0, 0, 0);
+    TopLayout->addWidget(MakeSettings());
+    TopLayout->addWidget(Views, 1);
+    auto* Split = new QSplitter(Qt::Vertical);
+    Split->addWidget(Top);
+    Split->addWidget(Analyser);
+    Split->setStretchFactor(1, 1);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(Split);
+
+    connect(cmbDevice, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbDeviceChange(); }));
+    connect(spnAccessTime, &QSpinBox::valueChanged, this, HandlerEdge(this, [this] { spnAccessTimeChange(); }));
+    connect(chkPaced, &QCheckBox::clicked, this, HandlerEdge(this, [this] { chkPacedClick(); }));
+    connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
+    connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
+    connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
+    Timer.start(RefreshMs);
+    resize(900, 640);
+    Refresh();
+}
+
+TfrmBench::~TfrmBench()
+{
+    StopRecording();
+}
+
+QWidget* TfrmBench::MakeSettings()
+{
+    cmbDevice = new QComboBox;
+    for (const auto& Choice : DeviceChoices)
+        cmbDevice->addItem(QString::fromLatin1(Choice.Text));
+    labPlugged = new QLabel;
+    spnAccessTime = new QSpinBox;
+    spnAccessTime->setRange(0, 1'000'000);
+    spnAccessTime->setSuffix(QStringLiteral(" ns"));
+    spnAccessTime->setValue(static_cast<int>(Sim.Bench.AccessTimeNs()));
+    spnAccessTime->setToolTip(QStringLiteral("Bench time each port access takes; 0 = as fast as the host"));
+    chkPaced = new QCheckBox(QStringLiteral("Real-time pacing"));
+    chkPaced->setChecked(Sim.Bench.Paced());
+    btnExportVcd = new QPushButton(QStringLiteral("Export VCD..."));
+    btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
+    labRecording = new QLabel;
+    labRecording->setWordWrap(true);
+
+    auto* Box = new QGroupBox(QStringLiteral("Bench"));
+    auto* Form = new QFormLayout(Box);
+    Form->addRow(QStringLiteral("Device"), cmbDevice);
+    Form->addRow(QStringLiteral("Plugged"), labPlugged);
+    Form->addRow(QStringLiteral("Access time"), spnAccessTime);
+    Form->addRow(chkPaced);
+    Form->addRow(btnExportVcd);
+    Form->addRow(btnRecordVcd);
+    Form->addRow(labRecording);
+    Box->setFixedWidth(250);
+    return Box;
+}
+
+void TfrmBench::Refresh()
+{
+    const TDevice Plugged = Sim.PluggedDevice();
+    labPlugged->setText(DeviceName(Plugged));
+    Views->setCurrentIndex(static_cast<int>(Plugged));
+    if (Plugged == TDevice::SpiFlash)
+        FlashView->Refresh();
+    if (Plugged == TDevice::Decoder)
+        DecoderView->Refresh();
+    if (isVisible())
+        Analyser->Refresh();
+}
+
+void TfrmBench::cmbDeviceChange()
+{
+    const int Index = cmbDevice->currentIndex();
+    if (Index >= 0)
+        Sim.Pin(DeviceChoices[Index].Pin);
+    Refresh();
+}
+
+// With no access time, bench time can only come from the wall clock.
+void TfrmBench::spnAccessTimeChange()
+{
+    Sim.Bench.SetAccessTimeNs(static_cast<uint64_t>(spnAccessTime->value()));
+    if (spnAccessTime->value() == 0) {
+        chkPaced->setChecked(true);
+        Sim.Bench.SetPaced(true);
+    }
+    chkPaced->setEnabled(spnAccessTime->value() != 0);
+}
+
+void TfrmBench::chkPacedClick()
+{
+    Sim.Bench.SetPaced(chkPaced->isChecked());
+}
+
+void TfrmBench::btnExportVcdClick()
+{
+    const QString Path = ChosenFile(dlgSave, QStringLiteral("Export VCD"), VcdFilter, QStringLiteral("vcd"));
+    if (Path.isEmpty())
+        return;
+    std::ostringstream Text;
+    WriteVcd(Text, Sim.Bench.Trace(), Sim.Bench.AccessTimeNs());
+    WriteWholeFile(Path, QByteArray::fromStdString(Text.str()));
+}
+
+void TfrmBench::btnRecordVcdClick()
+{
+    if (Recording) {
+        if (!StopRecording())
+            RaiseFileError("Cannot write file", RecordingPath, QStringLiteral("The recording is incomplete."));
+        return;
+    }
+    if (Sim.Bench.Trace().HasSink())
+        throw std::runtime_error("The bench is already being recorded to a file (--trace).");
+    const QString Path = ChosenFile(dlgSave, QStringLiteral("Record to VCD"), VcdFilter, QStringLiteral("vcd"));
+    if (Path.isEmpty())
+        return;
+    auto File = std::make_unique<TVcdFile>(Path.toStdString(), Sim.Bench.AccessTimeNs());
+    if (!File->IsOpen())
+        RaiseFileError("Cannot create file", Path, QStringLiteral("It cannot be written."));
+    Recording = std::move(File);
+    RecordingPath = Path;
+    Sim.Bench.AttachTraceSink(Recording.get());
+    btnRecordVcd->setText(QStringLiteral("Stop Recording"));
+    labRecording->setText(QStringLiteral("Recording to %1").arg(QDir::toNativeSeparators(Path)));
+}
+
+bool TfrmBench::StopRecording()
+{
+    if (!Recording)
+        return true;
+    Sim.Bench.AttachTraceSink(nullptr);
+    const bool Complete = Recording->Finish();
+    Recording.reset();
+    btnRecordVcd->setText(QStringLiteral("Record to VCD..."));
+    labRecording->clear();
+    return Complete;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class TDecoderView;
+class TFlashView;
+class TLcdPanelView;
+class TLogicAnalyserView;
+class TSimulatedBench;
+class TVcdFile;
+
+// The bench beside the main window: which device hangs on the port, that
+// device live, the bench's timing, and the wire as a logic analyser sees it.
+// Views repaint from a timer; the bus never waits for them.
+class TfrmBench final : public QWidget {
+public:
+    static constexpr int RefreshMs = 100;
+
+    explicit TfrmBench(TSimulatedBench& Sim, QWidget* Parent = nullptr);
+    ~TfrmBench() override;
+
+    // Reads the bench and its models again.
+    void Refresh();
+
+    void cmbDeviceChange();
+    void spnAccessTimeChange();
+    void chkPacedClick();
+    void btnExportVcdClick();
+    void btnRecordVcdClick();
+
+    QComboBox* cmbDevice = nullptr;
+    QLabel* labPlugged = nullptr;
+    QSpinBox* spnAccessTime = nullptr;
+    QCheckBox* chkPaced = nullptr;
+    QPushButton* btnExportVcd = nullptr;
+    QPushButton* btnRecordVcd = nullptr;
+    QLabel* labRecording = nullptr;
+    QStackedWidget* Views = nullptr;
+    TFlashView* FlashView = nullptr;
+    TLcdPanelView* LcdView = nullptr;
+    TDecoderView* DecoderView = nullptr;
+    TLogicAnalyserView* Analyser = nullptr;
+    QFileDialog* dlgOpen = nullptr;
+    QFileDialog* dlgSave = nullptr;
+
+private:
+    QWidget* MakeSettings();
+    // Ends a recording to a file; false when the file is incomplete.
+    bool StopRecording();
+
+    TSimulatedBench& Sim;
+    std::unique_ptr<TVcdFile> Recording;
+    QString RecordingPath;
+    QTimer Timer;
+};

@@ -1,0 +1,96 @@
+#include "FlashView.h"
+
+#include "FileChoice.h"
+#include "HandlerEdge.h"
+#include "HexView.h"
+
+#include "sim/Bench.h"
+#include "sim/SpiFlash.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const QString ImageFilter = QStringLiteral("Flash image (*.bin);;All files (*)");
+}
+
+TFlashView::TFlashView(
+    TSpiFlash& Flash, TBench& Bench, QFileDialog* OpenDialog, QFileDialog* SaveDialog, QWidget* Parent)
+    : QWidget(Parent)
+    , Flash(Flash)
+    , Bench(Bench)
+    , OpenDialog(OpenDialog)
+    , SaveDialog(SaveDialog)
+{
+    Identity = new QLabel;
+    btnErase = new QPushButton(QStringLiteral("Erase"));
+    btnLoadImage = new QPushButton(QStringLiteral("Load Image..."));
+    btnSaveImage = new QPushButton(QStringLiteral("Save Image..."));
+    Contents = new THexView(Flash.Memory);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addWidget(Identity, 1);
+    for (QPushButton* Button : {btnErase, btnLoadImage, btnSaveImage})
+        Buttons->addWidget(Button);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addLayout(Buttons);
+    Layout->addWidget(Contents, 1);
+    connect(btnErase, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnEraseClick(); }));
+    connect(btnLoadImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnLoadImageClick(); }));
+    connect(btnSaveImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnSaveImageClick(); }));
+    Refresh();
+}
+
+void TFlashView::Refresh()
+{
+    const uint8_t Status = Flash.Status(Bench.NowNs());
+    Identity->setText(QStringLiteral("W25Q80-like, 1 MiB, JEDEC ID EF 40 14   status %1 (%2%3)")
+                          .arg(Status, 2, 16, QLatin1Char('0'))
+                          .arg(Status & TSpiFlash::StatusBusy ? QStringLiteral("busy") : QStringLiteral("ready"))
+                          .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString()));
+    if (!Flash.Changed)
+        return;
+    Flash.Changed = false;
+    Contents->BytesChanged();
+}
+
+void TFlashView::btnEraseClick()
+{
+    std::fill(Flash.Memory.begin(), Flash.Memory.end(), 0xFF);
+    Flash.Changed = true;
+    Refresh();
+}
+
+// An image shorter than the chip leaves the rest erased; a longer one is
+// refused and the contents stay as they were.
+void TFlashView::btnLoadImageClick()
+{
+    const QString Path = ChosenFile(OpenDialog, QStringLiteral("Load Flash Image"), ImageFilter, QStringLiteral("bin"));
+    if (Path.isEmpty())
+        return;
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        RaiseFileError("Cannot open file", Path, File.errorString());
+    const QByteArray Image = File.read(TSpiFlash::Size + 1);
+    if (Image.size() > qsizetype(TSpiFlash::Size))
+        RaiseFileError("Cannot load image", Path, QStringLiteral("It is larger than the flash (1 MiB)."));
+    if (File.error() != QFileDevice::NoError)
+        RaiseFileError("Cannot read file", Path, File.errorString());
+    std::fill(Flash.Memory.begin(), Flash.Memory.end(), 0xFF);
+    std::copy(Image.begin(), Image.end(), Flash.Memory.begin());
+    Flash.Changed = true;
+    Refresh();
+}
+
+void TFlashView::btnSaveImageClick()
+{
+    const QString Path = ChosenFile(SaveDialog, QStringLiteral("Save Flash Image"), ImageFilter, QStringLiteral("bin"));
+    if (Path.isEmpty())
+        return;
+    WriteWholeFile(
+        Path, QByteArray(reinterpret_cast<const char*>(Flash.Memory.data()), qsizetype(Flash.Memory.size())));
+}

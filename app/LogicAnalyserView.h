@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class TBench;
+class TWaveView;
+
+// The wave view with its controls: zoom, scroll over what the trace holds,
+// and following the live end of the trace.
+class TLogicAnalyserView final : public QWidget {
+public:
+    explicit TLogicAnalyserView(TBench& Bench, QWidget* Parent = nullptr);
+    // Catches up with the trace; called from the bench window's timer.
+    void Refresh();
+
+    TWaveView* Waves = nullptr;
+    QPushButton* btnZoomIn = nullptr;
+    QPushButton* btnZoomOut = nullptr;
+    QCheckBox* chkFollow = nullptr;
+    QScrollBar* Scroll = nullptr;
+    QLabel* Span = nullptr;
+
+private:
+    void ScrollTo(int Value);
+    uint64_t ScrollUnitNs() const;
+    uint64_t OldestNs() const;
+
+    TBench& Bench;
+    bool Updating = false;
+};
