@@ -103,7 +103,8 @@ TEST_F(MainWindow, HasItsCaptionClientAreaMenuAndStatusLine)
         return List;
     };
     EXPECT_EQ(Texts(Window->ui->MnuFile), (QStringList{"&Open...", "-", "Save", "Save As...", "-", "&Exit"}));
-    EXPECT_EQ(Texts(Window->ui->mnuView), QStringList{"S&chematics..."});
+    EXPECT_EQ(Texts(Window->ui->mnuView), (QStringList{"S&chematics...", "&Bench..."}));
+    EXPECT_FALSE(Window->ui->mnuBench->isVisible()) << "shown only with a bench window";
     EXPECT_EQ(Texts(Window->ui->mnuHelp), QStringList{"&About..."});
     EXPECT_FALSE(Window->ui->mnuSave->isVisible());
     EXPECT_EQ(Window->ui->mnuSave->shortcut(), QKeySequence("Ctrl+S"));

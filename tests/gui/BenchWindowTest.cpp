@@ -1,0 +1,255 @@
+#include "BenchWindow.h"
+#include "DecoderView.h"
+#include "FileDialogAnswer.h"
+#include "FlashView.h"
+#include "HexView.h"
+#include "LogicAnalyserView.h"
+#include "ModalWatcher.h"
+#include "WaveView.h"
+#include "WindowOnBench.h"
+
+#include "decoder/DecoderTransactions.h"
+#include "lcd/LcdController.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/VcdWriter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using TDevice = TSimulatedBench::TDevice;
+
+class BenchWindow : public TWindowOnBench {
+protected:
+    void SetUp() override
+    {
+        TWindowOnBench::SetUp();
+        Bench = std::make_unique<TfrmBench>(Sim);
+        Window->AttachBenchWindow(Bench.get());
+        Sim.Bench.SetRecording(true);
+    }
+    void TearDown() override
+    {
+        Bench.reset();
+        TWindowOnBench::TearDown();
+    }
+    QByteArray Read(const QString& Name) const
+    {
+        QFile File(Folder.filePath(Name));
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    }
+    void Write(const QString& Name, const QByteArray& Bytes) const
+    {
+        QFile File(Folder.filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+    }
+    void Click(QPushButton* Button, const QString& Name, std::function<void()> AfterAccept = {})
+    {
+        TFileDialogAnswer Answer(Name.isEmpty() ? QString() : Folder.filePath(Name), std::move(AfterAccept));
+        Button->click();
+    }
+
+    std::unique_ptr<TfrmBench> Bench;
+    QTemporaryDir Folder;
+};
+
+TEST_F(BenchWindow, TheViewMenuOpensItAfterSchematics)
+{
+    const auto Actions = ui->mnuView->actions();
+    ASSERT_EQ(Actions.size(), 2);
+    EXPECT_EQ(Actions[0], ui->mnuSchematics);
+    EXPECT_EQ(Actions[1]->text(), "&Bench...");
+    EXPECT_TRUE(Actions[1]->isVisible());
+    ui->mnuBench->trigger();
+    EXPECT_TRUE(Bench->isVisible());
+
+    // On a real port there is no bench to show.
+    Window->AttachBenchWindow(nullptr);
+    EXPECT_FALSE(ui->mnuBench->isVisible());
+}
+
+TEST_F(BenchWindow, APinnedDeviceStaysPluggedWhateverThePage)
+{
+    const std::pair<QWidget*, TDevice> Pages[]
+        = {{ui->TabSheet1, TDevice::SpiFlash}, {ui->TabSheet3, TDevice::Lcd}, {ui->TabSheet4, TDevice::Decoder}};
+    Bench->cmbDevice->setCurrentText("LCD");
+    for (const auto& [Page, Device] : Pages) {
+        ui->PageControl1->setCurrentWidget(Page);
+        EXPECT_EQ(Sim.PluggedDevice(), TDevice::Lcd);
+    }
+    Bench->cmbDevice->setCurrentText("Nothing");
+    EXPECT_EQ(Sim.PluggedDevice(), TDevice::None);
+    Bench->Refresh();
+    EXPECT_EQ(Bench->labPlugged->text(), "Nothing");
+    Bench->cmbDevice->setCurrentText("Automatic (by page)");
+    for (const auto& [Page, Device] : Pages) {
+        ui->PageControl1->setCurrentWidget(Page);
+        EXPECT_EQ(Sim.PluggedDevice(), Device);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->Views->currentIndex(), static_cast<int>(Device));
+    }
+}
+
+TEST_F(BenchWindow, ExportVcdWritesWhatTheTraceHolds)
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    LcdInitialise();
+    Click(Bench->btnExportVcd, "session.vcd");
+    std::ostringstream Expected;
+    WriteVcd(Expected, Sim.Bench.Trace(), Sim.Bench.AccessTimeNs());
+    EXPECT_GT(Sim.Bench.Trace().Size(), 100u);
+    EXPECT_EQ(Read("session.vcd").toStdString(), Expected.str());
+}
+
+TEST_F(BenchWindow, RecordingStreamsEveryChangeUntilStopped)
+{
+    Click(Bench->btnRecordVcd, "long.vcd");
+    EXPECT_EQ(Bench->btnRecordVcd->text(), "Stop Recording");
+    std::ostringstream Expected;
+    TVcdWriter Same(Expected, Sim.Bench.AccessTimeNs());
+    Same.Start(Sim.Bench.NowNs(), Sim.Bench.Lines());
+    // Everything the bench does while recording, seen by a second writer.
+    for (int I = 0; I < 3; ++I) {
+        TogglePortBit(DataPort, PinClock);
+        Same.Change(Sim.Bench.NowNs(), Sim.Bench.Lines());
+    }
+    Bench->btnRecordVcd->click();
+    EXPECT_EQ(Bench->btnRecordVcd->text(), "Record to VCD...");
+    EXPECT_FALSE(Sim.Bench.Trace().HasSink());
+    TogglePortBit(DataPort, PinClock);
+    EXPECT_EQ(Read("long.vcd").toStdString(), Expected.str());
+}
+
+TEST_F(BenchWindow, RecordingIsRefusedWhileTheCommandLineTraceRuns)
+{
+    std::ostringstream Elsewhere;
+    TVcdWriter Trace(Elsewhere, 1000);
+    Sim.Bench.AttachTraceSink(&Trace);
+    TModalWatcher Boxes;
+    Bench->btnRecordVcd->click();
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_TRUE(Boxes.Seen[0].Text.contains("already being recorded"));
+    Sim.Bench.AttachTraceSink(nullptr);
+}
+
+TEST_F(BenchWindow, NoAccessTimeMeansPacedByTheWallClock)
+{
+    Bench->spnAccessTime->setValue(250);
+    EXPECT_EQ(Sim.Bench.AccessTimeNs(), 250u);
+    Bench->spnAccessTime->setValue(0);
+    EXPECT_TRUE(Sim.Bench.Paced());
+    EXPECT_TRUE(Bench->chkPaced->isChecked());
+    EXPECT_FALSE(Bench->chkPaced->isEnabled());
+    Bench->spnAccessTime->setValue(1000);
+    EXPECT_TRUE(Bench->chkPaced->isEnabled());
+    Bench->chkPaced->click();
+    EXPECT_FALSE(Sim.Bench.Paced());
+}
+
+class FlashImage : public BenchWindow {
+protected:
+    TFlashView& View() { return *Bench->FlashView; }
+    std::vector<uint8_t>& Memory() { return Sim.Flash.Memory; }
+};
+
+TEST_F(FlashImage, LoadsAShortImageAndErasesTheRest)
+{
+    Memory().assign(Memory().size(), 0x00);
+    Write("short.bin", QByteArray("\x01\x02\x03", 3));
+    Click(View().btnLoadImage, "short.bin");
+    EXPECT_EQ(Memory()[0], 0x01);
+    EXPECT_EQ(Memory()[2], 0x03);
+    EXPECT_EQ(Memory()[3], 0xFF);
+    EXPECT_EQ(Memory().back(), 0xFF);
+    EXPECT_EQ(View().Contents->RowText(0).left(20), "000000  01 02 03 FF ");
+}
+
+TEST_F(FlashImage, ATooLargeOrUnreadableImageChangesNothing)
+{
+    Memory()[5] = 0x42;
+    Write("big.bin", QByteArray(TSpiFlash::Size + 1, 0));
+    Write("gone.bin", QByteArray(4, 0));
+    for (const QString& Name : {QString("big.bin"), QString("gone.bin")}) {
+        TModalWatcher Boxes;
+        // The second file disappears between the choice and the reading.
+        Click(View().btnLoadImage, Name, [&] {
+            if (Name == "gone.bin")
+                QFile::remove(Folder.filePath(Name));
+        });
+        ASSERT_EQ(Boxes.Seen.size(), 1u) << Name.toStdString();
+        EXPECT_TRUE(Boxes.Seen[0].Text.startsWith(Name == "big.bin" ? "Cannot load image" : "Cannot open file"))
+            << Boxes.Seen[0].Text.toStdString();
+        EXPECT_EQ(Memory()[5], 0x42);
+        EXPECT_EQ(Memory()[6], 0xFF);
+    }
+}
+
+TEST_F(FlashImage, SavesTheWholeChipAndErases)
+{
+    Memory()[0x12345] = 0xA5;
+    Click(View().btnSaveImage, "chip.bin");
+    const QByteArray Saved = Read("chip.bin");
+    ASSERT_EQ(Saved.size(), qsizetype(TSpiFlash::Size));
+    EXPECT_EQ(uint8_t(Saved[0x12345]), 0xA5);
+    EXPECT_EQ(uint8_t(Saved[0]), 0xFF);
+    View().btnErase->click();
+    EXPECT_EQ(Memory()[0x12345], 0xFF);
+}
+
+TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet4);
+    ui->btnInitVS1010->click();
+    ui->ScrVolLeft->setValue(20);
+    Bench->Refresh();
+    EXPECT_FALSE(Sim.Decoder.Changed);
+    EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("CLOCKF 3000"));
+    EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("VOL 1400"));
+    EXPECT_TRUE(Bench->DecoderView->State->text().contains("volume L -10.0 db"));
+    EXPECT_TRUE(Bench->DecoderView->State->text().contains("DREQ high"));
+    ui->btnSineOn->click();
+    Sim.Bench.Advance(10'000'000);
+    Bench->Refresh();
+    EXPECT_TRUE(Bench->DecoderView->State->text().contains("sine test, 1000 Hz"));
+    EXPECT_GT(Bench->DecoderView->RightLevel->value(), 40);
+}
+
+TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
+{
+    Bench->show();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    // Two transfers 5 s apart, then the bus falls idle.
+    LcdInitialise();
+    Sim.Bench.Advance(5'000'000'000);
+    LcdInitialise();
+    Sim.Bench.Advance(5'000'000'000);
+    TLogicAnalyserView& Analyser = *Bench->Analyser;
+    Analyser.Refresh();
+    const TTrace& Trace = Sim.Bench.Trace();
+    const uint64_t Last = Trace.At(Trace.Size() - 1).TimeNs;
+    EXPECT_GT(Analyser.Waves->EndNs, Last);
+    EXPECT_LT(Analyser.Waves->EndNs - Analyser.Waves->SpanNs(), Last);
+
+    Analyser.Scroll->setValue(0);
+    EXPECT_FALSE(Analyser.chkFollow->isChecked());
+    const uint64_t Back = Analyser.Waves->EndNs;
+    LcdInitialise();
+    Analyser.Refresh();
+    EXPECT_EQ(Analyser.Waves->EndNs, Back) << "a view scrolled back stays put";
+}
+
+} // namespace
