@@ -18,7 +18,6 @@ public:
     ~TSoundOutput() override;
 
     void Play(const int16_t* Stereo, size_t Frames, unsigned SampleRate) override;
-    bool HasDevice() const { return !Device.isNull(); }
 
 private:
     void Open(unsigned SampleRate);

@@ -1,8 +1,9 @@
 // The player as the user runs it, measured: "Play MP3..." on the VS1001K page
 // with the decoder model on the bench.
-//   korvane_playback cpu FILE.mp3      paced to real time: CPU share of playback
-//   korvane_playback memory FILE.mp3 MB  unpaced: a file of MB megabytes made of
-//                                        FILE repeated; peak memory before and after
+//   korvane_playback cpu FILE.mp3         paced to real time: CPU share of playback
+//   korvane_playback memory FILE.mp3 MB [trace|vcd PATH]
+//       unpaced: a file of MB megabytes made of FILE repeated; peak memory
+//       before and after, with the trace ring recording or a VCD recording on
 #include "Main.h"
 #include "ui_Main.h"
 
@@ -11,6 +12,7 @@
 #include "port/EngineHost.h"
 #include "port/PortBackend.h"
 #include "sim/SimulatedBench.h"
+#include "sim/VcdWriter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -60,9 +63,11 @@ int main(int argc, char** argv)
     QApplication App(argc, argv);
     const QStringList Args = App.arguments();
     const bool Cpu = Args.size() == 3 && Args[1] == "cpu";
-    const bool Memory = Args.size() == 4 && Args[1] == "memory";
+    const bool Memory = Args.size() >= 4 && Args[1] == "memory";
+    const bool Trace = Memory && Args.size() == 5 && Args[4] == "trace";
+    const bool Vcd = Memory && Args.size() == 6 && Args[4] == "vcd";
     if (!Cpu && !Memory) {
-        std::fprintf(stderr, "usage: korvane_playback cpu FILE.mp3 | memory FILE.mp3 MB\n");
+        std::fprintf(stderr, "usage: korvane_playback cpu FILE.mp3 | memory FILE.mp3 MB [trace|vcd PATH]\n");
         return 2;
     }
     QTemporaryDir Folder;
@@ -80,6 +85,12 @@ int main(int argc, char** argv)
         Window.ui->PageControl1->setCurrentWidget(Window.ui->TabSheet4);
         Window.ui->btnInitVS1010->click();
         Sim.Bench.SetPaced(Cpu);
+        Sim.Bench.SetRecording(Trace);
+        std::optional<TVcdFile> Recording;
+        if (Vcd) {
+            Recording.emplace(Args[5].toStdString(), Sim.Bench.AccessTimeNs());
+            Sim.Bench.AttachTraceSink(&*Recording);
+        }
         const long RssBefore = PeakRssKiB();
         const double CpuBefore = CpuSeconds();
         const auto WallBefore = std::chrono::steady_clock::now();
@@ -93,7 +104,12 @@ int main(int argc, char** argv)
         const double BenchSeconds = (Sim.Bench.NowNs() - BenchBefore) / 1e9;
         std::printf("file %.1f MB, bench time %.2f s, wall %.2f s, CPU %.2f s, CPU share %.0f %%\n",
             QFile(Path).size() / 1048576.0, BenchSeconds, Wall, CpuUsed, 100 * CpuUsed / Wall);
-        std::printf("peak RSS before playback %ld KiB, after %ld KiB\n", RssBefore, PeakRssKiB());
+        std::printf("%s: peak RSS before playback %ld KiB, after %ld KiB\n",
+            Trace ? "trace ring on" : Vcd ? "VCD recording on" : "recording off", RssBefore, PeakRssKiB());
+        if (Recording) {
+            Sim.Bench.AttachTraceSink(nullptr);
+            std::printf("VCD %s\n", Recording->Finish() ? "complete" : "INCOMPLETE");
+        }
     }
     InstallMillisecondClock(nullptr);
     InstallPortBackend(nullptr);

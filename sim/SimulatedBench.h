@@ -22,7 +22,6 @@ public:
     // A pinned device stays plugged whatever page is shown; nullopt goes back
     // to following the page.
     void Pin(std::optional<TDevice> Device);
-    std::optional<TDevice> Pinned() const { return PinnedDevice; }
     TDevice PluggedDevice() const { return Plugged; }
 
     TBench Bench;

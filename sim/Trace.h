@@ -26,7 +26,6 @@ public:
     void SetRecording(bool On, uint64_t TimeNs, uint8_t Lines);
     void AttachSink(TTraceSink* Sink, uint64_t TimeNs, uint8_t Lines);
     bool Active() const { return IsRecording || Sink != nullptr; }
-    bool Recording() const { return IsRecording; }
     bool HasSink() const { return Sink != nullptr; }
 
     void Observe(uint64_t TimeNs, uint8_t Lines)
