@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 
 TLogicAnalyserView::TLogicAnalyserView(TBench& Bench, QWidget* Parent)
     : QWidget(Parent)
@@ -85,6 +86,11 @@ void TLogicAnalyserView::Refresh()
     const uint64_t Position = Waves->EndNs > Oldest + Waves->SpanNs() ? Waves->EndNs - Oldest - Waves->SpanNs() : 0;
     Scroll->setValue(static_cast<int>(std::min<uint64_t>(INT_MAX, Position / Unit)));
     Updating = false;
+    // Repaint only when the picture can differ.
+    const auto Shown = std::make_tuple(Trace.Size(), Newest, Waves->EndNs, Waves->NsPerPixel, Waves->width());
+    if (Shown == LastShown)
+        return;
+    LastShown = Shown;
     Span->setText(QStringLiteral("%1 per pixel, %2 changes held")
                       .arg(Waves->NsPerPixel >= 1000 ? QStringLiteral("%1 us").arg(Waves->NsPerPixel / 1000)
                                                      : QStringLiteral("%1 ns").arg(Waves->NsPerPixel))

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <tuple>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -31,4 +34,5 @@ private:
 
     TBench& Bench;
     bool Updating = false;
+    std::tuple<size_t, uint64_t, uint64_t, double, int> LastShown;
 };

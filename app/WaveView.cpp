@@ -140,13 +140,18 @@ void TWaveView::PaintWaves(QPainter& Paint, uint64_t StartNs) const
         Paint.setPen(Wave);
         bool Level = Line::Level(Trace.LinesBefore(First), Which);
         int X = NameWidth;
+        // Changes that fall on one pixel column make one vertical stroke.
+        int StrokeX = -1;
         for (size_t I = First; I < Trace.Size() && Trace.At(I).TimeNs <= Stop; ++I) {
             const bool Next = Line::Level(Trace.At(I).Lines, Which);
             if (Next == Level)
                 continue;
             const int ChangeX = TimeToX(Trace.At(I).TimeNs, StartNs);
-            Paint.drawLine(X, Y(Level), ChangeX, Y(Level));
-            Paint.drawLine(ChangeX, Y(Level), ChangeX, Y(Next));
+            if (ChangeX != StrokeX) {
+                Paint.drawLine(X, Y(Level), ChangeX, Y(Level));
+                Paint.drawLine(ChangeX, Y(false), ChangeX, Y(true));
+                StrokeX = ChangeX;
+            }
             X = ChangeX;
             Level = Next;
         }
@@ -163,14 +168,20 @@ void TWaveView::PaintBytes(QPainter& Paint, uint64_t StartNs) const
         Paint.drawText(4, RowTop(Line::Count + Row) + RowHeight - 6, QLatin1String(Names[Row]));
     }
     const int TextWidth = Paint.fontMetrics().horizontalAdvance(QStringLiteral("00"));
+    // Bytes narrower than their text merge into one bar per row.
+    int Drawn[ByteRows] = {-1, -1, -1};
     const auto Box = [&](int Row, const TWireByte& Byte, uint8_t Value, const QColor& Colour) {
         const int Left = TimeToX(Byte.StartNs, StartNs);
         const int Right = std::max(Left + 2, TimeToX(Byte.EndNs + static_cast<uint64_t>(NsPerPixel), StartNs));
+        const bool Labelled = Right - Left > TextWidth + 4;
+        if (!Labelled && Right <= Drawn[Row])
+            return;
+        Drawn[Row] = Right;
         const QRect Area(Left, RowTop(Line::Count + Row) + 3, Right - Left, RowHeight - 6);
         Paint.setPen(Colour);
-        Paint.setBrush(Area.width() > TextWidth + 4 ? Qt::NoBrush : QBrush(Colour));
+        Paint.setBrush(Labelled ? Qt::NoBrush : QBrush(Colour));
         Paint.drawRect(Area);
-        if (Area.width() > TextWidth + 4)
+        if (Labelled)
             Paint.drawText(Area, Qt::AlignCenter, QStringLiteral("%1").arg(Value, 2, 16, QLatin1Char('0')).toUpper());
     };
     for (const TWireByte& Byte : Bytes) {
