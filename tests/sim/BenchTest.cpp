@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class BenchFixture : public ::testing::Test {
@@ -80,6 +84,40 @@ TEST_F(BenchPort, AWaitOnTheBenchClockMovesBenchTimeByAboutThatLong)
     const uint64_t Elapsed = Bench.NowNs() - Start;
     EXPECT_GE(Elapsed, 1000000u - TBench::DefaultAccessTimeNs);
     EXPECT_LE(Elapsed, 2000000u);
+}
+
+// A model that notes the times it is told about without a port access.
+struct TTimeWatcher final : TDeviceModel {
+    void LinesChanged(uint64_t, uint8_t) override { }
+    void TimePassed(uint64_t TimeNs) override { Told.push_back(TimeNs); }
+    std::vector<uint64_t> Told;
+};
+
+TEST_F(BenchPort, PacedBenchTimeNeverFallsBehindTheWallClock)
+{
+    TTimeWatcher Watcher;
+    Bench.Plug(&Watcher);
+    Bench.FollowWallClock();
+    EXPECT_EQ(Bench.NowNs(), 0u) << "unpaced, only accesses move time";
+
+    Bench.SetPaced(true);
+    const auto Start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Idle: the bench catches up and tells the device.
+    Bench.FollowWallClock();
+    EXPECT_GE(Bench.NowNs(), 20'000'000u);
+    ASSERT_EQ(Watcher.Told.size(), 1u);
+    EXPECT_EQ(Watcher.Told[0], Bench.NowNs());
+    // Busy after idling: accesses are paced from now, not run flat out to
+    // make up for the idle time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t Before = Bench.NowNs();
+    for (int I = 0; I < 1024; ++I)
+        PortIn(StatusPort);
+    const auto Wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Start);
+    EXPECT_GE(
+        Bench.NowNs() - Before, 20'000'000u + 1024 * TBench::DefaultAccessTimeNs - 256 * TBench::DefaultAccessTimeNs);
+    EXPECT_GE(uint64_t(Wall.count()) + 3'000'000u, Bench.NowNs()) << "and never far ahead of it";
 }
 
 using BusProbeOnBench = BenchFixture;
