@@ -60,6 +60,8 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
     , Sim(Sim)
 {
     setWindowTitle(QStringLiteral("Bench"));
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(QIcon(QPixmap::fromImage(KorvaneIcon(32))));
     dlgOpen = new QFileDialog(this);
     dlgOpen->setAcceptMode(QFileDialog::AcceptOpen);

@@ -76,6 +76,7 @@ TEST_F(BenchWindow, TheViewMenuOpensItAfterSchematics)
     EXPECT_TRUE(Actions[1]->isVisible());
     ui->mnuBench->trigger();
     EXPECT_TRUE(Bench->isVisible());
+    EXPECT_FALSE(Bench->testAttribute(Qt::WA_QuitOnClose)) << "closing the main window still ends the program";
 
     // On a real port there is no bench to show.
     Window->AttachBenchWindow(nullptr);
