@@ -187,7 +187,7 @@ void TfrmBench::btnExportVcdClick()
     if (Path.isEmpty())
         return;
     std::ostringstream Text;
-    WriteVcd(Text, Sim.Bench.Trace(), Sim.Bench.AccessTimeNs());
+    WriteVcd(Text, Sim.Bench.Trace());
     WriteWholeFile(Path, QByteArray::fromStdString(Text.str()));
 }
 
@@ -203,7 +203,7 @@ void TfrmBench::btnRecordVcdClick()
     const QString Path = ChosenFile(dlgSave, QStringLiteral("Record to VCD"), VcdFilter, QStringLiteral("vcd"));
     if (Path.isEmpty())
         return;
-    auto File = std::make_unique<TVcdFile>(Path.toStdString(), Sim.Bench.AccessTimeNs());
+    auto File = std::make_unique<TVcdFile>(Path.toStdString());
     if (!File->IsOpen())
         RaiseFileError("Cannot create file", Path, QStringLiteral("It cannot be written."));
     Recording = std::move(File);

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     if (!Line.TracePath.isEmpty()) {
         if (!Port.IsBench)
             return Fail(QStringLiteral("--trace records the simulated bench; use it with --port sim"));
-        Trace.emplace(Line.TracePath.toStdString(), Bench.AccessTimeNs());
+        Trace.emplace(Line.TracePath.toStdString());
         if (!Trace->IsOpen())
             return Fail(QStringLiteral("cannot write the trace file %1").arg(Line.TracePath));
     }

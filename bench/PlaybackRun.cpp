@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         Sim.Bench.SetRecording(Trace);
         std::optional<TVcdFile> Recording;
         if (Vcd) {
-            Recording.emplace(Args[5].toStdString(), Sim.Bench.AccessTimeNs());
+            Recording.emplace(Args[5].toStdString());
             Sim.Bench.AttachTraceSink(&*Recording);
         }
         const long RssBefore = PeakRssKiB();
@@ -105,7 +105,10 @@ int main(int argc, char** argv)
         std::printf("file %.1f MB, bench time %.2f s, wall %.2f s, CPU %.2f s, CPU share %.0f %%\n",
             QFile(Path).size() / 1048576.0, BenchSeconds, Wall, CpuUsed, 100 * CpuUsed / Wall);
         std::printf("%s: peak RSS before playback %ld KiB, after %ld KiB\n",
-            Trace ? "trace ring on" : Vcd ? "VCD recording on" : "recording off", RssBefore, PeakRssKiB());
+            Trace     ? "trace ring on"
+                : Vcd ? "VCD recording on"
+                      : "recording off",
+            RssBefore, PeakRssKiB());
         if (Recording) {
             Sim.Bench.AttachTraceSink(nullptr);
             std::printf("VCD %s\n", Recording->Finish() ? "complete" : "INCOMPLETE");

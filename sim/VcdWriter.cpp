@@ -2,6 +2,8 @@
 
 #include "Lines.h"
 
+#include <numeric>
+
 namespace {
 
 // VCD allows 1, 10 or 100 of a unit; other access times fall back to 1 ns.
@@ -76,17 +78,21 @@ void TVcdWriter::Change(uint64_t TimeNs, uint8_t Lines)
     Last = Lines;
 }
 
-void WriteVcd(std::ostream& Out, const TTrace& Trace, uint64_t AccessTimeNs)
+void WriteVcd(std::ostream& Out, const TTrace& Trace)
 {
-    TVcdWriter Writer(Out, AccessTimeNs);
+    // The coarsest unit that still places every change exactly.
+    uint64_t Step = 0;
+    for (size_t I = 0; I < Trace.Size(); ++I)
+        Step = std::gcd(Step, Trace.At(I).TimeNs - Trace.BaseTimeNs());
+    TVcdWriter Writer(Out, Step);
     Writer.Start(Trace.BaseTimeNs(), Trace.BaseLines());
     for (const TTraceEvent& Event : Trace.Events())
         Writer.Change(Event.TimeNs, Event.Lines);
 }
 
-TVcdFile::TVcdFile(const std::string& Path, uint64_t AccessTimeNs)
+TVcdFile::TVcdFile(const std::string& Path)
     : File(Path, std::ios::binary | std::ios::trunc)
-    , Writer(File, AccessTimeNs)
+    , Writer(File, 1)
 {
 }
 

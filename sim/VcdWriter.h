@@ -8,10 +8,11 @@
 #include <string>
 
 // Value Change Dump of the seven lines, readable by PulseView, GTKWave and
-// sigrok-cli. Times are written in units of the bench access time.
+// sigrok-cli. Times are written in the coarsest VCD unit that divides
+// StepNs, the step every change time is known to be a multiple of.
 class TVcdWriter final : public TTraceSink {
 public:
-    TVcdWriter(std::ostream& Out, uint64_t AccessTimeNs);
+    TVcdWriter(std::ostream& Out, uint64_t StepNs);
 
     void Start(uint64_t TimeNs, uint8_t Lines) override;
     void Change(uint64_t TimeNs, uint8_t Lines) override;
@@ -27,13 +28,14 @@ private:
     uint8_t Last = 0;
 };
 
-// Writes a whole recorded trace in one go.
-void WriteVcd(std::ostream& Out, const TTrace& Trace, uint64_t AccessTimeNs);
+// Writes a whole recorded trace in one go, every change at its exact time.
+void WriteVcd(std::ostream& Out, const TTrace& Trace);
 
-// A VCD file written as the run goes, for captures longer than the ring.
+// A VCD file written as the run goes, for captures longer than the ring. The
+// access time may change while it runs, so times are kept to the nanosecond.
 class TVcdFile final : public TTraceSink {
 public:
-    TVcdFile(const std::string& Path, uint64_t AccessTimeNs);
+    explicit TVcdFile(const std::string& Path);
     bool IsOpen() const { return File.is_open(); }
     void Start(uint64_t TimeNs, uint8_t Lines) override { Writer.Start(TimeNs, Lines); }
     void Change(uint64_t TimeNs, uint8_t Lines) override { Writer.Change(TimeNs, Lines); }

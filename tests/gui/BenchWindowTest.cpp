@@ -111,7 +111,7 @@ TEST_F(BenchWindow, ExportVcdWritesWhatTheTraceHolds)
     LcdInitialise();
     Click(Bench->btnExportVcd, "session.vcd");
     std::ostringstream Expected;
-    WriteVcd(Expected, Sim.Bench.Trace(), Sim.Bench.AccessTimeNs());
+    WriteVcd(Expected, Sim.Bench.Trace());
     EXPECT_GT(Sim.Bench.Trace().Size(), 100u);
     EXPECT_EQ(Read("session.vcd").toStdString(), Expected.str());
 }
@@ -121,7 +121,7 @@ TEST_F(BenchWindow, RecordingStreamsEveryChangeUntilStopped)
     Click(Bench->btnRecordVcd, "long.vcd");
     EXPECT_EQ(Bench->btnRecordVcd->text(), "Stop Recording");
     std::ostringstream Expected;
-    TVcdWriter Same(Expected, Sim.Bench.AccessTimeNs());
+    TVcdWriter Same(Expected, 1);
     Same.Start(Sim.Bench.NowNs(), Sim.Bench.Lines());
     // Everything the bench does while recording, seen by a second writer.
     for (int I = 0; I < 3; ++I) {

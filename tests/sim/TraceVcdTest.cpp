@@ -101,7 +101,7 @@ TEST_F(TraceFixture, ExportedVcdNamesTheSevenLinesAndReplaysTheTrace)
     TogglePortBit(DataPort, PinChipEnable);
 
     std::ostringstream Out;
-    WriteVcd(Out, Bench.Trace(), Bench.AccessTimeNs());
+    WriteVcd(Out, Bench.Trace());
     const TVcd Vcd = TVcd::Parse(Out.str());
     EXPECT_EQ(Vcd.Timescale, "1 us");
     EXPECT_EQ(Vcd.Names, (std::vector<std::string>{"SCL", "SI", "RES", "CE", "DC", "SO", "DREQ"}));
@@ -124,6 +124,27 @@ TEST_F(TraceFixture, ExportedVcdNamesTheSevenLinesAndReplaysTheTrace)
         Bits += Si;
     }
     EXPECT_EQ(Bits, "10100101");
+}
+
+TEST_F(TraceFixture, ExportPlacesEveryChangeExactlyWhenTheAccessTimeChanged)
+{
+    Bench.SetAccessTimeNs(250);
+    Bench.SetRecording(true);
+    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(DataPort, PinClock);
+    Bench.SetAccessTimeNs(1000);
+    TogglePortBit(DataPort, PinClock);
+    std::ostringstream Out;
+    WriteVcd(Out, Bench.Trace());
+    const TVcd Vcd = TVcd::Parse(Out.str());
+    EXPECT_EQ(Vcd.Timescale, "100 ns"); // changes 500 ns apart at least
+    std::vector<uint64_t> Times;
+    for (const auto& [Time, Level] : Vcd.Values.at("SCL"))
+        Times.push_back(Time * 100);
+    std::vector<uint64_t> Expected = {0};
+    for (const TTraceEvent& Event : Bench.Trace().Events())
+        Expected.push_back(Event.TimeNs - Bench.Trace().BaseTimeNs());
+    EXPECT_EQ(Times, Expected);
 }
 
 TEST(VcdTimescale, FollowsTheAccessTime)

@@ -119,7 +119,7 @@ TEST_F(MixedSession, SigrokDecodesTheExportedVcdToTheSameBytes)
     if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "sigrok-cli is not installed";
     std::ostringstream Vcd;
-    WriteVcd(Vcd, Bench.Trace(), Bench.AccessTimeNs());
+    WriteVcd(Vcd, Bench.Trace());
 
     std::vector<std::vector<uint8_t>> Frames;
     for (const auto& Frame : Probe.Frames) {
