@@ -63,23 +63,23 @@ void TDecoderView::Refresh()
     if (!Chip.Changed && !Registers->text().isEmpty())
         return;
     Chip.Changed = false;
-    const uint16_t Volume = Chip.Register(TVs1001::Volume);
+    const uint16_t Volume = Chip.Register(Vs1001::Volume);
     Registers->setText(QStringLiteral("MODE %1  STATUS %2  CLOCKF %3\nDECODE_TIME %4  AUDATA %5  VOL %6")
-                           .arg(Hex16(Chip.Register(TVs1001::Mode)), Hex16(Chip.Register(TVs1001::Status)),
-                               Hex16(Chip.Register(TVs1001::ClockF)), Hex16(Chip.Register(TVs1001::DecodeTime)),
-                               Hex16(Chip.Register(TVs1001::AuData)), Hex16(Volume)));
+                           .arg(Hex16(Chip.Register(Vs1001::Mode)), Hex16(Chip.Register(Vs1001::Status)),
+                               Hex16(Chip.Register(Vs1001::ClockF)), Hex16(Chip.Register(Vs1001::DecodeTime)),
+                               Hex16(Chip.Register(Vs1001::AuData)), Hex16(Volume)));
     FifoBar->setValue(static_cast<int>(Chip.FifoFill()));
     QString Playing;
     if (Chip.InReset())
         Playing = QStringLiteral("held in reset");
     else if (Chip.SineFrequency() > 0)
         Playing = QStringLiteral("sine test, %1 Hz").arg(Chip.SineFrequency());
-    else if (Chip.Register(TVs1001::AuData) != 0)
-        Playing = QString::fromStdString(StreamInfoText(Chip.Register(TVs1001::AuData))).trimmed();
+    else if (Chip.Register(Vs1001::AuData) != 0)
+        Playing = QString::fromStdString(StreamInfoText(Chip.Register(Vs1001::AuData))).trimmed();
     else
         Playing = QStringLiteral("idle");
     State->setText(QStringLiteral("%1\ndecode time %2   DREQ %3\nvolume L %4  R %5")
-                       .arg(Playing, QString::fromStdString(DecodeTimeText(Chip.Register(TVs1001::DecodeTime))),
+                       .arg(Playing, QString::fromStdString(DecodeTimeText(Chip.Register(Vs1001::DecodeTime))),
                            Chip.WantsData() ? QStringLiteral("high") : QStringLiteral("low"),
                            QString::fromStdString(VolumeDecibels(Volume >> 8, '.')),
                            QString::fromStdString(VolumeDecibels(Volume & 0xFF, '.'))));

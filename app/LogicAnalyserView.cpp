@@ -53,19 +53,13 @@ uint64_t TLogicAnalyserView::ScrollUnitNs() const
     return std::max<uint64_t>(1, Waves->SpanNs() / 10);
 }
 
-uint64_t TLogicAnalyserView::OldestNs() const
-{
-    const TTrace& Trace = Bench.Trace();
-    return Trace.Size() ? std::min(Trace.BaseTimeNs(), Trace.At(0).TimeNs) : Trace.BaseTimeNs();
-}
-
 void TLogicAnalyserView::ScrollTo(int Value)
 {
     if (Updating)
         return;
     // Scrolling back leaves the live end; scrolling to the end rejoins it.
     chkFollow->setChecked(Value == Scroll->maximum());
-    Waves->EndNs = OldestNs() + Waves->SpanNs() + uint64_t(Value) * ScrollUnitNs();
+    Waves->EndNs = Bench.Trace().BaseTimeNs() + Waves->SpanNs() + uint64_t(Value) * ScrollUnitNs();
     Waves->update();
 }
 
@@ -75,7 +69,7 @@ void TLogicAnalyserView::Refresh()
     // transfer stays in view while the bus is idle.
     const TTrace& Trace = Bench.Trace();
     const uint64_t Newest = Trace.Size() ? Trace.At(Trace.Size() - 1).TimeNs + Waves->SpanNs() / 20 : Bench.NowNs();
-    const uint64_t Oldest = OldestNs();
+    const uint64_t Oldest = Bench.Trace().BaseTimeNs();
     if (chkFollow->isChecked())
         Waves->EndNs = Newest;
     const uint64_t Unit = ScrollUnitNs();

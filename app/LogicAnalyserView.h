@@ -30,7 +30,6 @@ public:
 private:
     void ScrollTo(int Value);
     uint64_t ScrollUnitNs() const;
-    uint64_t OldestNs() const;
 
     TBench& Bench;
     bool Updating = false;

@@ -39,7 +39,7 @@ void StreamToDecoder(benchmark::State& State, const std::string& Name)
                 Vs1001StreamByte(Mp3[I]);
         }
         BenchNs += Bench.NowNs() - Start;
-        Vs1001WriteRegister(Vs1001::Mode, 0x0004, TWordForm::OneWord);
+        Vs1001WriteRegister(Vs1001::Mode, Vs1001::ModeReset, TWordForm::OneWord);
     }
     InstallPortBackend(nullptr);
     const double Bits = double(Mp3.size()) * 8 * State.iterations();

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "Vs1001Registers.h"
+
 #include <cstdint>
 #include <string>
 
 // The VS1001's two serial interfaces as the program uses them. Register
 // accesses frame themselves by inverting chip enable; stream bytes carry
 // BSYNC on their first bit and leave chip enable alone.
-namespace Vs1001 {
-inline constexpr uint8_t OpWrite = 0x02;
-inline constexpr uint8_t OpRead = 0x03;
-inline constexpr uint8_t Mode = 0x00;
-inline constexpr uint8_t ClockF = 0x03;
-inline constexpr uint8_t DecodeTime = 0x04;
-inline constexpr uint8_t AuData = 0x05;
-inline constexpr uint8_t Volume = 0x0B;
-inline constexpr uint16_t ClockF12288kHz = 0x9800;
-inline constexpr uint16_t ClockF24576kHz = 0x3000;
-} // namespace Vs1001
 
 // The 16-bit value goes as one 16-bit send, or as two bytes, high first;
 // the wire sees the same bits either way.

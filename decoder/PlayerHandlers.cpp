@@ -62,7 +62,7 @@ void TfrmMain::btnSendMP3Click()
     } while (File.pos() < File.size() && !Stopped);
     File.close();
 
-    Vs1001WriteRegister(Vs1001::Mode, 0x0004, TWordForm::TwoBytes);
+    Vs1001WriteRegister(Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
     for (int I = 0; I < ZerosAfterStream; ++I)
         Vs1001StreamByte(0);
     ui->StatusBar1->showMessage(QStringLiteral("Stop"));

@@ -7,8 +7,6 @@
 #include <numbers>
 
 namespace {
-constexpr uint8_t OpWrite = 0x02;
-constexpr uint8_t OpRead = 0x03;
 constexpr std::array<uint8_t, 3> SineStart = {0x53, 0xEF, 0x6E};
 constexpr std::array<uint8_t, 4> SineExit = {0x45, 0x78, 0x69, 0x74};
 constexpr std::array<unsigned, 9> SineRates = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
@@ -78,17 +76,17 @@ void TVs1001::SoftwareReset(uint64_t TimeNs)
 uint16_t TVs1001::Register(uint8_t Address) const
 {
     switch (Address) {
-    case Mode:
+    case Vs1001::Mode:
         return ModeValue;
-    case Status:
+    case Vs1001::Status:
         return StatusValue;
-    case ClockF:
+    case Vs1001::ClockF:
         return ClockFValue;
-    case DecodeTime:
+    case Vs1001::DecodeTime:
         return static_cast<uint16_t>(DecodedNs / NsPerSecond);
-    case AuData:
+    case Vs1001::AuData:
         return AuDataValue;
-    case Volume:
+    case Vs1001::Volume:
         return VolumeValue;
     default:
         return 0;
@@ -104,21 +102,21 @@ void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
 {
     Changed = true;
     switch (Address) {
-    case Mode:
-        ModeValue = static_cast<uint16_t>(Value & ~ModeReset);
-        if (Value & ModeReset)
+    case Vs1001::Mode:
+        ModeValue = static_cast<uint16_t>(Value & ~Vs1001::ModeReset);
+        if (Value & Vs1001::ModeReset)
             SoftwareReset(TimeNs);
         break;
-    case Status:
+    case Vs1001::Status:
         StatusValue = Value;
         break;
-    case ClockF:
+    case Vs1001::ClockF:
         ClockFValue = Value;
         break;
-    case DecodeTime:
+    case Vs1001::DecodeTime:
         DecodedNs = Value * NsPerSecond;
         break;
-    case Volume:
+    case Vs1001::Volume:
         VolumeValue = Value;
         break;
     default:
@@ -161,7 +159,7 @@ void TVs1001::SciEdge(bool Rising, uint64_t TimeNs)
 {
     if (!Rising) {
         // After the address, a read shifts the register out, MSB first.
-        if (SciOpcode == OpRead && SciBits >= 16 && SciBits < 32)
+        if (SciOpcode == Vs1001::OpRead && SciBits >= 16 && SciBits < 32)
             SerialOutLevel = ((SciReadValue >> (31 - SciBits)) & 1u) != 0;
         return;
     }
@@ -172,11 +170,11 @@ void TVs1001::SciEdge(bool Rising, uint64_t TimeNs)
         break;
     case 16:
         SciAddress = static_cast<uint8_t>(SciShift);
-        if (SciOpcode == OpRead)
+        if (SciOpcode == Vs1001::OpRead)
             SciReadValue = Register(SciAddress);
         break;
     case 32:
-        if (SciOpcode == OpWrite)
+        if (SciOpcode == Vs1001::OpWrite)
             WriteRegister(SciAddress, SciShift, TimeNs);
         break;
     default:

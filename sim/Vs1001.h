@@ -4,6 +4,8 @@
 #include "Mp3Decoder.h"
 #include "PcmSink.h"
 
+#include "../decoder/Vs1001Registers.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -18,16 +20,7 @@ class TVs1001 final : public TDeviceModel {
 public:
     static constexpr size_t FifoSize = 2048;
     static constexpr size_t FifoReserve = 32;
-    static constexpr uint16_t ModeReset = 0x0004;
     static constexpr int16_t SineAmplitude = 0x4000;
-    enum TRegister : uint8_t {
-        Mode = 0x0,
-        Status = 0x1,
-        ClockF = 0x3,
-        DecodeTime = 0x4,
-        AuData = 0x5,
-        Volume = 0xB,
-    };
 
     TVs1001();
 

@@ -66,8 +66,8 @@ TEST_F(DecoderOnBench, InitSetsTheClockForEachCrystal)
     for (const auto& [Crystal, ClockF] : {std::pair{0, Vs1001::ClockF12288kHz}, std::pair{1, Vs1001::ClockF24576kHz}}) {
         SetItemIndex(ui->radCrystal, Crystal);
         ui->btnInitVS1010->click();
-        EXPECT_EQ(Sim.Decoder.Register(TVs1001::ClockF), ClockF);
-        EXPECT_EQ(Sim.Decoder.Register(TVs1001::Volume), 0);
+        EXPECT_EQ(Sim.Decoder.Register(Vs1001::ClockF), ClockF);
+        EXPECT_EQ(Sim.Decoder.Register(Vs1001::Volume), 0);
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(DecoderOnBench, VolumeAndStopTakeEffectDuringPlayback)
     };
     Play(File);
 
-    EXPECT_EQ(Sim.Decoder.Register(TVs1001::Volume), 0x1400);
+    EXPECT_EQ(Sim.Decoder.Register(Vs1001::Volume), 0x1400);
     const auto& Played = Sound.Recorder.Samples;
     EXPECT_LT(Played.size(), 3 * 44100u) << "Stop ended the playback early";
     EXPECT_TRUE(Window->Stopped);

@@ -61,9 +61,9 @@ TEST_F(Vs1001, RegistersReadBackWhatWasWrittenInEitherWordForm)
         TWordForm Form;
     };
     for (const TCase& Case :
-        {TCase{TVs1001::ClockF, 0x9800, TWordForm::OneWord}, TCase{TVs1001::ClockF, 0x3000, TWordForm::TwoBytes},
-            TCase{TVs1001::Volume, 0x1234, TWordForm::TwoBytes}, TCase{TVs1001::Volume, 0xFFFF, TWordForm::OneWord},
-            TCase{TVs1001::Status, 0x8001, TWordForm::OneWord}, TCase{TVs1001::Mode, 0x0811, TWordForm::TwoBytes}}) {
+        {TCase{::Vs1001::ClockF, 0x9800, TWordForm::OneWord}, TCase{::Vs1001::ClockF, 0x3000, TWordForm::TwoBytes},
+            TCase{::Vs1001::Volume, 0x1234, TWordForm::TwoBytes}, TCase{::Vs1001::Volume, 0xFFFF, TWordForm::OneWord},
+            TCase{::Vs1001::Status, 0x8001, TWordForm::OneWord}, TCase{::Vs1001::Mode, 0x0811, TWordForm::TwoBytes}}) {
         Vs1001WriteRegister(Case.Register, Case.Value, Case.Form);
         EXPECT_EQ(Chip.Register(Case.Register), Case.Value) << int(Case.Register);
         EXPECT_EQ(Vs1001ReadRegister(Case.Register), Case.Value) << int(Case.Register);
@@ -75,12 +75,12 @@ TEST_F(Vs1001, RegistersReadBackWhatWasWrittenInEitherWordForm)
 
 TEST_F(Vs1001, ResetLineClearsRegistersAndHoldsDataRequestLow)
 {
-    Vs1001WriteRegister(TVs1001::Volume, 0x2020, TWordForm::OneWord);
+    Vs1001WriteRegister(::Vs1001::Volume, 0x2020, TWordForm::OneWord);
     ClearPortBit(DataPort, PinReset);
     EXPECT_FALSE(DataRequest());
     SetPortBit(DataPort, PinReset);
     EXPECT_TRUE(DataRequest());
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::Volume), 0);
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::Volume), 0);
 }
 
 TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
@@ -120,13 +120,13 @@ TEST_P(Vs1001Decoding, PlaysExactlyWhatLibmpg123DecodesAtTheStreamsOwnRate)
     const double Buffered = TVs1001::FifoSize * Seconds / double(Mp3.size()) + 2 * 1152.0 / Reference.SampleRate;
     EXPECT_GT(Bench.NowNs() / 1e9, Seconds - Buffered);
     EXPECT_LT(Bench.NowNs() / 1e9, Seconds);
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::AuData), GetParam().AuData);
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::AuData), GetParam().AuData);
     PlayOut();
 
     EXPECT_EQ(Sound.SampleRate, Reference.SampleRate);
     ASSERT_EQ(Sound.Samples.size(), Reference.Stereo.size());
     EXPECT_TRUE(Sound.Samples == Reference.Stereo);
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::DecodeTime), static_cast<uint16_t>(Seconds));
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::DecodeTime), static_cast<uint16_t>(Seconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Vs1001Decoding,
@@ -139,13 +139,13 @@ TEST_F(Vs1001, SoftwareResetEmptiesTheFifoAndStartsAgainFromZero)
     const auto Mp3 = ReadWholeFile(Path);
     Stream({Mp3.begin(), Mp3.begin() + 20000});
     ASSERT_GT(Chip.FifoFill(), 0u);
-    ASSERT_NE(Vs1001ReadRegister(TVs1001::DecodeTime), 0);
+    ASSERT_NE(Vs1001ReadRegister(::Vs1001::DecodeTime), 0);
 
-    Vs1001WriteRegister(TVs1001::Mode, TVs1001::ModeReset, TWordForm::OneWord);
+    Vs1001WriteRegister(::Vs1001::Mode, ::Vs1001::ModeReset, TWordForm::OneWord);
     EXPECT_EQ(Chip.FifoFill(), 0u);
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::DecodeTime), 0);
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::AuData), 0);
-    EXPECT_EQ(Vs1001ReadRegister(TVs1001::Mode), 0);
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::DecodeTime), 0);
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::AuData), 0);
+    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::Mode), 0);
 
     // The same stream again decodes from its first frame.
     Sound.Samples.clear();
@@ -163,7 +163,7 @@ TEST_F(Vs1001, VolumeAttenuatesEachChannelInHalfDecibelSteps)
     };
     for (const TCase& Case : {TCase{0x0000, 1.0, 1.0}, TCase{0x0C00, 0.501, 1.0}, TCase{0x0028, 1.0, 0.1},
              TCase{0x1414, 0.316, 0.316}, TCase{0xFEFE, 0.0, 0.0}}) {
-        Vs1001WriteRegister(TVs1001::Volume, Case.Volume, TWordForm::OneWord);
+        Vs1001WriteRegister(::Vs1001::Volume, Case.Volume, TWordForm::OneWord);
         Sound.Samples.clear();
         for (uint8_t Byte : {0x53, 0xEF, 0x6E, 62, 0, 0, 0, 0})
             Vs1001StreamByte(Byte);
