@@ -1,9 +1,9 @@
 #include "BenchWindow.h"
 
 #include "DecoderView.h"
-#include "FileChoice.h"
+#include "widgets/FileChoice.h"
 #include "FlashView.h"
-#include "HandlerEdge.h"
+#include "widgets/HandlerEdge.h"
 #include "KorvaneIcon.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"

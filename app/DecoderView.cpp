@@ -60,9 +60,8 @@ TDecoderView::TDecoderView(TVs1001& Chip, QWidget* Parent)
 
 void TDecoderView::Refresh()
 {
-    if (!Chip.Changed && !Registers->text().isEmpty())
+    if (!Chip.TakeChanged() && !Registers->text().isEmpty())
         return;
-    Chip.Changed = false;
     const uint16_t Volume = Chip.Register(Vs1001::Volume);
     Registers->setText(QStringLiteral("MODE %1  STATUS %2  CLOCKF %3\nDECODE_TIME %4  AUDATA %5  VOL %6")
                            .arg(Hex16(Chip.Register(Vs1001::Mode)), Hex16(Chip.Register(Vs1001::Status)),

@@ -1,7 +1,7 @@
 #include "FlashView.h"
 
-#include "FileChoice.h"
-#include "HandlerEdge.h"
+#include "widgets/FileChoice.h"
+#include "widgets/HandlerEdge.h"
 #include "HexView.h"
 
 #include "sim/Bench.h"
@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
 const QString ImageFilter = QStringLiteral("Flash image (*.bin);;All files (*)");
@@ -31,7 +30,7 @@ TFlashView::TFlashView(
     btnErase = new QPushButton(QStringLiteral("Erase"));
     btnLoadImage = new QPushButton(QStringLiteral("Load Image..."));
     btnSaveImage = new QPushButton(QStringLiteral("Save Image..."));
-    Contents = new THexView(Flash.Memory);
+    Contents = new THexView(Flash.Memory());
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(Identity, 1);
     for (QPushButton* Button : {btnErase, btnLoadImage, btnSaveImage})
@@ -52,21 +51,16 @@ void TFlashView::Refresh()
                           .arg(Status, 2, 16, QLatin1Char('0'))
                           .arg(Status & TSpiFlash::StatusBusy ? QStringLiteral("busy") : QStringLiteral("ready"))
                           .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString()));
-    if (!Flash.Changed)
-        return;
-    Flash.Changed = false;
-    Contents->BytesChanged();
+    if (Flash.TakeChanged())
+        Contents->BytesChanged();
 }
 
 void TFlashView::btnEraseClick()
 {
-    std::fill(Flash.Memory.begin(), Flash.Memory.end(), 0xFF);
-    Flash.Changed = true;
+    Flash.Erase();
     Refresh();
 }
 
-// An image shorter than the chip leaves the rest erased; a longer one is
-// refused and the contents stay as they were.
 void TFlashView::btnLoadImageClick()
 {
     const QString Path = ChosenFile(OpenDialog, QStringLiteral("Load Flash Image"), ImageFilter, QStringLiteral("bin"));
@@ -76,13 +70,10 @@ void TFlashView::btnLoadImageClick()
     if (!File.open(QIODevice::ReadOnly))
         RaiseFileError("Cannot open file", Path, File.errorString());
     const QByteArray Image = File.read(TSpiFlash::Size + 1);
-    if (Image.size() > qsizetype(TSpiFlash::Size))
-        RaiseFileError("Cannot load image", Path, QStringLiteral("It is larger than the flash (1 MiB)."));
     if (File.error() != QFileDevice::NoError)
         RaiseFileError("Cannot read file", Path, File.errorString());
-    std::fill(Flash.Memory.begin(), Flash.Memory.end(), 0xFF);
-    std::copy(Image.begin(), Image.end(), Flash.Memory.begin());
-    Flash.Changed = true;
+    if (!Flash.LoadImage(reinterpret_cast<const uint8_t*>(Image.constData()), size_t(Image.size())))
+        RaiseFileError("Cannot load image", Path, QStringLiteral("It is larger than the flash (1 MiB)."));
     Refresh();
 }
 
@@ -92,5 +83,5 @@ void TFlashView::btnSaveImageClick()
     if (Path.isEmpty())
         return;
     WriteWholeFile(
-        Path, QByteArray(reinterpret_cast<const char*>(Flash.Memory.data()), qsizetype(Flash.Memory.size())));
+        Path, QByteArray(reinterpret_cast<const char*>(Flash.Memory().data()), qsizetype(Flash.Memory().size())));
 }

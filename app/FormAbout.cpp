@@ -1,8 +1,8 @@
 #include "FormAbout.h"
 
 #include "Accessibility.h"
-#include "FormFace.h"
-#include "HandlerEdge.h"
+#include "widgets/FormFace.h"
+#include "widgets/HandlerEdge.h"
 #include "KorvaneIcon.h"
 #include "ShellOpen.h"
 #include "VersionData.h"

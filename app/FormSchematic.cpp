@@ -1,8 +1,8 @@
 #include "FormSchematic.h"
 
 #include "Accessibility.h"
-#include "FormFace.h"
-#include "HandlerEdge.h"
+#include "widgets/FormFace.h"
+#include "widgets/HandlerEdge.h"
 #include "SchematicPicture.h"
 #include "ui_FormSchematic.h"
 

@@ -19,9 +19,8 @@ TLcdPanelView::TLcdPanelView(TPcd8544& Lcd, QWidget* Parent)
     , Lcd(Lcd)
 {
     connect(&Refresh, &QTimer::timeout, this, [this] {
-        if (!this->Lcd.Changed)
+        if (!this->Lcd.TakeChanged())
             return;
-        this->Lcd.Changed = false;
         update();
     });
     Refresh.start(50);
@@ -36,7 +35,7 @@ void TLcdPanelView::paintEvent(QPaintEvent*)
 {
     QPainter Paint(this);
     Paint.fillRect(rect(), Glass);
-    const double Contrast = std::clamp((Lcd.Vop - FaintVop) / double(DarkVop - FaintVop), 0.0, 1.0);
+    const double Contrast = std::clamp((Lcd.Vop() - FaintVop) / double(DarkVop - FaintVop), 0.0, 1.0);
     QColor Pixel = Ink;
     Pixel.setAlphaF(0.15 + 0.85 * Contrast);
     for (int Y = 0; Y < TPcd8544::Banks * 8; ++Y)

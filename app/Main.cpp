@@ -1,23 +1,26 @@
 #include "Main.h"
 
 #include "Accessibility.h"
-#include "ConnectHandler.h"
 #include "FormAbout.h"
-#include "FormFace.h"
 #include "FormSchematic.h"
-#include "HandlerEdge.h"
 #include "Hints.h"
 #include "PageGuard.h"
 #include "ui_Main.h"
 
-#include "lcd/NokiaGraphicFunctions.h"
-#include "port/EngineHost.h"
-#include "port/ParallelPortFunctions.h"
+#include "decoder/page/DecoderPage.h"
+#include "lcd/page/LcdPage.h"
 #include "sim/SimulatedBench.h"
+#include "spi/page/SpiPage.h"
+#include "widgets/FormFace.h"
+#include "widgets/HandlerEdge.h"
+
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -26,9 +29,10 @@ constexpr int ClientWidth = 585;
 constexpr int ClientHeight = 414;
 } // namespace
 
-TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
+TfrmMain::TfrmMain(TSession& Session, TSimulatedBench* Sim, QWidget* Parent)
     : QMainWindow(Parent)
     , ui(std::make_unique<Ui::TfrmMain>())
+    , Session(Session)
     , Sim(Sim)
 {
     ui->setupUi(this);
@@ -43,12 +47,10 @@ TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
     dlgSaveAs->setAcceptMode(QFileDialog::AcceptSave);
     dlgSaveAs->setFileMode(QFileDialog::AnyFile);
 
+    AddPages();
     ApplyFormSettings();
-    ConnectShellHandlers();
-    ConnectSpiPage();
-    ConnectLcdPage();
-    ConnectDecoderPage();
-    InstallMessagePump([] { QCoreApplication::processEvents(); });
+    ConnectMenu();
+    Session.SetMessagePump([] { QCoreApplication::processEvents(); });
     AssignAccessibleNames(this);
     FormCreate();
 }
@@ -56,8 +58,27 @@ TfrmMain::TfrmMain(TSimulatedBench* Sim, QWidget* Parent)
 TfrmMain::~TfrmMain()
 {
     FormDestroy();
+    Session.SetMessagePump(nullptr);
     if (HintWatcher)
         qApp->removeEventFilter(HintWatcher);
+}
+
+void TfrmMain::AddPages()
+{
+    const TFileDialogs Dialogs{dlgOpen, dlgSaveAs};
+    SpiPage = new TSpiPage(Session, Dialogs);
+    LcdPage = new TLcdPage(Session, Dialogs);
+    DecoderPage = new TDecoderPage(Session, Dialogs);
+    ui->PageControl1->addTab(SpiPage, QStringLiteral("SPI"));
+    ui->PageControl1->addTab(LcdPage, QStringLiteral("Nokia"));
+    ui->PageControl1->addTab(DecoderPage, QStringLiteral("VS1001K"));
+    ui->PageControl1->setCurrentIndex(0);
+    connect(SpiPage, &TSpiPage::CommandSetOpened, this, [this](const QString& FileName) {
+        setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(ApplicationTitle), FileName));
+    });
+    connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1, [this](const QString& Text) {
+        ui->StatusBar1->showMessage(Text);
+    });
 }
 
 void TfrmMain::ApplyFormSettings()
@@ -71,18 +92,19 @@ void TfrmMain::ApplyFormSettings()
         move(Screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmMain::ConnectShellHandlers()
+void TfrmMain::ConnectMenu()
 {
-    Connect(ui->mnuExit, &QAction::triggered, &TfrmMain::mnuExitClick);
-    Connect(ui->mnuSchematics, &QAction::triggered, &TfrmMain::mnuSchematicsClick);
-    Connect(ui->mnuBench, &QAction::triggered, &TfrmMain::mnuBenchClick);
+    const auto OnTrigger = [this](QAction* Action, auto Handler) {
+        connect(Action, &QAction::triggered, this, HandlerEdge(this, Handler));
+    };
+    OnTrigger(ui->mnuOpen, [this] { SpiPage->OpenCommandSet(); });
+    OnTrigger(ui->mnuSaveAs, [this] { SpiPage->SaveCommandSetAs(); });
+    OnTrigger(ui->mnuExit, [] { QCoreApplication::quit(); });
+    OnTrigger(ui->mnuSchematics, [this] { ShowSchematic(); });
+    OnTrigger(ui->mnuBench, [this] { ShowBenchWindow(); });
     ui->mnuBench->setVisible(false);
-    Connect(ui->mnuAbout, &QAction::triggered, &TfrmMain::mnuAboutClick);
-    new TPageGuard(ui->PageControl1, [this](int, int) {
-        bool AllowChange = true;
-        PageControl1Changing(ui->PageControl1, AllowChange);
-        return AllowChange;
-    });
+    OnTrigger(ui->mnuAbout, [this] { ShowAbout(); });
+    new TPageGuard(ui->PageControl1, [this](int, int) { return MayLeavePage(); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int Index) { PageShown(Index); });
     PageShown(ui->PageControl1->currentIndex());
 }
@@ -95,41 +117,31 @@ void TfrmMain::PageShown(int Index)
     const QWidget* Page = ui->PageControl1->widget(Index);
     using TDevice = TSimulatedBench::TDevice;
     TDevice Device = TDevice::None;
-    if (Page == ui->TabSheet1)
+    if (Page == SpiPage)
         Device = TDevice::SpiFlash;
-    else if (Page == ui->TabSheet3)
+    else if (Page == LcdPage)
         Device = TDevice::Lcd;
-    else if (Page == ui->TabSheet4)
+    else if (Page == DecoderPage)
         Device = TDevice::Decoder;
     Sim->PageShown(Device);
 }
 
+// The pages made their own start-up steps (command list, font grid, preview
+// cursor, player stopped) when they were built.
 void TfrmMain::FormCreate()
 {
-    if (!OpenPortAccess()) {
+    if (!OpenPortAccess(Session)) {
         ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"));
-        ClosePortAccess();
+        ClosePortAccess(Session);
     }
-    CommandList = std::make_unique<TCommandList>();
-    HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ApplicationHint(Hint); });
+    HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ShowHint(Hint); });
     qApp->installEventFilter(HintWatcher);
-    InitFontGrid(ui->Image, 6, 8);
-    Stopped = true;
-    CursorX = 0;
-    CursorY = 0;
-    LcdDrawChar(CursorX, CursorY, 2, 0);
 }
 
 void TfrmMain::FormDestroy()
 {
-    ClosePortAccess();
-    ClearCommandList();
-    CommandList.reset();
-}
-
-void TfrmMain::mnuExitClick()
-{
-    QCoreApplication::quit();
+    ClosePortAccess(Session);
+    SpiPage->ClearCommandList();
 }
 
 void TfrmMain::AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic)
@@ -144,7 +156,7 @@ void TfrmMain::AttachBenchWindow(QWidget* Bench)
     ui->mnuBench->setVisible(Bench != nullptr);
 }
 
-void TfrmMain::mnuBenchClick()
+void TfrmMain::ShowBenchWindow()
 {
     if (!frmBench)
         return;
@@ -153,25 +165,24 @@ void TfrmMain::mnuBenchClick()
     frmBench->activateWindow();
 }
 
-void TfrmMain::mnuSchematicsClick()
+void TfrmMain::ShowSchematic()
 {
     if (frmSchematic)
         frmSchematic->exec();
 }
 
-void TfrmMain::mnuAboutClick()
+void TfrmMain::ShowAbout()
 {
     if (frmAbout)
         frmAbout->exec();
 }
 
-void TfrmMain::PageControl1Changing(QObject*, bool& AllowChange)
+bool TfrmMain::MayLeavePage() const
 {
-    if (ui->PageControl1->currentWidget() == ui->TabSheet4)
-        AllowChange = Stopped;
+    return ui->PageControl1->currentWidget() != DecoderPage || DecoderPage->Stopped;
 }
 
-void TfrmMain::ApplicationHint(const QString& Hint)
+void TfrmMain::ShowHint(const QString& Hint)
 {
     ui->StatusBar1->showMessage(LongHint(Hint));
 }
@@ -180,10 +191,10 @@ void TfrmMain::ApplicationHint(const QString& Hint)
 // playback handler has returned.
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
-    if (Stopped) {
+    if (DecoderPage->Stopped) {
         Event->accept();
         return;
     }
     Event->ignore();
-    mnuExitClick();
+    QCoreApplication::quit();
 }

@@ -1,7 +1,7 @@
 #include "PortOption.h"
 
 #include "port/SystemPorts.h"
-#include "sim/Bench.h"
+#include "port/PortBackend.h"
 
 namespace {
 const QString SimName = QStringLiteral("sim");
@@ -56,18 +56,16 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Line;
 }
 
-TPortChoice ChoosePort(const QString& Port, TBench& Bench, QString& Error)
+TPortChoice ChoosePort(const QString& Port, QString& Error)
 {
     TPortChoice Choice;
     if (Port == SimName || (Port.isEmpty() && !SystemHasDefaultPort())) {
-        Choice.Backend = &Bench;
         Choice.IsBench = true;
         return Choice;
     }
     std::string Problem;
     Choice.SystemPort = CreateSystemPortBackend(Port.toStdString(), Problem);
-    Choice.Backend = Choice.SystemPort.get();
-    if (!Choice.Backend)
+    if (!Choice.SystemPort)
         Error = QString::fromStdString(Problem);
     return Choice;
 }

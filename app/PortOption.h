@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class TBench;
 class TPortBackend;
 
 struct TCommandLine {
@@ -20,12 +19,11 @@ struct TCommandLine {
 TCommandLine ParseCommandLine(const QStringList& Arguments);
 QString CommandLineHelp();
 
-// The backend the command line names: the bench (owned by the caller) or a
-// system port. Sets Error and returns nullptr for a name the platform does
-// not know.
+// The port the command line names: the simulated bench, or a system port.
+// Sets Error and returns neither for a name the platform does not know.
 struct TPortChoice {
-    TPortBackend* Backend = nullptr;
     bool IsBench = false;
     std::unique_ptr<TPortBackend> SystemPort;
+    bool Found() const { return IsBench || SystemPort; }
 };
-TPortChoice ChoosePort(const QString& Port, TBench& Bench, QString& Error);
+TPortChoice ChoosePort(const QString& Port, QString& Error);

@@ -1,17 +1,16 @@
 #include "Main.h"
-#include "BenchSession.h"
 #include "BenchWindow.h"
 #include "FormAbout.h"
 #include "FormSchematic.h"
-#include "HandlerEdge.h"
 #include "PortOption.h"
+#include "LiveBench.h"
 #include "VersionInfo.h"
 #include "WavFileSink.h"
 
-#include "port/EngineHost.h"
-#include "port/PortBackend.h"
+#include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
+#include "widgets/HandlerEdge.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -106,10 +106,9 @@ int main(int argc, char** argv)
     }
 
     TSimulatedBench Sim;
-    TBench& Bench = Sim.Bench;
     QString Problem;
-    TPortChoice Port = ChoosePort(Line.Port, Bench, Problem);
-    if (!Port.Backend)
+    TPortChoice Port = ChoosePort(Line.Port, Problem);
+    if (!Port.Found())
         return Fail(Problem);
     std::optional<TVcdFile> Trace;
     if (!Line.TracePath.isEmpty()) {
@@ -136,14 +135,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(KORVANE_VERSION);
     QuitOnStopSignals(App);
 
-    std::optional<TBenchSession> Session;
+    std::optional<TLiveBench> LiveBench;
     if (Port.IsBench)
-        Session.emplace(Sim, Trace ? &*Trace : nullptr, SoundFile ? &*SoundFile : nullptr);
-    InstallPortBackend(Port.Backend);
+        LiveBench.emplace(Sim, Trace ? &*Trace : nullptr, SoundFile ? &*SoundFile : nullptr);
+    const auto Session = Port.IsBench ? std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock())
+                                      : std::make_unique<TSession>(std::move(Port.SystemPort));
 
     int Result = 0;
     {
-        TfrmMain Main(Port.IsBench ? &Sim : nullptr);
+        TfrmMain Main(*Session, Port.IsBench ? &Sim : nullptr);
         TfrmAbout About(SystemVersionApi());
         TfrmSchematic Schematic;
         Main.AttachDialogs(&About, &Schematic);
@@ -159,8 +159,7 @@ int main(int argc, char** argv)
         }
         Result = StopRequested ? 0 : App.exec();
     }
-    InstallPortBackend(nullptr);
-    Session.reset();
+    LiveBench.reset();
     if (Trace && !Trace->Finish())
         return Fail(QStringLiteral("the trace file %1 could not be written completely").arg(Line.TracePath));
     if (SoundFile && !SoundFile->Finish())

@@ -4,6 +4,7 @@
 // 320 kbit/s the fastest MP3 needs.
 #include "decoder/DecoderTransactions.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/Vs1001.h"
 
@@ -27,21 +28,20 @@ void StreamToDecoder(benchmark::State& State, const std::string& Name)
     const std::vector<uint8_t> Mp3 = Fixture(Name);
     TBench Bench;
     TVs1001 Chip;
-    InstallPortBackend(&Bench);
+    TSession Session(Bench, Bench.Clock());
     Bench.Plug(&Chip);
-    PortOut(DataPort, 0x0C);
+    PortOut(Bench, DataPort, 0x0C);
     uint64_t BenchNs = 0;
     for (auto _ : State) {
         const uint64_t Start = Bench.NowNs();
         for (size_t At = 0; At < Mp3.size(); At += 32) {
-            while (!GetPortBit(StatusPort, PinDataRequest)) { }
+            while (!GetPortBit(Bench, StatusPort, PinDataRequest)) { }
             for (size_t I = At; I < std::min(Mp3.size(), At + 32); ++I)
-                Vs1001StreamByte(Mp3[I]);
+                Vs1001StreamByte(Session, Mp3[I]);
         }
         BenchNs += Bench.NowNs() - Start;
-        Vs1001WriteRegister(Vs1001::Mode, Vs1001::ModeReset, TWordForm::OneWord);
+        Vs1001WriteRegister(Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::OneWord);
     }
-    InstallPortBackend(nullptr);
     const double Bits = double(Mp3.size()) * 8 * State.iterations();
     State.SetBytesProcessed(static_cast<int64_t>(Mp3.size()) * State.iterations());
     State.counters["stream_kbit/s"] = benchmark::Counter(Bits / 1000, benchmark::Counter::kIsRate);

@@ -1,9 +1,9 @@
 // Engine cost per bit on the bench beside the same register operations on a
 // plain byte, which is as fast as bit-banging can be.
 #include "lcd/LcdController.h"
-#include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/Pcd8544.h"
 #include "sim/SpiFlash.h"
@@ -50,16 +50,14 @@ BENCHMARK(BareLoopPerBit);
 void SendOnBench(benchmark::State& State, TDeviceModel* Model, bool Trace)
 {
     TBench Bench;
-    InstallPortBackend(&Bench);
     Bench.Plug(Model);
     Bench.SetRecording(Trace);
     uint16_t Value = 0xA5C3;
     for (auto _ : State) {
-        SPISend(Value, 16, 1);
+        SPISend(Bench, Value, 16, 1);
         Value = static_cast<uint16_t>(Value * 31 + 7);
     }
     State.SetItemsProcessed(State.iterations() * 16);
-    InstallPortBackend(nullptr);
 }
 
 void SendPerBitNothingPlugged(benchmark::State& State)
@@ -94,17 +92,17 @@ void LcdFrameTransfer(benchmark::State& State)
 {
     TBench Bench;
     TPcd8544 Lcd;
-    InstallPortBackend(&Bench);
+    TSession Session(Bench, Bench.Clock());
     Bench.Plug(&Lcd);
-    LcdInitialise();
+    LcdInitialise(Session);
+    const TLcdBuffer Frame{};
     uint64_t BenchNs = 0;
     for (auto _ : State) {
         const uint64_t Start = Bench.NowNs();
-        LcdTransferBuffer();
+        LcdTransferBuffer(Session, Frame);
         BenchNs = Bench.NowNs() - Start;
     }
     State.counters["bench_ms_per_frame"] = static_cast<double>(BenchNs) / 1e6;
-    InstallPortBackend(nullptr);
 }
 BENCHMARK(LcdFrameTransfer)->Unit(benchmark::kMicrosecond);
 

@@ -1,20 +1,16 @@
-// The player as the user runs it, measured: "Play MP3..." on the VS1001K page
-// with the decoder model on the bench.
+// The player as the user runs it, measured: the player loop with the decoder
+// model on the bench, window messages processed between bursts.
 //   korvane_playback cpu FILE.mp3         paced to real time: CPU share of playback
 //   korvane_playback memory FILE.mp3 MB [trace|vcd PATH]
 //       unpaced: a file of MB megabytes made of FILE repeated; peak memory
 //       before and after, with the trace ring recording or a VCD recording on
-#include "Main.h"
-#include "ui_Main.h"
-
-#include "../tests/gui/FileDialogAnswer.h"
-
-#include "port/EngineHost.h"
-#include "port/PortBackend.h"
+#include "decoder/DecoderControl.h"
+#include "decoder/FileStreamSource.h"
+#include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,12 +51,27 @@ QString RepeatedFile(const QString& Source, int Megabytes, const QTemporaryDir& 
     return Path;
 }
 
+// Plays to the end, as a user who never presses Stop.
+class TUninterruptedPlay final : public TPlayerHost {
+public:
+    explicit TUninterruptedPlay(TSession& Session)
+        : Session(Session)
+    {
+    }
+    void ProcessMessages() override { Session.ProcessMessages(); }
+    bool StopRequested() override { return false; }
+    bool ReadTimeWanted() override { return false; }
+    void ShowReadTime(const std::string&, const std::string&) override { }
+
+private:
+    TSession& Session;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
+    QCoreApplication App(argc, argv);
     const QStringList Args = App.arguments();
     const bool Cpu = Args.size() == 3 && Args[1] == "cpu";
     const bool Memory = Args.size() >= 4 && Args[1] == "memory";
@@ -78,43 +89,41 @@ int main(int argc, char** argv)
     }
 
     TSimulatedBench Sim;
-    InstallPortBackend(&Sim.Bench);
-    InstallMillisecondClock(&Sim.Bench.Clock());
-    {
-        TfrmMain Window(&Sim);
-        Window.ui->PageControl1->setCurrentWidget(Window.ui->TabSheet4);
-        Window.ui->btnInitVS1010->click();
-        Sim.Bench.SetPaced(Cpu);
-        Sim.Bench.SetRecording(Trace);
-        std::optional<TVcdFile> Recording;
-        if (Vcd) {
-            Recording.emplace(Args[5].toStdString());
-            Sim.Bench.AttachTraceSink(&*Recording);
-        }
-        const long RssBefore = PeakRssKiB();
-        const double CpuBefore = CpuSeconds();
-        const auto WallBefore = std::chrono::steady_clock::now();
-        const uint64_t BenchBefore = Sim.Bench.NowNs();
-        {
-            TFileDialogAnswer Answer(Path);
-            Window.ui->btnSendMP3->click();
-        }
-        const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallBefore).count();
-        const double CpuUsed = CpuSeconds() - CpuBefore;
-        const double BenchSeconds = (Sim.Bench.NowNs() - BenchBefore) / 1e9;
-        std::printf("file %.1f MB, bench time %.2f s, wall %.2f s, CPU %.2f s, CPU share %.0f %%\n",
-            QFile(Path).size() / 1048576.0, BenchSeconds, Wall, CpuUsed, 100 * CpuUsed / Wall);
-        std::printf("%s: peak RSS before playback %ld KiB, after %ld KiB\n",
-            Trace     ? "trace ring on"
-                : Vcd ? "VCD recording on"
-                      : "recording off",
-            RssBefore, PeakRssKiB());
-        if (Recording) {
-            Sim.Bench.AttachTraceSink(nullptr);
-            std::printf("VCD %s\n", Recording->Finish() ? "complete" : "INCOMPLETE");
-        }
+    Sim.PageShown(TSimulatedBench::TDevice::Decoder);
+    TSession Session(Sim.Bench, Sim.Bench.Clock());
+    Session.SetMessagePump([] { QCoreApplication::processEvents(); });
+    Vs1001Initialise(Session, TCrystal::Mhz24_576);
+    Sim.Bench.SetPaced(Cpu);
+    Sim.Bench.SetRecording(Trace);
+    std::optional<TVcdFile> Recording;
+    if (Vcd) {
+        Recording.emplace(Args[5].toStdString());
+        Sim.Bench.AttachTraceSink(&*Recording);
     }
-    InstallMillisecondClock(nullptr);
-    InstallPortBackend(nullptr);
+    TFileStreamSource Source(QFile::encodeName(Path).toStdString());
+    if (!Source.IsOpen()) {
+        std::fprintf(stderr, "korvane_playback: %s\n", Source.ErrorText().c_str());
+        return 2;
+    }
+    const long RssBefore = PeakRssKiB();
+    const double CpuBefore = CpuSeconds();
+    const auto WallBefore = std::chrono::steady_clock::now();
+    const uint64_t BenchBefore = Sim.Bench.NowNs();
+    TUninterruptedPlay Host(Session);
+    PlayStream(Session, Source, Host);
+    const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallBefore).count();
+    const double CpuUsed = CpuSeconds() - CpuBefore;
+    const double BenchSeconds = (Sim.Bench.NowNs() - BenchBefore) / 1e9;
+    std::printf("file %.1f MB, bench time %.2f s, wall %.2f s, CPU %.2f s, CPU share %.0f %%\n",
+        Source.Size() / 1048576.0, BenchSeconds, Wall, CpuUsed, 100 * CpuUsed / Wall);
+    std::printf("%s: peak RSS before playback %ld KiB, after %ld KiB\n",
+        Trace     ? "trace ring on"
+            : Vcd ? "VCD recording on"
+                  : "recording off",
+        RssBefore, PeakRssKiB());
+    if (Recording) {
+        Sim.Bench.AttachTraceSink(nullptr);
+        std::printf("VCD %s\n", Recording->Finish() ? "complete" : "INCOMPLETE");
+    }
     return 0;
 }

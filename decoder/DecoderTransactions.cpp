@@ -1,42 +1,47 @@
 #include "DecoderTransactions.h"
 
-#include "port/ParallelPortFunctions.h"
+#include "port/ChipEnableFrame.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 
-void Vs1001WriteRegister(uint8_t Register, uint16_t Value, TWordForm Form)
+void Vs1001WriteRegister(TSession& Session, uint8_t Register, uint16_t Value, TWordForm Form)
 {
-    TogglePortBit(DataPort, PinChipEnable);
-    SPISend(Vs1001::OpWrite, 8, 1);
-    SPISend(Register, 8, 1);
-    if (Form == TWordForm::OneWord) {
-        SPISend(Value, 16, 1);
-    } else {
-        SPISend(static_cast<uint16_t>(Value >> 8), 8, 1);
-        SPISend(static_cast<uint16_t>(Value & 0xFF), 8, 1);
-    }
-    TogglePortBit(DataPort, PinChipEnable);
+    TPortBackend& Port = Session.Port();
+    ChipEnableFrame(Port, [&] {
+        SPISend(Port, Vs1001::OpWrite, 8, 1);
+        SPISend(Port, Register, 8, 1);
+        if (Form == TWordForm::OneWord) {
+            SPISend(Port, Value, 16, 1);
+        } else {
+            SPISend(Port, static_cast<uint16_t>(Value >> 8), 8, 1);
+            SPISend(Port, static_cast<uint16_t>(Value & 0xFF), 8, 1);
+        }
+    });
 }
 
-uint16_t Vs1001ReadRegister(uint8_t Register)
+uint16_t Vs1001ReadRegister(TSession& Session, uint8_t Register)
 {
-    TogglePortBit(DataPort, PinChipEnable);
-    SPISend(Vs1001::OpRead, 8, 1);
-    SPISend(Register, 8, 1);
-    const uint16_t Value = SPIRead(16, 1);
-    TogglePortBit(DataPort, PinChipEnable);
+    TPortBackend& Port = Session.Port();
+    uint16_t Value = 0;
+    ChipEnableFrame(Port, [&] {
+        SPISend(Port, Vs1001::OpRead, 8, 1);
+        SPISend(Port, Register, 8, 1);
+        Value = SPIRead(Port, 16, 1);
+    });
     return Value;
 }
 
-void Vs1001StreamByte(uint8_t Byte)
+void Vs1001StreamByte(TSession& Session, uint8_t Byte)
 {
-    SPISendSync(Byte, 8, 1);
+    SPISendSync(Session.Port(), Byte, 8, 1);
 }
 
-void Vs1001Reset()
+void Vs1001Reset(TSession& Session)
 {
-    PortOut(DataPort, 0);
-    SetPortBit(DataPort, PinReset);
-    SetPortBit(DataPort, PinChipEnable);
+    TPortBackend& Port = Session.Port();
+    PortOut(Port, DataPort, 0);
+    SetPortBit(Port, DataPort, PinReset);
+    SetPortBit(Port, DataPort, PinChipEnable);
 }
 
 std::string VolumeDecibels(int Position, char DecimalSeparator)

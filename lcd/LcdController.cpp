@@ -1,90 +1,84 @@
 #include "LcdController.h"
 
-#include "NokiaGraphicFunctions.h"
-
-#include "port/ParallelPortFunctions.h"
+#include "port/ChipEnableFrame.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 
 namespace {
 
-void Send(uint8_t Byte)
+void Send(TPortBackend& Port, uint8_t Byte)
 {
-    SPISend(Byte, 8, 1);
+    SPISend(Port, Byte, 8, 1);
 }
 
-void ToggleChipEnable()
+void CommandFrame(TPortBackend& Port, std::initializer_list<uint8_t> Bytes)
 {
-    TogglePortBit(DataPort, PinChipEnable);
-}
-
-void CommandFrame(std::initializer_list<uint8_t> Bytes)
-{
-    ClearPortBit(DataPort, PinDC);
-    ToggleChipEnable();
-    for (uint8_t Byte : Bytes)
-        Send(Byte);
-    ToggleChipEnable();
+    ClearPortBit(Port, DataPort, PinDC);
+    ChipEnableFrame(Port, [&] {
+        for (uint8_t Byte : Bytes)
+            Send(Port, Byte);
+    });
 }
 
 } // namespace
 
-void LcdInitialise()
+void LcdInitialise(TSession& Session)
 {
-    PortOut(DataPort, 0);
-    SetPortBit(DataPort, PinReset);
-    SetPortBit(DataPort, PinChipEnable);
-    ToggleChipEnable();
+    TPortBackend& Port = Session.Port();
+    PortOut(Port, DataPort, 0);
+    SetPortBit(Port, DataPort, PinReset);
+    SetPortBit(Port, DataPort, PinChipEnable);
     using namespace LcdCommand;
-    for (uint8_t Byte : {ExtendedSet, uint8_t(Vop + 49), uint8_t(TemperatureCoefficient + 2), uint8_t(Bias + 6),
-             BasicSet, DisplayModes[1], ColumnZero, BankZero})
-        Send(Byte);
-    ToggleChipEnable();
+    ChipEnableFrame(Port, [&] {
+        for (uint8_t Byte : {ExtendedSet, uint8_t(Vop + 49), uint8_t(TemperatureCoefficient + 2), uint8_t(Bias + 6),
+                 BasicSet, DisplayModes[1], ColumnZero, BankZero})
+            Send(Port, Byte);
+    });
 }
 
-void LcdClearDisplay()
+void LcdClearDisplay(TSession& Session)
 {
-    SetPortBit(DataPort, PinDC);
-    ToggleChipEnable();
-    for (int I = 0; I < LcdBufferSize; ++I)
-        Send(0);
-    ToggleChipEnable();
-    ClearPortBit(DataPort, PinDC);
-    ToggleChipEnable();
-    Send(LcdCommand::ColumnZero);
-    Send(LcdCommand::BankZero);
-    ToggleChipEnable();
+    TPortBackend& Port = Session.Port();
+    SetPortBit(Port, DataPort, PinDC);
+    ChipEnableFrame(Port, [&] {
+        for (int I = 0; I < LcdBufferSize; ++I)
+            Send(Port, 0);
+    });
+    CommandFrame(Port, {LcdCommand::ColumnZero, LcdCommand::BankZero});
 }
 
-void LcdSendSetting(uint8_t ValueByte)
+void LcdSendSetting(TSession& Session, uint8_t ValueByte)
 {
-    CommandFrame({LcdCommand::ExtendedSet, ValueByte, LcdCommand::BasicSet});
+    CommandFrame(Session.Port(), {LcdCommand::ExtendedSet, ValueByte, LcdCommand::BasicSet});
 }
 
-void LcdSendMode(int Item)
+void LcdSendMode(TSession& Session, int Item)
 {
-    ClearPortBit(DataPort, PinDC);
-    ToggleChipEnable();
-    if (Item >= 0 && Item < static_cast<int>(LcdCommand::DisplayModes.size()))
-        Send(LcdCommand::DisplayModes[static_cast<size_t>(Item)]);
-    ToggleChipEnable();
+    TPortBackend& Port = Session.Port();
+    ClearPortBit(Port, DataPort, PinDC);
+    ChipEnableFrame(Port, [&] {
+        if (Item >= 0 && Item < static_cast<int>(LcdCommand::DisplayModes.size()))
+            Send(Port, LcdCommand::DisplayModes[static_cast<size_t>(Item)]);
+    });
 }
 
-void LcdSendData(const uint8_t* Bytes, int Count)
+void LcdSendData(TSession& Session, const uint8_t* Bytes, int Count)
 {
-    SetPortBit(DataPort, PinDC);
-    ToggleChipEnable();
-    for (int I = 0; I < Count; ++I)
-        Send(Bytes[I]);
-    ToggleChipEnable();
+    TPortBackend& Port = Session.Port();
+    SetPortBit(Port, DataPort, PinDC);
+    ChipEnableFrame(Port, [&] {
+        for (int I = 0; I < Count; ++I)
+            Send(Port, Bytes[I]);
+    });
 }
 
-void LcdSendScreen(const std::array<uint8_t, 504>& Bytes)
+void LcdSendScreen(TSession& Session, const std::array<uint8_t, 504>& Bytes)
 {
-    CommandFrame({LcdCommand::ColumnZero, LcdCommand::BankZero});
-    LcdSendData(Bytes.data(), static_cast<int>(Bytes.size()));
+    CommandFrame(Session.Port(), {LcdCommand::ColumnZero, LcdCommand::BankZero});
+    LcdSendData(Session, Bytes.data(), static_cast<int>(Bytes.size()));
 }
 
-void LcdTransferBuffer()
+void LcdTransferBuffer(TSession& Session, const TLcdBuffer& Buffer)
 {
-    LcdSendScreen(LcdBuffer);
+    LcdSendScreen(Session, Buffer);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "NokiaGraphicFunctions.h"
+
 #include <array>
 #include <cstdint>
+
+class TSession;
 
 // The PCD8544's command bytes and how the program frames them on the port:
 // chip enable toggled around each frame (it rests high once initialised),
@@ -19,16 +23,16 @@ inline constexpr std::array<uint8_t, 4> DisplayModes = {0x08, 0x0C, 0x09, 0x0D};
 
 // Reset pulse, then extended set, Vop 49, temperature 2, bias 6, basic set,
 // normal display, address 0,0 in one frame.
-void LcdInitialise();
+void LcdInitialise(TSession& Session);
 // 504 zero data bytes wherever the address stands, then the address to 0,0.
-void LcdClearDisplay();
+void LcdClearDisplay(TSession& Session);
 // One extended-set setting: 21, the value byte, 20.
-void LcdSendSetting(uint8_t ValueByte);
+void LcdSendSetting(TSession& Session, uint8_t ValueByte);
 // Display mode item 0..3; any other item sends nothing inside the frame.
-void LcdSendMode(int Item);
+void LcdSendMode(TSession& Session, int Item);
 // A full screen: the address to 0,0, then 504 data bytes in buffer order.
-void LcdSendScreen(const std::array<uint8_t, 504>& Bytes);
+void LcdSendScreen(TSession& Session, const std::array<uint8_t, 504>& Bytes);
 // Data bytes alone, at whatever address the controller holds.
-void LcdSendData(const uint8_t* Bytes, int Count);
-// LcdBuffer to the panel.
-void LcdTransferBuffer();
+void LcdSendData(TSession& Session, const uint8_t* Bytes, int Count);
+// A frame buffer to the panel, as a full screen.
+void LcdTransferBuffer(TSession& Session, const TLcdBuffer& Buffer);

@@ -4,15 +4,13 @@
 
 #include <cstdlib>
 
-std::array<uint8_t, LcdBufferSize> LcdBuffer{};
-
-void LcdSetPixel(uint8_t X, uint8_t Y, uint8_t Mode)
+void LcdSetPixel(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode)
 {
     if (X > LcdWidth - 1)
         X = LcdWidth - 1;
     if (Y > LcdHeight - 1)
         Y = LcdHeight - 1;
-    uint8_t& Byte = LcdBuffer[(Y / 8) * LcdWidth + X];
+    uint8_t& Byte = Buffer[(Y / 8) * LcdWidth + X];
     const auto Mask = static_cast<uint8_t>(1u << (Y % 8));
     if (Mode == 1)
         Byte |= Mask;
@@ -23,7 +21,7 @@ void LcdSetPixel(uint8_t X, uint8_t Y, uint8_t Mode)
 }
 
 // An integer stepper with doubled error terms; ties step the minor coordinate.
-void LcdLine(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode)
+void LcdLine(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode)
 {
     int Dy = Y2 - Y1;
     int Sy = 1;
@@ -39,7 +37,7 @@ void LcdLine(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode)
     }
     int X = X1;
     int Y = Y1;
-    LcdSetPixel(static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
+    LcdSetPixel(Buffer, static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
     if (2 * Dx > 2 * Dy) {
         int Err = 2 * Dy - Dx;
         while (X != X2) {
@@ -49,7 +47,7 @@ void LcdLine(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode)
             }
             X += Sx;
             Err += 2 * Dy;
-            LcdSetPixel(static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
+            LcdSetPixel(Buffer, static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
         }
     } else {
         int Err = 2 * Dx - Dy;
@@ -60,28 +58,28 @@ void LcdLine(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode)
             }
             Y += Sy;
             Err += 2 * Dx;
-            LcdSetPixel(static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
+            LcdSetPixel(Buffer, static_cast<uint8_t>(X), static_cast<uint8_t>(Y), Mode);
         }
     }
 }
 
-void LcdRectangle(uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode)
+void LcdRectangle(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode)
 {
-    LcdLine(X1, Y1, X2, Y1, OutlineMode);
-    LcdLine(X2, Y1, X2, Y2, OutlineMode);
-    LcdLine(X1, Y1, X1, Y2, OutlineMode);
-    LcdLine(X1, Y2, X2, Y2, OutlineMode);
+    LcdLine(Buffer, X1, Y1, X2, Y1, OutlineMode);
+    LcdLine(Buffer, X2, Y1, X2, Y2, OutlineMode);
+    LcdLine(Buffer, X1, Y1, X1, Y2, OutlineMode);
+    LcdLine(Buffer, X1, Y2, X2, Y2, OutlineMode);
     const int Rows = std::abs(Y2 - Y1) - 1;
     for (int I = 0; I < Rows; ++I) {
         const auto Row = static_cast<uint8_t>(Y1 + 1 + I);
-        LcdLine(static_cast<uint8_t>(X1 + 1), Row, static_cast<uint8_t>(X2 - 1), Row, FillMode);
+        LcdLine(Buffer, static_cast<uint8_t>(X1 + 1), Row, static_cast<uint8_t>(X2 - 1), Row, FillMode);
     }
 }
 
 namespace {
 
 template <size_t N>
-void DrawGlyph(
+void DrawGlyph(TLcdBuffer& Buffer,
     const std::array<uint8_t, N>& Font, int Columns, int Rows, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
 {
     if (Code >= N / Columns)
@@ -90,30 +88,30 @@ void DrawGlyph(
         const uint8_t Column = Font[Code * Columns + C];
         for (int K = 0; K < Rows; ++K)
             if (Column & (1u << K))
-                LcdSetPixel(static_cast<uint8_t>(X + C), static_cast<uint8_t>(Y + K), Mode);
+                LcdSetPixel(Buffer, static_cast<uint8_t>(X + C), static_cast<uint8_t>(Y + K), Mode);
     }
 }
 
 } // namespace
 
-void LcdDrawChar(uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
+void LcdDrawChar(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
 {
-    DrawGlyph(Font6x8, 6, 8, X, Y, Mode, Code);
+    DrawGlyph(Buffer, Font6x8, 6, 8, X, Y, Mode, Code);
 }
 
-void LcdDrawSmallChar(uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
+void LcdDrawSmallChar(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
 {
-    DrawGlyph(Font4x6, 4, 6, X, Y, Mode, Code);
+    DrawGlyph(Buffer, Font4x6, 4, 6, X, Y, Mode, Code);
 }
 
-void LcdDrawText(uint8_t X, uint8_t Y, uint8_t Mode, const std::string& Text)
+void LcdDrawText(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, const std::string& Text)
 {
     for (size_t I = 0; I < Text.size(); ++I)
-        LcdDrawChar(static_cast<uint8_t>(X + 6 * I), Y, Mode, static_cast<uint8_t>(Text[I]));
+        LcdDrawChar(Buffer, static_cast<uint8_t>(X + 6 * I), Y, Mode, static_cast<uint8_t>(Text[I]));
 }
 
-void LcdDrawSmallText(uint8_t X, uint8_t Y, uint8_t Mode, const std::string& Text)
+void LcdDrawSmallText(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, const std::string& Text)
 {
     for (size_t I = 0; I < Text.size(); ++I)
-        LcdDrawSmallChar(static_cast<uint8_t>(X + 4 * I), Y, Mode, static_cast<uint8_t>(Text[I]));
+        LcdDrawSmallChar(Buffer, static_cast<uint8_t>(X + 4 * I), Y, Mode, static_cast<uint8_t>(Text[I]));
 }

@@ -3,41 +3,13 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-class TSystemMillisecondClock final : public TMillisecondClock {
-public:
-    uint32_t Milliseconds() override
-    {
-        const auto Now = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now).count());
-    }
-    void Pause(uint32_t Ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
-};
-
-TSystemMillisecondClock SystemClock;
-TMillisecondClock* Clock = &SystemClock;
-TMessagePump Pump = nullptr;
-
-} // namespace
-
-void InstallMillisecondClock(TMillisecondClock* NewClock)
+uint32_t TSystemMillisecondClock::Milliseconds()
 {
-    Clock = NewClock ? NewClock : &SystemClock;
+    const auto Now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Now).count());
 }
 
-TMillisecondClock& ActiveMillisecondClock()
+void TSystemMillisecondClock::Pause(uint32_t Ms)
 {
-    return *Clock;
-}
-
-void InstallMessagePump(TMessagePump NewPump)
-{
-    Pump = NewPump;
-}
-
-void ProcessPendingMessages()
-{
-    if (Pump)
-        Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
 }

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
-// What the engine needs from its surroundings: a 32-bit wrapping millisecond
-// clock with a blocking pause, and a way to process pending window messages. Tests and the bench
-// install their own; the defaults are the system clock and doing nothing.
+// A 32-bit wrapping millisecond clock with a blocking pause: what waits and
+// pauses measure time by. The bench has its own; real ports use the system's.
 class TMillisecondClock {
 public:
     virtual ~TMillisecondClock() = default;
@@ -13,10 +12,8 @@ public:
     virtual void Pause(uint32_t Milliseconds) = 0;
 };
 
-using TMessagePump = void (*)();
-
-// Installed objects are borrowed; nullptr restores the default.
-void InstallMillisecondClock(TMillisecondClock* Clock);
-TMillisecondClock& ActiveMillisecondClock();
-void InstallMessagePump(TMessagePump Pump);
-void ProcessPendingMessages();
+class TSystemMillisecondClock final : public TMillisecondClock {
+public:
+    uint32_t Milliseconds() override;
+    void Pause(uint32_t Milliseconds) override;
+};

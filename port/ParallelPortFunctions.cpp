@@ -1,11 +1,13 @@
 #include "ParallelPortFunctions.h"
 
-bool OpenPortAccess()
+#include "Session.h"
+
+bool OpenPortAccess(TSession& Session)
 {
-    return ActivePortBackend().Open();
+    return Session.Port().Open();
 }
 
-bool ClosePortAccess()
+bool ClosePortAccess(TSession& Session)
 {
-    return ActivePortBackend().Close();
+    return Session.Port().Close();
 }

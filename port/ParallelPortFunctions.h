@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class TSession;
+
 inline constexpr uint16_t DataPort = 0x378;
 inline constexpr uint16_t StatusPort = 0x379;
 inline constexpr uint16_t ControlPort = 0x37A;
@@ -19,16 +21,16 @@ inline constexpr uint8_t PinDataRequest = 5;
 inline constexpr uint8_t PinDataIn = 6;
 
 // Every bit operation is one read and (but for GetPortBit) one write of the
-// register; nothing is cached, so a line's state is what the port reads back.
-// They are the engine's inner loop, hence inline.
-inline uint8_t PortIn(uint16_t Port)
+// register on the port given; nothing is cached, so a line's state is what the
+// port reads back. They are the engine's inner loop, hence inline.
+inline uint8_t PortIn(TPortBackend& Backend, uint16_t Port)
 {
-    return ActivePortBackend().In(Port);
+    return Backend.In(Port);
 }
 
-inline void PortOut(uint16_t Port, uint8_t Value)
+inline void PortOut(TPortBackend& Backend, uint16_t Port, uint8_t Value)
 {
-    ActivePortBackend().Out(Port, Value);
+    Backend.Out(Port, Value);
 }
 
 inline uint8_t PortBitMask(uint8_t Bit)
@@ -36,27 +38,27 @@ inline uint8_t PortBitMask(uint8_t Bit)
     return static_cast<uint8_t>(1u << (Bit & 7u));
 }
 
-inline void SetPortBit(uint16_t Port, uint8_t Bit)
+inline void SetPortBit(TPortBackend& Backend, uint16_t Port, uint8_t Bit)
 {
-    PortOut(Port, PortIn(Port) | PortBitMask(Bit));
+    Backend.Out(Port, Backend.In(Port) | PortBitMask(Bit));
 }
 
-inline void ClearPortBit(uint16_t Port, uint8_t Bit)
+inline void ClearPortBit(TPortBackend& Backend, uint16_t Port, uint8_t Bit)
 {
-    PortOut(Port, PortIn(Port) & static_cast<uint8_t>(0xFF - PortBitMask(Bit)));
+    Backend.Out(Port, Backend.In(Port) & static_cast<uint8_t>(0xFF - PortBitMask(Bit)));
 }
 
-inline void TogglePortBit(uint16_t Port, uint8_t Bit)
+inline void TogglePortBit(TPortBackend& Backend, uint16_t Port, uint8_t Bit)
 {
-    const uint8_t Value = PortIn(Port);
+    const uint8_t Value = Backend.In(Port);
     const uint8_t Mask = PortBitMask(Bit);
-    PortOut(Port, (Value & Mask) ? static_cast<uint8_t>(Value & ~Mask) : static_cast<uint8_t>(Value | Mask));
+    Backend.Out(Port, (Value & Mask) ? static_cast<uint8_t>(Value & ~Mask) : static_cast<uint8_t>(Value | Mask));
 }
 
-inline bool GetPortBit(uint16_t Port, uint8_t Bit)
+inline bool GetPortBit(TPortBackend& Backend, uint16_t Port, uint8_t Bit)
 {
-    return (PortIn(Port) & PortBitMask(Bit)) != 0;
+    return (Backend.In(Port) & PortBitMask(Bit)) != 0;
 }
 
-bool OpenPortAccess();
-bool ClosePortAccess();
+bool OpenPortAccess(TSession& Session);
+bool ClosePortAccess(TSession& Session);

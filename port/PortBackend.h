@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <string>
 
 // The one place every port access goes through. A backend is the bench, a real
-// parallel port, or the Windows port instructions; exactly one is installed.
+// parallel port, or the Windows port instructions; a session holds one.
 class TPortBackend {
 public:
     virtual ~TPortBackend() = default;
@@ -26,17 +25,3 @@ public:
 };
 
 inline constexpr const char* PrivilegedInstructionText = "Privileged instruction";
-
-// The installed backend is borrowed: its owner keeps it alive while installed.
-void InstallPortBackend(TPortBackend* Backend);
-
-namespace PortBackendDetail {
-// Never null: a backend that refuses every access stands in for none.
-extern TPortBackend* Installed;
-} // namespace PortBackendDetail
-
-// Inline: every bit of every transfer comes through here.
-inline TPortBackend& ActivePortBackend()
-{
-    return *PortBackendDetail::Installed;
-}

@@ -1,7 +1,7 @@
 #include "SPIFunctions.h"
 
-#include "EngineHost.h"
 #include "ParallelPortFunctions.h"
+#include "Session.h"
 
 namespace {
 
@@ -17,18 +17,18 @@ bool BitToSend(uint16_t Value, uint8_t Bits, uint8_t Order, unsigned I)
     return Position < 16 && ((Value >> Position) & 1u) != 0;
 }
 
-void PutDataBit(bool Bit)
+void PutDataBit(TPortBackend& Port, bool Bit)
 {
     if (Bit)
-        SetPortBit(DataPort, PinData);
+        SetPortBit(Port, DataPort, PinData);
     else
-        ClearPortBit(DataPort, PinData);
+        ClearPortBit(Port, DataPort, PinData);
 }
 
-void PulseClock()
+void PulseClock(TPortBackend& Port)
 {
-    TogglePortBit(DataPort, PinClock);
-    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(Port, DataPort, PinClock);
+    TogglePortBit(Port, DataPort, PinClock);
 }
 
 // The only pacing of a read; volatile keeps an optimiser from dropping it.
@@ -41,48 +41,48 @@ void ReadCountdown()
 
 } // namespace
 
-void SPISend(uint16_t Value, uint8_t Bits, uint8_t Order)
+void SPISend(TPortBackend& Port, uint16_t Value, uint8_t Bits, uint8_t Order)
 {
     for (unsigned I = 0; I < Bits; ++I) {
-        PutDataBit(BitToSend(Value, Bits, Order, I));
-        PulseClock();
+        PutDataBit(Port, BitToSend(Value, Bits, Order, I));
+        PulseClock(Port);
     }
 }
 
-uint16_t SPIRead(uint8_t Bits, uint8_t Order)
+uint16_t SPIRead(TPortBackend& Port, uint8_t Bits, uint8_t Order)
 {
     uint16_t Result = 0;
     for (unsigned I = 0; I < Bits; ++I) {
         ReadCountdown();
-        const unsigned Sample = GetPortBit(StatusPort, PinDataIn) ? 1u : 0u;
+        const unsigned Sample = GetPortBit(Port, StatusPort, PinDataIn) ? 1u : 0u;
         const unsigned Position = BitPosition(Bits, Order, I);
         if (Position < 16)
             Result = static_cast<uint16_t>(Result + (Sample << Position));
-        PulseClock();
+        PulseClock(Port);
     }
     return Result;
 }
 
-void SPISendSync(uint16_t Value, uint8_t Bits, uint8_t Order)
+void SPISendSync(TPortBackend& Port, uint16_t Value, uint8_t Bits, uint8_t Order)
 {
     for (unsigned I = 0; I < Bits; ++I) {
         if (I == 0)
-            TogglePortBit(DataPort, PinDC);
-        PutDataBit(BitToSend(Value, Bits, Order, I));
-        PulseClock();
+            TogglePortBit(Port, DataPort, PinDC);
+        PutDataBit(Port, BitToSend(Value, Bits, Order, I));
+        PulseClock(Port);
         if (I == 0)
-            TogglePortBit(DataPort, PinDC);
+            TogglePortBit(Port, DataPort, PinDC);
     }
 }
 
-void Delay(int32_t Milliseconds, bool ProcessMessages)
+void Delay(TSession& Session, int32_t Milliseconds, bool ProcessMessages)
 {
-    TMillisecondClock& Clock = ActiveMillisecondClock();
+    TMillisecondClock& Clock = Session.Clock();
     const uint32_t Start = Clock.Milliseconds();
     int64_t Elapsed = 0;
     do {
         if (ProcessMessages)
-            ProcessPendingMessages();
+            Session.ProcessMessages();
         const int32_t Signed = static_cast<int32_t>(Clock.Milliseconds() - Start);
         Elapsed = Signed < 0 ? -static_cast<int64_t>(Signed) : Signed;
     } while (Elapsed < Milliseconds);

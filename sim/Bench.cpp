@@ -2,7 +2,7 @@
 
 #include "Lines.h"
 
-#include "../port/ParallelPortFunctions.h"
+#include "port/ParallelPortFunctions.h"
 
 #include <thread>
 

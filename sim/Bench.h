@@ -3,8 +3,8 @@
 #include "DeviceModel.h"
 #include "Trace.h"
 
-#include "../port/EngineHost.h"
-#include "../port/PortBackend.h"
+#include "port/EngineHost.h"
+#include "port/PortBackend.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 // A device hanging on the bench. It sees every change of the five output lines
 // with the bench time (nanoseconds) and drives the two inputs. Views never get
-// called from here: they poll Changed on a timer.
+// called from here: they poll TakeChanged on a timer.
 class TDeviceModel {
 public:
     virtual ~TDeviceModel() = default;
@@ -18,5 +19,12 @@ public:
     // Bench time moved on without a port access.
     virtual void TimePassed(uint64_t /*TimeNs*/) { }
 
+    // Whether anything a view shows changed since the last call.
+    bool TakeChanged() { return std::exchange(Changed, false); }
+
+protected:
+    void MarkChanged() { Changed = true; }
+
+private:
     bool Changed = false;
 };

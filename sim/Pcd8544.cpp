@@ -10,15 +10,15 @@ TPcd8544::TPcd8544()
 // RAM survives a reset; every register goes back to its reset value.
 void TPcd8544::Reset()
 {
-    PowerDown = true;
-    VerticalAddressing = false;
-    ExtendedInstructions = false;
-    DisplayMode = TDisplayMode::Blank;
-    X = Y = 0;
-    Vop = TemperatureCoefficient = Bias = 0;
+    State.PowerDown = true;
+    State.VerticalAddressing = false;
+    State.ExtendedInstructions = false;
+    State.DisplayMode = TDisplayMode::Blank;
+    State.X = State.Y = 0;
+    State.Vop = State.TemperatureCoefficient = State.Bias = 0;
     Shift = 0;
     Bits = 0;
-    Changed = true;
+    MarkChanged();
 }
 
 void TPcd8544::LinesChanged(uint64_t, uint8_t Outputs)
@@ -47,68 +47,68 @@ void TPcd8544::LinesChanged(uint64_t, uint8_t Outputs)
 
 void TPcd8544::Advance()
 {
-    if (VerticalAddressing) {
-        if (++Y >= Banks) {
-            Y = 0;
-            if (++X >= Columns)
-                X = 0;
+    if (State.VerticalAddressing) {
+        if (++State.Y >= Banks) {
+            State.Y = 0;
+            if (++State.X >= Columns)
+                State.X = 0;
         }
-    } else if (++X >= Columns) {
-        X = 0;
-        if (++Y >= Banks)
-            Y = 0;
+    } else if (++State.X >= Columns) {
+        State.X = 0;
+        if (++State.Y >= Banks)
+            State.Y = 0;
     }
 }
 
 void TPcd8544::ByteIn(uint8_t Byte, bool Data)
 {
-    Changed = true;
+    MarkChanged();
     if (!Data) {
         Command(Byte);
         return;
     }
-    Ram[Y * Columns + X] = Byte;
+    State.Ram[State.Y * Columns + State.X] = Byte;
     Advance();
 }
 
 void TPcd8544::Command(uint8_t Byte)
 {
     if ((Byte & 0xF8) == 0x20) {
-        PowerDown = Byte & 0x04;
-        VerticalAddressing = Byte & 0x02;
-        ExtendedInstructions = Byte & 0x01;
+        State.PowerDown = Byte & 0x04;
+        State.VerticalAddressing = Byte & 0x02;
+        State.ExtendedInstructions = Byte & 0x01;
         return;
     }
-    if (ExtendedInstructions) {
+    if (State.ExtendedInstructions) {
         if (Byte & 0x80)
-            Vop = Byte & 0x7F;
+            State.Vop = Byte & 0x7F;
         else if ((Byte & 0xF8) == 0x10)
-            Bias = Byte & 0x07;
+            State.Bias = Byte & 0x07;
         else if ((Byte & 0xFC) == 0x04)
-            TemperatureCoefficient = Byte & 0x03;
+            State.TemperatureCoefficient = Byte & 0x03;
         return;
     }
     if (Byte & 0x80) {
         // Column addresses past the panel are not taken.
         if ((Byte & 0x7F) < Columns)
-            X = Byte & 0x7F;
+            State.X = Byte & 0x7F;
     } else if ((Byte & 0xF8) == 0x40) {
         if ((Byte & 0x07) < Banks)
-            Y = Byte & 0x07;
+            State.Y = Byte & 0x07;
     } else if ((Byte & 0xFA) == 0x08) {
         const bool D = Byte & 0x04;
         const bool E = Byte & 0x01;
-        DisplayMode
+        State.DisplayMode
             = D ? (E ? TDisplayMode::Inverse : TDisplayMode::Normal) : (E ? TDisplayMode::AllOn : TDisplayMode::Blank);
     }
 }
 
 bool TPcd8544::PixelShown(int PixelX, int PixelY) const
 {
-    if (PowerDown)
+    if (State.PowerDown)
         return false;
-    const bool Bit = (Ram[(PixelY / 8) * Columns + PixelX] >> (PixelY % 8)) & 1;
-    switch (DisplayMode) {
+    const bool Bit = (State.Ram[(PixelY / 8) * Columns + PixelX] >> (PixelY % 8)) & 1;
+    switch (State.DisplayMode) {
     case TDisplayMode::Blank:
         return false;
     case TDisplayMode::AllOn:

@@ -20,26 +20,40 @@ public:
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
 
     // Display RAM, bank by bank, bit 0 the top row of a bank.
-    std::array<uint8_t, Columns * Banks> Ram{};
-    bool PowerDown = true;
-    bool VerticalAddressing = false;
-    bool ExtendedInstructions = false;
-    TDisplayMode DisplayMode = TDisplayMode::Blank;
-    uint8_t X = 0;
-    uint8_t Y = 0;
-    uint8_t Vop = 0;
-    uint8_t TemperatureCoefficient = 0;
-    uint8_t Bias = 0;
+    const std::array<uint8_t, Columns * Banks>& Ram() const { return State.Ram; }
+    bool PowerDown() const { return State.PowerDown; }
+    bool VerticalAddressing() const { return State.VerticalAddressing; }
+    bool ExtendedInstructions() const { return State.ExtendedInstructions; }
+    TDisplayMode DisplayMode() const { return State.DisplayMode; }
+    uint8_t X() const { return State.X; }
+    uint8_t Y() const { return State.Y; }
+    uint8_t Vop() const { return State.Vop; }
+    uint8_t TemperatureCoefficient() const { return State.TemperatureCoefficient; }
+    uint8_t Bias() const { return State.Bias; }
 
     // Whether pixel (x, y) shows dark, as the panel would show it.
     bool PixelShown(int PixelX, int PixelY) const;
 
 private:
+    struct TState {
+        std::array<uint8_t, Columns * Banks> Ram{};
+        bool PowerDown = true;
+        bool VerticalAddressing = false;
+        bool ExtendedInstructions = false;
+        TDisplayMode DisplayMode = TDisplayMode::Blank;
+        uint8_t X = 0;
+        uint8_t Y = 0;
+        uint8_t Vop = 0;
+        uint8_t TemperatureCoefficient = 0;
+        uint8_t Bias = 0;
+    };
+
     void Reset();
     void ByteIn(uint8_t Byte, bool Data);
     void Command(uint8_t Byte);
     void Advance();
 
+    TState State;
     uint8_t Lines = 0;
     uint8_t Shift = 0;
     unsigned Bits = 0;

@@ -19,7 +19,7 @@ enum : uint8_t {
 } // namespace
 
 TSpiFlash::TSpiFlash()
-    : Memory(Size, 0xFF)
+    : Cells(Size, 0xFF)
 {
 }
 
@@ -29,7 +29,7 @@ void TSpiFlash::Settle(uint64_t TimeNs)
     if (OperationPending && TimeNs >= BusyUntilNs) {
         OperationPending = false;
         WriteEnabled = false;
-        Changed = true;
+        MarkChanged();
     }
 }
 
@@ -43,7 +43,7 @@ void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t DurationNs)
 {
     BusyUntilNs = TimeNs + DurationNs;
     OperationPending = true;
-    Changed = true;
+    MarkChanged();
 }
 
 uint32_t TSpiFlash::Address() const
@@ -105,13 +105,13 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     case OpWriteEnable:
         if (Header.size() == 1 && DataBytes == 0) {
             WriteEnabled = true;
-            Changed = true;
+            MarkChanged();
         }
         break;
     case OpWriteDisable:
         if (Header.size() == 1 && DataBytes == 0) {
             WriteEnabled = false;
-            Changed = true;
+            MarkChanged();
         }
         break;
     case OpPageProgram:
@@ -119,21 +119,21 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
             const uint32_t Page = Address() - Address() % PageSize;
             for (uint32_t Offset = 0; Offset < PageSize; ++Offset)
                 if (PageWritten[Offset])
-                    Memory[Page + Offset] &= PageBuffer[Offset];
+                    Cells[Page + Offset] &= PageBuffer[Offset];
             StartOperation(TimeNs, PageProgramNs);
         }
         break;
     case OpSectorErase:
         if (WriteEnabled && Header.size() == 4 && DataBytes == 0) {
             const uint32_t Sector = Address() - Address() % SectorSize;
-            std::fill_n(Memory.begin() + Sector, SectorSize, 0xFF);
+            std::fill_n(Cells.begin() + Sector, SectorSize, 0xFF);
             StartOperation(TimeNs, SectorEraseNs);
         }
         break;
     case OpChipErase:
     case OpChipEraseAlt:
         if (WriteEnabled && Header.size() == 1 && DataBytes == 0) {
-            std::fill(Memory.begin(), Memory.end(), 0xFF);
+            std::fill(Cells.begin(), Cells.end(), 0xFF);
             StartOperation(TimeNs, ChipEraseNs);
         }
         break;
@@ -150,7 +150,7 @@ uint8_t TSpiFlash::NextOutputByte(uint64_t TimeNs)
     case OpReadStatus:
         return Status(TimeNs);
     case OpRead: {
-        const uint8_t Byte = Memory[ReadAddress];
+        const uint8_t Byte = Cells[ReadAddress];
         ReadAddress = (ReadAddress + 1) % Size;
         return Byte;
     }
@@ -199,4 +199,19 @@ bool TSpiFlash::SerialOut(uint64_t)
     if (!Selected || !Outputting)
         return true;
     return ((OutByte >> OutBit) & 1) != 0;
+}
+
+void TSpiFlash::Erase()
+{
+    std::fill(Cells.begin(), Cells.end(), 0xFF);
+    MarkChanged();
+}
+
+bool TSpiFlash::LoadImage(const uint8_t* Bytes, size_t Count)
+{
+    if (Count > Size)
+        return false;
+    std::fill(std::copy(Bytes, Bytes + Count, Cells.begin()), Cells.end(), 0xFF);
+    MarkChanged();
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "DeviceModel.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,11 @@ public:
     bool SerialOut(uint64_t TimeNs) override;
 
     uint8_t Status(uint64_t TimeNs);
-    std::vector<uint8_t> Memory;
+    const std::vector<uint8_t>& Memory() const { return Cells; }
+    void Erase();
+    // An image shorter than the chip leaves the rest erased; a longer one is
+    // refused (false) and the contents stay as they were.
+    bool LoadImage(const uint8_t* Bytes, size_t Count);
 
 private:
     void Settle(uint64_t TimeNs);
@@ -39,6 +44,7 @@ private:
     uint32_t Address() const;
     void StartOperation(uint64_t TimeNs, uint64_t DurationNs);
 
+    std::vector<uint8_t> Cells;
     uint8_t Lines = 0xFF;
     bool Selected = false;
     bool WriteEnabled = false;

@@ -70,7 +70,7 @@ void TVs1001::SoftwareReset(uint64_t TimeNs)
     Starved = true;
     SineStep = 0;
     Peaks = {0, 0};
-    Changed = true;
+    MarkChanged();
 }
 
 uint16_t TVs1001::Register(uint8_t Address) const
@@ -100,7 +100,7 @@ double TVs1001::SineFrequency() const
 
 void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
 {
-    Changed = true;
+    MarkChanged();
     switch (Address) {
     case Vs1001::Mode:
         ModeValue = static_cast<uint16_t>(Value & ~Vs1001::ModeReset);
@@ -226,7 +226,7 @@ void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
         Starved = false;
         AudioEndNs = std::max(AudioEndNs, TimeNs);
     }
-    Changed = true;
+    MarkChanged();
 }
 
 bool TVs1001::SerialOut(uint64_t)
@@ -277,7 +277,7 @@ bool TVs1001::DecodeNextFrame()
         Decoder.Feed(&Fifo[FifoHead], Count);
         FifoHead = (FifoHead + Count) % FifoSize;
         FifoCount -= Count;
-        Changed = true;
+        MarkChanged();
     }
 }
 
@@ -313,5 +313,5 @@ void TVs1001::Play(const int16_t* Samples, size_t Frames, unsigned Channels, uns
     }
     for (TPcmSink* Sink : Sinks)
         Sink->Play(Scratch.data(), Frames, SampleRate);
-    Changed = true;
+    MarkChanged();
 }

@@ -4,7 +4,7 @@
 #include "Mp3Decoder.h"
 #include "PcmSink.h"
 
-#include "../decoder/Vs1001Registers.h"
+#include "chips/Vs1001Registers.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "DataItems.h"
 
+#include "port/ChipEnableFrame.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 
 uint32_t HexValue(const std::string& Text)
 {
@@ -35,14 +37,14 @@ std::string HexWord(uint16_t Value, int Digits)
     return Text;
 }
 
-void RunVariable(const std::string& Item, uint8_t Order, TDataItemHost& Host)
+void RunVariable(TPortBackend& Port, const std::string& Item, uint8_t Order, TDataItemHost& Host)
 {
     const auto Number = static_cast<uint16_t>(HexValue(Item.substr(1)));
     const uint32_t Value = Number >= 1 && Number <= 4 ? HexValue(Host.DataField(Number)) : 0;
-    SPISend(static_cast<uint16_t>(Value), 8, Order);
+    SPISend(Port, static_cast<uint16_t>(Value), 8, Order);
 }
 
-void RunRead(const std::string& Item, uint8_t Order, TDataItemHost& Host)
+void RunRead(TPortBackend& Port, const std::string& Item, uint8_t Order, TDataItemHost& Host)
 {
     const auto Count = static_cast<int32_t>(HexValue(Item.substr(1)));
     if (Count <= 0)
@@ -54,7 +56,7 @@ void RunRead(const std::string& Item, uint8_t Order, TDataItemHost& Host)
     int WordsInLine = 0;
     for (int32_t I = 0; I < Count; ++I) {
         Host.SetGaugeProgress(I);
-        Line += HexWord(SPIRead(Bits, Order), Digits) + " ";
+        Line += HexWord(SPIRead(Port, Bits, Order), Digits) + " ";
         if (++WordsInLine == 4) {
             Host.AddInputLine(Line);
             Line.clear();
@@ -68,14 +70,25 @@ void RunRead(const std::string& Item, uint8_t Order, TDataItemHost& Host)
 
 } // namespace
 
-void RunDataItem(const std::string& Item, uint8_t Order, TDataItemHost& Host)
+void SendDataItem(TPortBackend& Port, const std::string& Item, uint8_t Order, TDataItemHost& Host)
 {
     if (Item.empty())
         return;
     if (Item[0] == 'V')
-        RunVariable(Item, Order, Host);
+        RunVariable(Port, Item, Order, Host);
     else if (Item[0] == 'R')
-        RunRead(Item, Order, Host);
+        RunRead(Port, Item, Order, Host);
     else
-        SPISend(static_cast<uint16_t>(HexValue(Item) & 0xFF), 8, Order);
+        SPISend(Port, static_cast<uint16_t>(HexValue(Item) & 0xFF), 8, Order);
+}
+
+void SendDataList(TSession& Session, const std::vector<std::string>& Items, uint8_t Order, TDataItemHost& Host)
+{
+    TPortBackend& Port = Session.Port();
+    ChipEnableFrame(Port, [&] {
+        Delay(Session, 1, false);
+        for (const std::string& Item : Items)
+            SendDataItem(Port, Item, Order, Host);
+        Delay(Session, 1, false);
+    });
 }

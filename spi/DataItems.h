@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class TPortBackend;
+class TSession;
 
 // The hex value of a text: unsigned hexadecimal of either case, no prefix,
 // sign or blank; empty, malformed or wider than 32 bits gives 0.
@@ -23,4 +27,7 @@ public:
 
 // Runs one data item on the bus: a constant, a variable ("V1".."V4") or a
 // read ("R" and a word count). Never touches chip enable.
-void RunDataItem(const std::string& Item, uint8_t Order, TDataItemHost& Host);
+void SendDataItem(TPortBackend& Port, const std::string& Item, uint8_t Order, TDataItemHost& Host);
+// Items in one chip-enable frame, with a millisecond's wait after the frame
+// opens and another before it closes.
+void SendDataList(TSession& Session, const std::vector<std::string>& Items, uint8_t Order, TDataItemHost& Host);

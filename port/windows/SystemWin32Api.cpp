@@ -111,4 +111,7 @@ TWin32Api& SystemWin32Api()
     return Api;
 }
 
+// The one process-wide object left: the driver's service and device belong to
+// the whole process (the system grants the I/O map per process), so one
+// client holds them however many sessions there are.
 TTOKRIN_Driver PortDriver(SystemWin32Api());

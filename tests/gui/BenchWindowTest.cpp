@@ -164,12 +164,19 @@ TEST_F(BenchWindow, NoAccessTimeMeansPacedByTheWallClock)
 class FlashImage : public BenchWindow {
 protected:
     TFlashView& View() { return *Bench->FlashView; }
-    std::vector<uint8_t>& Memory() { return Sim.Flash.Memory; }
+    const std::vector<uint8_t>& Memory() { return Sim.Flash.Memory(); }
+    void Put(size_t Address, uint8_t Byte)
+    {
+        std::vector<uint8_t> Image = Memory();
+        Image[Address] = Byte;
+        Sim.Flash.LoadImage(Image.data(), Image.size());
+    }
 };
 
 TEST_F(FlashImage, LoadsAShortImageAndErasesTheRest)
 {
-    Memory().assign(Memory().size(), 0x00);
+    const std::vector<uint8_t> Zeros(Memory().size(), 0x00);
+    Sim.Flash.LoadImage(Zeros.data(), Zeros.size());
     Write("short.bin", QByteArray("\x01\x02\x03", 3));
     Click(View().btnLoadImage, "short.bin");
     EXPECT_EQ(Memory()[0], 0x01);
@@ -181,7 +188,7 @@ TEST_F(FlashImage, LoadsAShortImageAndErasesTheRest)
 
 TEST_F(FlashImage, ATooLargeOrUnreadableImageChangesNothing)
 {
-    Memory()[5] = 0x42;
+    Put(5, 0x42);
     Write("big.bin", QByteArray(TSpiFlash::Size + 1, 0));
     Write("gone.bin", QByteArray(4, 0));
     for (const QString& Name : {QString("big.bin"), QString("gone.bin")}) {
@@ -201,7 +208,7 @@ TEST_F(FlashImage, ATooLargeOrUnreadableImageChangesNothing)
 
 TEST_F(FlashImage, SavesTheWholeChipAndErases)
 {
-    Memory()[0x12345] = 0xA5;
+    Put(0x12345, 0xA5);
     Click(View().btnSaveImage, "chip.bin");
     const QByteArray Saved = Read("chip.bin");
     ASSERT_EQ(Saved.size(), qsizetype(TSpiFlash::Size));
@@ -217,7 +224,7 @@ TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
     ui->btnInitVS1010->click();
     ui->ScrVolLeft->setValue(20);
     Bench->Refresh();
-    EXPECT_FALSE(Sim.Decoder.Changed);
+    EXPECT_FALSE(Sim.Decoder.TakeChanged());
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("CLOCKF 3000"));
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("VOL 1400"));
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("volume L -10.0 db"));

@@ -1,7 +1,7 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
 #include "ModalWatcher.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 

@@ -1,6 +1,6 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 

@@ -1,5 +1,5 @@
 #include "Main.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 

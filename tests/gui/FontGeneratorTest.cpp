@@ -1,14 +1,14 @@
 #include "FileDialogAnswer.h"
-#include "ImageView.h"
+#include "widgets/ImageView.h"
 #include "Main.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "lcd/Character.h"
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
 
 #include <QFile>
@@ -146,9 +146,9 @@ TEST_F(FontGenerator, ShowFontFillsTheModelsRamFrom32To96)
     for (int Glyph = 0; Glyph < 65; ++Glyph)
         for (int Column = 0; Column < 6; ++Column) {
             const int Index = Glyph * 6 + Column;
-            EXPECT_EQ(Sim.Lcd.Ram[size_t(Index)], Font6x8[size_t((32 + Glyph) * 6 + Column)]) << Glyph;
+            EXPECT_EQ(Sim.Lcd.Ram()[size_t(Index)], Font6x8[size_t((32 + Glyph) * 6 + Column)]) << Glyph;
         }
-    EXPECT_EQ(Sim.Lcd.Ram[390], 0);
+    EXPECT_EQ(Sim.Lcd.Ram()[390], 0);
 }
 
 TEST_F(FontGenerator, SendTextSendsOneFramePerCharacter)

@@ -1,5 +1,5 @@
 #include "FileDialogAnswer.h"
-#include "ImageView.h"
+#include "widgets/ImageView.h"
 #include "Main.h"
 #include "ModalWatcher.h"
 #include "WindowOnBench.h"
@@ -8,7 +8,7 @@
 #include "lcd/GraphicConverter.h"
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
 
 #include <QFile>

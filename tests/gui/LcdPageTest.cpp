@@ -1,13 +1,13 @@
-#include "ImageView.h"
+#include "widgets/ImageView.h"
 #include "LcdPanelView.h"
 #include "Main.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
 
 #include <QTest>
@@ -133,11 +133,11 @@ TEST_F(LcdPage, TransferSendsTheAddressThenTheBufferAndTheModelHoldsIt)
     Sim.PageShown(TSimulatedBench::TDevice::Lcd);
     ui->Button1->click();
     ui->Button14->click();
-    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram.begin()));
+    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram().begin()));
     ui->Button13->click();
-    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram.begin()));
+    EXPECT_TRUE(std::equal(LcdBuffer.begin(), LcdBuffer.end(), Sim.Lcd.Ram().begin()));
     ui->btnClearDisplay->click();
-    EXPECT_TRUE(std::all_of(Sim.Lcd.Ram.begin(), Sim.Lcd.Ram.end(), [](uint8_t B) { return B == 0; }));
+    EXPECT_TRUE(std::all_of(Sim.Lcd.Ram().begin(), Sim.Lcd.Ram().end(), [](uint8_t B) { return B == 0; }));
 }
 
 TEST_F(LcdPage, ThePreviewCursorMovesAndRepaintsOnlyTheBanksItCovers)

@@ -5,7 +5,7 @@
 
 #include "port/ParallelPortFunctions.h"
 #include "port/WindowsPortBackend.h"
-#include "sim/SimWin32Api.h"
+#include "support/SimWin32Api.h"
 #include "sim/SimulatedBench.h"
 
 #include <QFileDialog>

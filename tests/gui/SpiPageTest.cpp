@@ -1,12 +1,12 @@
 #include "Main.h"
 #include "ModalWatcher.h"
-#include "RadioGroup.h"
+#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 
 #include "port/EngineHost.h"
 #include "port/ParallelPortFunctions.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/Lines.h"
 #include "sim/SimulatedBench.h"
 

@@ -6,7 +6,7 @@
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/EngineHost.h"
 #include "port/PortBackend.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
 
 #include <QListWidget>

@@ -10,26 +10,21 @@ namespace {
 
 using TPixels = std::set<std::pair<int, int>>;
 
-bool Pixel(int X, int Y)
-{
-    return (LcdBuffer[(Y / 8) * LcdWidth + X] >> (Y % 8)) & 1;
-}
-
-TPixels LitPixels()
-{
-    TPixels Lit;
-    for (int Y = 0; Y < LcdHeight; ++Y)
-        for (int X = 0; X < LcdWidth; ++X)
-            if (Pixel(X, Y))
-                Lit.insert({X, Y});
-    return Lit;
-}
-
-// The buffer is one for the whole program; every test starts it blank.
 class Drawing : public ::testing::Test {
 protected:
-    void SetUp() override { LcdBuffer.fill(0); }
-    void TearDown() override { LcdBuffer.fill(0); }
+    bool Pixel(int X, int Y) const { return (LcdBuffer[(Y / 8) * LcdWidth + X] >> (Y % 8)) & 1; }
+
+    TPixels LitPixels() const
+    {
+        TPixels Lit;
+        for (int Y = 0; Y < LcdHeight; ++Y)
+            for (int X = 0; X < LcdWidth; ++X)
+                if (Pixel(X, Y))
+                    Lit.insert({X, Y});
+        return Lit;
+    }
+
+    TLcdBuffer LcdBuffer{};
 };
 
 TEST_F(Drawing, PixelsAddressBankByteAndBitAndClampOntoThePanel)
@@ -50,14 +45,14 @@ TEST_F(Drawing, PixelsAddressBankByteAndBitAndClampOntoThePanel)
     };
     for (const auto& Case : Cases) {
         LcdBuffer.fill(0);
-        LcdSetPixel(uint8_t(Case.X), uint8_t(Case.Y), uint8_t(Case.Mode));
+        LcdSetPixel(LcdBuffer, uint8_t(Case.X), uint8_t(Case.Y), uint8_t(Case.Mode));
         EXPECT_EQ(LcdBuffer[size_t(Case.Byte)], Case.Bits) << Case.X << "," << Case.Y;
         EXPECT_EQ(LitPixels().size(), 1u);
     }
-    LcdSetPixel(5, 8, 0);
+    LcdSetPixel(LcdBuffer, 5, 8, 0);
     EXPECT_EQ(LcdBuffer[89], 0);
-    LcdSetPixel(5, 8, 2);
-    LcdSetPixel(5, 8, 200);
+    LcdSetPixel(LcdBuffer, 5, 8, 2);
+    LcdSetPixel(LcdBuffer, 5, 8, 200);
     EXPECT_EQ(LcdBuffer[89], 0) << "any mode above 2 inverts";
 }
 
@@ -79,7 +74,7 @@ TEST_F(Drawing, LinesPlotEachPointOnceFromStartToEnd)
     for (const auto& Case : Cases) {
         LcdBuffer.fill(0);
         // Inverting shows a point plotted twice as not plotted at all.
-        LcdLine(uint8_t(Case.X1), uint8_t(Case.Y1), uint8_t(Case.X2), uint8_t(Case.Y2), 2);
+        LcdLine(LcdBuffer, uint8_t(Case.X1), uint8_t(Case.Y1), uint8_t(Case.X2), uint8_t(Case.Y2), 2);
         EXPECT_EQ(LitPixels(), Case.Expected) << Case.X1 << "," << Case.Y1 << " to " << Case.X2 << "," << Case.Y2;
     }
 }
@@ -87,7 +82,7 @@ TEST_F(Drawing, LinesPlotEachPointOnceFromStartToEnd)
 TEST_F(Drawing, RectanglesDrawTheOutlineThenFillTheInterior)
 {
     LcdBuffer.fill(0xFF);
-    LcdRectangle(0, 0, 31, 9, 1, 0);
+    LcdRectangle(LcdBuffer, 0, 0, 31, 9, 1, 0);
     for (int Y = 0; Y <= 9; ++Y)
         for (int X = 0; X <= 31; ++X) {
             const bool Edge = X == 0 || X == 31 || Y == 0 || Y == 9;
@@ -96,15 +91,15 @@ TEST_F(Drawing, RectanglesDrawTheOutlineThenFillTheInterior)
     EXPECT_TRUE(Pixel(32, 5)) << "outside untouched";
 
     LcdBuffer.fill(0);
-    LcdRectangle(0, 0, 10, 10, 1, 2);
+    LcdRectangle(LcdBuffer, 0, 0, 10, 10, 1, 2);
     EXPECT_EQ(LitPixels().size(), 11u * 11u) << "outline set, 9 x 9 interior inverted";
 
     LcdBuffer.fill(0);
-    LcdRectangle(2, 2, 8, 3, 1, 1);
+    LcdRectangle(LcdBuffer, 2, 2, 8, 3, 1, 1);
     EXPECT_EQ(LitPixels().size(), 14u) << "rows one apart: outline only";
 
     LcdBuffer.fill(0);
-    LcdRectangle(0, 0, 4, 4, 2, 0);
+    LcdRectangle(LcdBuffer, 0, 0, 4, 4, 2, 0);
     for (auto [X, Y] : {std::pair{0, 0}, {4, 0}, {0, 4}, {4, 4}})
         EXPECT_FALSE(Pixel(X, Y)) << "corners inverted twice: " << X << "," << Y;
     EXPECT_TRUE(Pixel(2, 0));
@@ -113,19 +108,19 @@ TEST_F(Drawing, RectanglesDrawTheOutlineThenFillTheInterior)
 TEST_F(Drawing, GlyphsDrawOnlyTheirSetBitsAndInvertingTwiceRestores)
 {
     LcdBuffer[200] = 0x5A;
-    LcdDrawChar(0, 0, 2, 0); // the arrow
+    LcdDrawChar(LcdBuffer, 0, 0, 2, 0); // the arrow
     EXPECT_EQ(std::vector<uint8_t>(LcdBuffer.begin(), LcdBuffer.begin() + 6),
         (std::vector<uint8_t>{0x1F, 0x1F, 0x3E, 0x7C, 0xC8, 0x00}));
-    LcdDrawChar(0, 0, 2, 0);
+    LcdDrawChar(LcdBuffer, 0, 0, 2, 0);
     EXPECT_EQ(LitPixels().size(), 4u) << "only byte 200 is left";
 
     LcdBuffer.fill(0xFF);
-    LcdDrawChar(0, 8, 0, 'A');
+    LcdDrawChar(LcdBuffer, 0, 8, 0, 'A');
     EXPECT_EQ(LcdBuffer[84], uint8_t(~0x7E));
     EXPECT_EQ(LcdBuffer[89], 0xFF) << "the glyph's clear column leaves the buffer";
 
     LcdBuffer.fill(0);
-    LcdDrawChar(10, 3, 1, 'A'); // across two banks
+    LcdDrawChar(LcdBuffer, 10, 3, 1, 'A'); // across two banks
     EXPECT_EQ(LcdBuffer[10], uint8_t(0x7E << 3));
     EXPECT_EQ(LcdBuffer[94], uint8_t(0x7E >> 5));
 }
@@ -133,15 +128,15 @@ TEST_F(Drawing, GlyphsDrawOnlyTheirSetBitsAndInvertingTwiceRestores)
 TEST_F(Drawing, CodesAbove127AreBlank)
 {
     for (int Code = 128; Code < 256; ++Code) {
-        LcdDrawChar(0, 0, 1, uint8_t(Code));
-        LcdDrawSmallChar(20, 20, 1, uint8_t(Code));
+        LcdDrawChar(LcdBuffer, 0, 0, 1, uint8_t(Code));
+        LcdDrawSmallChar(LcdBuffer, 20, 20, 1, uint8_t(Code));
     }
     EXPECT_TRUE(LitPixels().empty());
 }
 
 TEST_F(Drawing, TextAdvancesSixColumnsClampsPastColumn83AndWrapsPast255)
 {
-    LcdDrawText(0, 0, 1, std::string(14, '_'));
+    LcdDrawText(LcdBuffer, 0, 0, 1, std::string(14, '_'));
     for (int X = 0; X < LcdWidth; ++X)
         EXPECT_TRUE(Pixel(X, 6)) << "underscores fill row 6 across columns 0..83, at " << X;
 
@@ -149,21 +144,21 @@ TEST_F(Drawing, TextAdvancesSixColumnsClampsPastColumn83AndWrapsPast255)
     std::string Text(44, ' ');
     Text[14] = '|'; // column 2 of the glyph at 84 + 2 lands on 83
     Text[43] = '|'; // starts at (6 * 43) mod 256 = 2
-    LcdDrawText(0, 16, 1, Text);
+    LcdDrawText(LcdBuffer, 0, 16, 1, Text);
     EXPECT_EQ(LcdBuffer[2 * LcdWidth + 83], 0x7F);
     EXPECT_EQ(LcdBuffer[2 * LcdWidth + 4], 0x7F);
     EXPECT_EQ(LitPixels().size(), 14u);
 
     LcdBuffer.fill(0);
-    LcdDrawText(5, 5, 1, "");
+    LcdDrawText(LcdBuffer, 5, 5, 1, "");
     EXPECT_TRUE(LitPixels().empty());
 }
 
 TEST_F(Drawing, SmallTextHasNoLowerCaseAndAdvancesFourColumns)
 {
-    LcdDrawSmallText(0, 0, 1, "abc xyz");
+    LcdDrawSmallText(LcdBuffer, 0, 0, 1, "abc xyz");
     EXPECT_TRUE(LitPixels().empty());
-    LcdDrawSmallText(10, 0, 1, "A1");
+    LcdDrawSmallText(LcdBuffer, 10, 0, 1, "A1");
     EXPECT_EQ(LcdBuffer[10], 0x1E);
     EXPECT_EQ(LcdBuffer[14], 0x12);
     EXPECT_EQ(LcdBuffer[13], 0x00);

@@ -1,5 +1,5 @@
 #include "port/tokrin.h"
-#include "sim/SimWin32Api.h"
+#include "support/SimWin32Api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "port/EngineHost.h"
+#include "port/Session.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,7 @@ std::vector<bool> Bits(const std::string& Text)
 // The engine against the bench with a probe on the wire, all lines low.
 class Engine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        InstallPortBackend(&Bench);
-        Bench.Plug(&Probe);
-    }
-    void TearDown() override { InstallPortBackend(nullptr); }
+    void SetUp() override { Bench.Plug(&Probe); }
 
     uint64_t AccessesSince(uint64_t StartNs) const { return (Bench.NowNs() - StartNs) / Bench.AccessTimeNs(); }
 
@@ -62,42 +57,42 @@ TEST_F(Engine, SendPutsEachBitOnTheDataLineFollowedByTwoClockInversions)
                                         << int(Case.Order));
         Probe.Clear();
         const uint64_t Start = Bench.NowNs();
-        SPISend(Case.Value, Case.Bits, Case.Order);
+        SPISend(Bench, Case.Value, Case.Bits, Case.Order);
         EXPECT_EQ(Probe.DataBits, Bits(Case.DataLine));
         EXPECT_EQ(Probe.RisingEdges, Case.Bits);
         EXPECT_EQ(Probe.FallingEdges, Case.Bits);
         // Three read-modify-write pin operations per bit.
         EXPECT_EQ(AccessesSince(Start), 6u * Case.Bits);
-        EXPECT_FALSE(GetPortBit(DataPort, PinClock));
+        EXPECT_FALSE(GetPortBit(Bench, DataPort, PinClock));
     }
 }
 
 TEST_F(Engine, SendSetsTheDataLineBeforeEachRisingEdgeAndLeavesTheLastBit)
 {
-    SPISend(0x02, 2, 1);
+    SPISend(Bench, 0x02, 2, 1);
     const std::vector<std::string> Expected = {"SI1", "SCL1", "SCL0", "SI0", "SCL1", "SCL0"};
     EXPECT_EQ(Probe.Changes, Expected);
 
-    SPISend(0x01, 1, 1);
-    EXPECT_TRUE(GetPortBit(DataPort, PinData));
+    SPISend(Bench, 0x01, 1, 1);
+    EXPECT_TRUE(GetPortBit(Bench, DataPort, PinData));
 }
 
 TEST_F(Engine, ZeroBitsTouchNothing)
 {
     const uint64_t Start = Bench.NowNs();
-    SPISend(0xFF, 0, 1);
-    SPISendSync(0xFF, 0, 1);
-    EXPECT_EQ(SPIRead(0, 1), 0);
+    SPISend(Bench, 0xFF, 0, 1);
+    SPISendSync(Bench, 0xFF, 0, 1);
+    EXPECT_EQ(SPIRead(Bench, 0, 1), 0);
     EXPECT_EQ(Bench.NowNs(), Start);
     EXPECT_TRUE(Probe.Changes.empty());
 }
 
 TEST_F(Engine, SendLeavesTheClockAtTheLevelItHadBefore)
 {
-    SetPortBit(DataPort, PinClock);
+    SetPortBit(Bench, DataPort, PinClock);
     Probe.Clear();
-    SPISend(0xA5, 8, 1);
-    EXPECT_TRUE(GetPortBit(DataPort, PinClock));
+    SPISend(Bench, 0xA5, 8, 1);
+    EXPECT_TRUE(GetPortBit(Bench, DataPort, PinClock));
     // With the clock resting high the edges come the other way round.
     EXPECT_EQ(Probe.FallingEdges, 8u);
     EXPECT_EQ(Probe.RisingEdges, 8u);
@@ -108,7 +103,7 @@ TEST_F(Engine, SendLeavesTheClockAtTheLevelItHadBefore)
 TEST_F(Engine, SendSyncMarksOnlyTheFirstBitWithBsync)
 {
     const uint64_t Start = Bench.NowNs();
-    SPISendSync(0x53, 8, 1);
+    SPISendSync(Bench, 0x53, 8, 1);
     const std::vector<std::string> FirstBit = {"DC1", "SCL1", "SCL0", "DC0", "SI1", "SCL1", "SCL0"};
     ASSERT_GE(Probe.Changes.size(), FirstBit.size());
     EXPECT_EQ(std::vector<std::string>(Probe.Changes.begin(), Probe.Changes.begin() + FirstBit.size()), FirstBit);
@@ -118,15 +113,15 @@ TEST_F(Engine, SendSyncMarksOnlyTheFirstBitWithBsync)
     EXPECT_TRUE(Probe.Frames.empty()) << "chip enable must not move";
     // Five pin operations for the first bit, three for each other bit.
     EXPECT_EQ(AccessesSince(Start), 2u * (5 + 3 * 7));
-    EXPECT_FALSE(GetPortBit(DataPort, PinDC));
+    EXPECT_FALSE(GetPortBit(Bench, DataPort, PinDC));
 }
 
 TEST_F(Engine, SendSyncLeastSignificantFirstAndSixteenBits)
 {
-    SPISendSync(0x53, 8, 0);
+    SPISendSync(Bench, 0x53, 8, 0);
     EXPECT_EQ(Probe.DataBits, Bits("1100 1010"));
     Probe.Clear();
-    SPISendSync(0x1234, 16, 1);
+    SPISendSync(Bench, 0x1234, 16, 1);
     EXPECT_EQ(Probe.DataBits, Bits("0001 0010 0011 0100"));
     EXPECT_EQ(Probe.Changes.front(), "DC1");
     EXPECT_EQ(std::count(Probe.Changes.begin(), Probe.Changes.end(), "DC1"), 1);
@@ -162,7 +157,7 @@ TEST_F(Engine, ReadSamplesBeforeEachClockPulseAndPlacesBitsByOrder)
         Probe.Clear();
         Probe.SerialOutRule = Case.SerialOut;
         const uint64_t Start = Bench.NowNs();
-        EXPECT_EQ(SPIRead(Case.Bits, Case.Order), Case.Expected);
+        EXPECT_EQ(SPIRead(Bench, Case.Bits, Case.Order), Case.Expected);
         EXPECT_EQ(Probe.RisingEdges, Case.Bits);
         EXPECT_EQ(Probe.FallingEdges, Case.Bits);
         // One status read and two clock inversions per bit; the data line rests.
@@ -192,12 +187,6 @@ public:
     int Readings = 0;
 };
 
-int Pumps = 0;
-void CountPump()
-{
-    ++Pumps;
-}
-
 struct TDelayCase {
     const char* Name;
     uint32_t Start;
@@ -221,28 +210,27 @@ TEST(Delay, EndsAtTheFirstReadingAtLeastTheWaitAfterTheStart)
     for (const TDelayCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TDrivenClock Clock(Case.Start, Case.Step);
-        InstallMillisecondClock(&Clock);
-        Delay(Case.Milliseconds, false);
+        TBench Bench;
+        TSession Session(Bench, Clock);
+        Delay(Session, Case.Milliseconds, false);
         EXPECT_EQ(Clock.Readings, Case.Readings);
     }
-    InstallMillisecondClock(nullptr);
 }
 
 TEST(Delay, ProcessesMessagesOncePerClockReadingOnlyWhenAsked)
 {
     TDrivenClock Clock(0xFFFFFFFDu, 1);
-    InstallMillisecondClock(&Clock);
-    InstallMessagePump(&CountPump);
-    Pumps = 0;
-    Delay(4, true);
+    TBench Bench;
+    TSession Session(Bench, Clock);
+    int Pumps = 0;
+    Session.SetMessagePump([&Pumps] { ++Pumps; });
+    Delay(Session, 4, true);
     EXPECT_EQ(Pumps, 4);
     Pumps = 0;
-    Delay(4, false);
+    Delay(Session, 4, false);
     EXPECT_EQ(Pumps, 0);
-    Delay(0, true);
+    Delay(Session, 0, true);
     EXPECT_EQ(Pumps, 1);
-    InstallMessagePump(nullptr);
-    InstallMillisecondClock(nullptr);
 }
 
 } // namespace

@@ -17,13 +17,11 @@ TEST(LinuxBackends, PortOperationsWithoutAccessRaiseInsteadOfFaulting)
     TParportBackend Parport("parport99");
     EXPECT_FALSE(Parport.Open()) << "no such port";
     for (TPortBackend* Backend : {static_cast<TPortBackend*>(&Direct), static_cast<TPortBackend*>(&Parport)}) {
-        InstallPortBackend(Backend);
-        ExpectPrivilegedInstruction([] { PortIn(DataPort); });
-        ExpectPrivilegedInstruction([] { PortOut(DataPort, 0); });
-        ExpectPrivilegedInstruction([] { SetPortBit(DataPort, PinClock); });
-        ExpectPrivilegedInstruction([] { GetPortBit(StatusPort, PinDataIn); });
+        ExpectPrivilegedInstruction([Backend] { PortIn(*Backend, DataPort); });
+        ExpectPrivilegedInstruction([Backend] { PortOut(*Backend, DataPort, 0); });
+        ExpectPrivilegedInstruction([Backend] { SetPortBit(*Backend, DataPort, PinClock); });
+        ExpectPrivilegedInstruction([Backend] { GetPortBit(*Backend, StatusPort, PinDataIn); });
     }
-    InstallPortBackend(nullptr);
     EXPECT_FALSE(Parport.Close());
     EXPECT_FALSE(Direct.Close());
 }

@@ -1,4 +1,3 @@
-#include "ExpectPrivilegedInstruction.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/PortBackend.h"
 
@@ -40,8 +39,6 @@ public:
 
 class PinPrimitives : public ::testing::Test {
 protected:
-    void SetUp() override { InstallPortBackend(&Port); }
-    void TearDown() override { InstallPortBackend(nullptr); }
     TRecordingBackend Port;
 };
 
@@ -56,29 +53,29 @@ TEST_F(PinPrimitives, EachOperationIsOneReadThenOneWriteOfTheWholeRegister)
 {
     using A = TRecordingBackend::TAccess;
     const std::vector<TBitCase> Cases = {
-        {"set bit 9 acts on bit 1", 0x00, [] { SetPortBit(DataPort, 9); },
+        {"set bit 9 acts on bit 1", 0x00, [this] { SetPortBit(Port, DataPort, 9); },
             {A{'R', DataPort, 0x00}, A{'W', DataPort, 0x02}}},
-        {"set bit 255 acts on bit 7", 0x01, [] { SetPortBit(DataPort, 255); },
+        {"set bit 255 acts on bit 7", 0x01, [this] { SetPortBit(Port, DataPort, 255); },
             {A{'R', DataPort, 0x01}, A{'W', DataPort, 0x81}}},
-        {"set a set bit writes it again", 0x02, [] { SetPortBit(DataPort, 1); },
+        {"set a set bit writes it again", 0x02, [this] { SetPortBit(Port, DataPort, 1); },
             {A{'R', DataPort, 0x02}, A{'W', DataPort, 0x02}}},
-        {"toggle 1 on 0x0A", 0x0A, [] { TogglePortBit(DataPort, 1); },
+        {"toggle 1 on 0x0A", 0x0A, [this] { TogglePortBit(Port, DataPort, 1); },
             {A{'R', DataPort, 0x0A}, A{'W', DataPort, 0x08}}},
-        {"toggle 2 on 0x0A", 0x0A, [] { TogglePortBit(DataPort, 2); },
+        {"toggle 2 on 0x0A", 0x0A, [this] { TogglePortBit(Port, DataPort, 2); },
             {A{'R', DataPort, 0x0A}, A{'W', DataPort, 0x0E}}},
-        {"toggle 10 on 0x0A acts on bit 2", 0x0A, [] { TogglePortBit(DataPort, 10); },
+        {"toggle 10 on 0x0A acts on bit 2", 0x0A, [this] { TogglePortBit(Port, DataPort, 10); },
             {A{'R', DataPort, 0x0A}, A{'W', DataPort, 0x0E}}},
-        {"clear 3 on 0x0A", 0x0A, [] { ClearPortBit(DataPort, 3); }, {A{'R', DataPort, 0x0A}, A{'W', DataPort, 0x02}}},
-        {"clear a clear bit writes it again", 0xF0, [] { ClearPortBit(DataPort, 0); },
+        {"clear 3 on 0x0A", 0x0A, [this] { ClearPortBit(Port, DataPort, 3); }, {A{'R', DataPort, 0x0A}, A{'W', DataPort, 0x02}}},
+        {"clear a clear bit writes it again", 0xF0, [this] { ClearPortBit(Port, DataPort, 0); },
             {A{'R', DataPort, 0xF0}, A{'W', DataPort, 0xF0}}},
-        {"clear 15 on 0xFF acts on bit 7", 0xFF, [] { ClearPortBit(DataPort, 15); },
+        {"clear 15 on 0xFF acts on bit 7", 0xFF, [this] { ClearPortBit(Port, DataPort, 15); },
             {A{'R', DataPort, 0xFF}, A{'W', DataPort, 0x7F}}},
-        {"get bit 3 of 0x0A", 0x0A, [] { EXPECT_TRUE(GetPortBit(DataPort, 3)); }, {A{'R', DataPort, 0x0A}}},
-        {"get bit 0 of 0x0A", 0x0A, [] { EXPECT_FALSE(GetPortBit(DataPort, 0)); }, {A{'R', DataPort, 0x0A}}},
-        {"get bit 11 of 0x0A acts on bit 3", 0x0A, [] { EXPECT_TRUE(GetPortBit(DataPort, 11)); },
+        {"get bit 3 of 0x0A", 0x0A, [this] { EXPECT_TRUE(GetPortBit(Port, DataPort, 3)); }, {A{'R', DataPort, 0x0A}}},
+        {"get bit 0 of 0x0A", 0x0A, [this] { EXPECT_FALSE(GetPortBit(Port, DataPort, 0)); }, {A{'R', DataPort, 0x0A}}},
+        {"get bit 11 of 0x0A acts on bit 3", 0x0A, [this] { EXPECT_TRUE(GetPortBit(Port, DataPort, 11)); },
             {A{'R', DataPort, 0x0A}}},
-        {"port out writes once", 0x55, [] { PortOut(DataPort, 0xA5); }, {A{'W', DataPort, 0xA5}}},
-        {"port in reads once", 0x5A, [] { EXPECT_EQ(PortIn(DataPort), 0x5A); }, {A{'R', DataPort, 0x5A}}},
+        {"port out writes once", 0x55, [this] { PortOut(Port, DataPort, 0xA5); }, {A{'W', DataPort, 0xA5}}},
+        {"port in reads once", 0x5A, [this] { EXPECT_EQ(PortIn(Port, DataPort), 0x5A); }, {A{'R', DataPort, 0x5A}}},
     };
     for (const TBitCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -92,29 +89,22 @@ TEST_F(PinPrimitives, EachOperationIsOneReadThenOneWriteOfTheWholeRegister)
 TEST_F(PinPrimitives, NothingIsCachedBetweenOperations)
 {
     Port.Registers[DataPort] = 0x00;
-    SetPortBit(DataPort, PinClock);
+    SetPortBit(Port, DataPort, PinClock);
     // Something else changes the register behind the primitives' back.
     Port.Registers[DataPort] = 0xF0;
-    SetPortBit(DataPort, PinData);
+    SetPortBit(Port, DataPort, PinData);
     EXPECT_EQ(Port.Registers[DataPort], 0xF2);
-    EXPECT_FALSE(GetPortBit(DataPort, PinClock));
+    EXPECT_FALSE(GetPortBit(Port, DataPort, PinClock));
 }
 
 TEST_F(PinPrimitives, StatusInputIsReadAsItArrives)
 {
     Port.Registers[StatusPort] = 1u << PinDataIn;
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataIn));
-    EXPECT_FALSE(GetPortBit(StatusPort, PinDataRequest));
+    EXPECT_TRUE(GetPortBit(Port, StatusPort, PinDataIn));
+    EXPECT_FALSE(GetPortBit(Port, StatusPort, PinDataRequest));
     Port.Registers[StatusPort] = 1u << PinDataRequest;
-    EXPECT_FALSE(GetPortBit(StatusPort, PinDataIn));
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataRequest));
-}
-
-TEST(PortAccess, WithoutABackendPortOperationsRaiseThePrivilegedInstructionError)
-{
-    InstallPortBackend(nullptr);
-    EXPECT_FALSE(OpenPortAccess());
-    ExpectPrivilegedInstruction([] { SetPortBit(DataPort, PinClock); });
+    EXPECT_FALSE(GetPortBit(Port, StatusPort, PinDataIn));
+    EXPECT_TRUE(GetPortBit(Port, StatusPort, PinDataRequest));
 }
 
 } // namespace

@@ -13,13 +13,15 @@ for file in "$src"/port/*.cpp "$src"/port/windows/*.cpp; do
 done
 cat > check.cpp <<'CPP'
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "port/SystemPorts.h"
 int main()
 {
     std::string Error;
     auto Port = CreateSystemPortBackend("", Error);
-    InstallPortBackend(Port.get());
-    return SystemHasDefaultPort() && Port ? 0 : 1;
+    const bool Found = SystemHasDefaultPort() && Port;
+    TSession Session(std::move(Port));
+    return Found && OpenPortAccess(Session) ? 0 : 1;
 }
 CPP
 $cxx -std=c++20 -Wall -Wextra -Werror -I"$src" -c check.cpp -o check.o

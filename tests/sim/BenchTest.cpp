@@ -1,8 +1,8 @@
 #include "sim/Bench.h"
-#include "port/EngineHost.h"
+#include "port/Session.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/Lines.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@ namespace {
 
 class BenchFixture : public ::testing::Test {
 protected:
-    void SetUp() override { InstallPortBackend(&Bench); }
-    void TearDown() override
-    {
-        InstallPortBackend(nullptr);
-        InstallMillisecondClock(nullptr);
-    }
     TBench Bench;
     TBusProbe Probe;
 };
@@ -29,15 +23,15 @@ using BenchPort = BenchFixture;
 
 TEST_F(BenchPort, DataRegisterReadsBackWhatWasWrittenIncludingTheUnconnectedBits)
 {
-    PortOut(DataPort, 0xE5);
-    EXPECT_EQ(PortIn(DataPort), 0xE5);
+    PortOut(Bench, DataPort, 0xE5);
+    EXPECT_EQ(PortIn(Bench, DataPort), 0xE5);
 }
 
 TEST_F(BenchPort, OpenInputsReadHighWithNothingPlugged)
 {
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataIn));
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataRequest));
-    EXPECT_EQ(SPIRead(8, 1), 0xFF);
+    EXPECT_TRUE(GetPortBit(Bench, StatusPort, PinDataIn));
+    EXPECT_TRUE(GetPortBit(Bench, StatusPort, PinDataRequest));
+    EXPECT_EQ(SPIRead(Bench, 8, 1), 0xFF);
 }
 
 TEST_F(BenchPort, StatusInputsFollowThePluggedModel)
@@ -45,42 +39,42 @@ TEST_F(BenchPort, StatusInputsFollowThePluggedModel)
     Bench.Plug(&Probe);
     Probe.SerialOutLevel = false;
     Probe.DataRequestLevel = false;
-    EXPECT_FALSE(GetPortBit(StatusPort, PinDataIn));
-    EXPECT_FALSE(GetPortBit(StatusPort, PinDataRequest));
+    EXPECT_FALSE(GetPortBit(Bench, StatusPort, PinDataIn));
+    EXPECT_FALSE(GetPortBit(Bench, StatusPort, PinDataRequest));
     Probe.DataRequestLevel = true;
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataRequest));
+    EXPECT_TRUE(GetPortBit(Bench, StatusPort, PinDataRequest));
     Bench.Plug(nullptr);
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataIn));
+    EXPECT_TRUE(GetPortBit(Bench, StatusPort, PinDataIn));
 }
 
 TEST_F(BenchPort, EveryAccessTakesOneAccessTimeAndNothingElseMovesTime)
 {
     EXPECT_EQ(Bench.NowNs(), 0u);
-    PortIn(DataPort);
-    PortOut(DataPort, 1);
+    PortIn(Bench, DataPort);
+    PortOut(Bench, DataPort, 1);
     EXPECT_EQ(Bench.NowNs(), 2 * TBench::DefaultAccessTimeNs);
     Bench.SetAccessTimeNs(250);
-    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(Bench, DataPort, PinClock);
     EXPECT_EQ(Bench.NowNs(), 2 * TBench::DefaultAccessTimeNs + 500);
 }
 
 TEST_F(BenchPort, APluggedModelSeesTheLinesAtOnceAndOnlyChangesAfterThat)
 {
-    PortOut(DataPort, 0x0C); // CE and RES high
+    PortOut(Bench, DataPort, 0x0C); // CE and RES high
     Bench.Plug(&Probe);
-    PortOut(DataPort, 0x0C | 0xE0); // unconnected bits only: no line change
+    PortOut(Bench, DataPort, 0x0C | 0xE0); // unconnected bits only: no line change
     EXPECT_TRUE(Probe.Changes.empty());
-    ClearPortBit(DataPort, PinChipEnable);
-    SPISend(0x9F, 8, 1);
-    SetPortBit(DataPort, PinChipEnable);
+    ClearPortBit(Bench, DataPort, PinChipEnable);
+    SPISend(Bench, 0x9F, 8, 1);
+    SetPortBit(Bench, DataPort, PinChipEnable);
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 9F CE1"});
 }
 
 TEST_F(BenchPort, AWaitOnTheBenchClockMovesBenchTimeByAboutThatLong)
 {
-    InstallMillisecondClock(&Bench.Clock());
+    TSession Session(Bench, Bench.Clock());
     const uint64_t Start = Bench.NowNs();
-    Delay(1, false);
+    Delay(Session, 1, false);
     const uint64_t Elapsed = Bench.NowNs() - Start;
     EXPECT_GE(Elapsed, 1000000u - TBench::DefaultAccessTimeNs);
     EXPECT_LE(Elapsed, 2000000u);
@@ -113,7 +107,7 @@ TEST_F(BenchPort, PacedBenchTimeNeverFallsBehindTheWallClock)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const uint64_t Before = Bench.NowNs();
     for (int I = 0; I < 1024; ++I)
-        PortIn(StatusPort);
+        PortIn(Bench, StatusPort);
     const auto Wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Start);
     EXPECT_GE(
         Bench.NowNs() - Before, 20'000'000u + 1024 * TBench::DefaultAccessTimeNs - 256 * TBench::DefaultAccessTimeNs);
@@ -124,16 +118,16 @@ using BusProbeOnBench = BenchFixture;
 
 TEST_F(BusProbeOnBench, DecodesFramesInBothOrdersWithTheirDcLevels)
 {
-    PortOut(DataPort, 0x0C);
+    PortOut(Bench, DataPort, 0x0C);
     Bench.Plug(&Probe);
-    TogglePortBit(DataPort, PinChipEnable);
-    SPISend(0x21, 8, 1);
-    SetPortBit(DataPort, PinDC);
-    SPISend(0x80, 8, 1);
-    SPISend(0x01, 8, 0);
-    SPISend(0x5, 3, 1); // a partial byte
-    TogglePortBit(DataPort, PinChipEnable);
-    TogglePortBit(DataPort, PinChipEnable); // a second frame, still open
+    TogglePortBit(Bench, DataPort, PinChipEnable);
+    SPISend(Bench, 0x21, 8, 1);
+    SetPortBit(Bench, DataPort, PinDC);
+    SPISend(Bench, 0x80, 8, 1);
+    SPISend(Bench, 0x01, 8, 0);
+    SPISend(Bench, 0x5, 3, 1); // a partial byte
+    TogglePortBit(Bench, DataPort, PinChipEnable);
+    TogglePortBit(Bench, DataPort, PinChipEnable); // a second frame, still open
 
     ASSERT_EQ(Probe.Frames.size(), 2u);
     const auto& Bytes = Probe.Frames[0].Bytes;
@@ -149,11 +143,11 @@ TEST_F(BusProbeOnBench, DecodesFramesInBothOrdersWithTheirDcLevels)
 
 TEST_F(BusProbeOnBench, DecodesBsyncMarkedStreamBytesOutsideFrames)
 {
-    PortOut(DataPort, 0x0C);
+    PortOut(Bench, DataPort, 0x0C);
     Bench.Plug(&Probe);
     for (uint8_t Byte : {0x53, 0xEF, 0x6E, 0x3E})
-        SPISendSync(Byte, 8, 1);
-    SPISend(0xFF, 8, 1); // not marked: not a stream byte
+        SPISendSync(Bench, Byte, 8, 1);
+    SPISend(Bench, 0xFF, 8, 1); // not marked: not a stream byte
     EXPECT_EQ(Probe.StreamBytes, (std::vector<uint8_t>{0x53, 0xEF, 0x6E, 0x3E}));
     EXPECT_TRUE(Probe.Frames.empty());
     EXPECT_EQ(Probe.RisingEdges, 40u);

@@ -15,21 +15,19 @@ class SpiFlash : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
-        PortOut(DataPort, 0x0C);
+        PortOut(Bench, DataPort, 0x0C);
         Bench.Plug(&Flash);
     }
-    void TearDown() override { InstallPortBackend(nullptr); }
 
     std::vector<uint8_t> Transfer(std::initializer_list<uint8_t> Out, size_t ReadCount = 0)
     {
-        ClearPortBit(DataPort, PinChipEnable);
+        ClearPortBit(Bench, DataPort, PinChipEnable);
         for (uint8_t Byte : Out)
-            SPISend(Byte, 8, 1);
+            SPISend(Bench, Byte, 8, 1);
         std::vector<uint8_t> In;
         for (size_t I = 0; I < ReadCount; ++I)
-            In.push_back(static_cast<uint8_t>(SPIRead(8, 1)));
-        SetPortBit(DataPort, PinChipEnable);
+            In.push_back(static_cast<uint8_t>(SPIRead(Bench, 8, 1)));
+        SetPortBit(Bench, DataPort, PinChipEnable);
         return In;
     }
     uint8_t Status() { return Transfer({0x05}, 1)[0]; }
@@ -37,12 +35,12 @@ protected:
     void Program(uint32_t Address, std::initializer_list<uint8_t> Data)
     {
         Transfer({0x06});
-        ClearPortBit(DataPort, PinChipEnable);
+        ClearPortBit(Bench, DataPort, PinChipEnable);
         for (uint8_t Byte : {uint8_t(0x02), uint8_t(Address >> 16), uint8_t(Address >> 8), uint8_t(Address)})
-            SPISend(Byte, 8, 1);
+            SPISend(Bench, Byte, 8, 1);
         for (uint8_t Byte : Data)
-            SPISend(Byte, 8, 1);
-        SetPortBit(DataPort, PinChipEnable);
+            SPISend(Bench, Byte, 8, 1);
+        SetPortBit(Bench, DataPort, PinChipEnable);
         WaitNs(TSpiFlash::PageProgramNs);
     }
     std::vector<uint8_t> Read(uint32_t Address, size_t Count)
@@ -124,9 +122,9 @@ TEST_F(SpiFlash, SectorEraseClearsFourKilobytesAndChipEraseEverything)
 TEST_F(SpiFlash, ACommandCutShortByChipEnableDoesNothing)
 {
     Transfer({0x06});
-    ClearPortBit(DataPort, PinChipEnable);
-    SPISend(0xC7, 5, 1); // five bits of chip erase
-    SetPortBit(DataPort, PinChipEnable);
+    ClearPortBit(Bench, DataPort, PinChipEnable);
+    SPISend(Bench, 0xC7, 5, 1); // five bits of chip erase
+    SetPortBit(Bench, DataPort, PinChipEnable);
     EXPECT_EQ(Status(), TSpiFlash::StatusWriteEnabled);
     Transfer({0x20, 0x00, 0x10}); // sector erase without its whole address
     EXPECT_EQ(Status(), TSpiFlash::StatusWriteEnabled);

@@ -1,7 +1,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/Lines.h"
 #include "sim/VcdWriter.h"
 
@@ -54,10 +54,8 @@ class TraceFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
         Bench.Plug(&Probe);
     }
-    void TearDown() override { InstallPortBackend(nullptr); }
     TBench Bench;
     TBusProbe Probe;
 };
@@ -65,10 +63,10 @@ protected:
 TEST_F(TraceFixture, RecordsEveryChangeOfTheSevenLinesWithBenchTime)
 {
     Bench.SetRecording(true);
-    SetPortBit(DataPort, PinReset); // accesses 1-2
+    SetPortBit(Bench, DataPort, PinReset); // accesses 1-2
     Probe.SerialOutLevel = false;
-    GetPortBit(StatusPort, PinDataIn); // access 3 sees SO low
-    PortOut(DataPort, 0x04); // no change: not recorded
+    GetPortBit(Bench, StatusPort, PinDataIn); // access 3 sees SO low
+    PortOut(Bench, DataPort, 0x04); // no change: not recorded
     const auto Events = Bench.Trace().Events();
     ASSERT_EQ(Events.size(), 2u);
     EXPECT_EQ(Events[0].TimeNs, 2000u);
@@ -81,10 +79,9 @@ TEST_F(TraceFixture, RecordsEveryChangeOfTheSevenLinesWithBenchTime)
 TEST_F(TraceFixture, TheRingKeepsTheNewestChangesAndTheLevelsBeforeThem)
 {
     TBench Small(4);
-    InstallPortBackend(&Small);
     const TTrace& Trace = Small.Trace();
     Small.SetRecording(true);
-    SPISend(0x00, 4, 1); // 8 clock changes
+    SPISend(Small, 0x00, 4, 1); // 8 clock changes
     const auto Events = Trace.Events();
     ASSERT_EQ(Events.size(), 4u);
     EXPECT_LT(Events.front().TimeNs, Events.back().TimeNs);
@@ -94,11 +91,11 @@ TEST_F(TraceFixture, TheRingKeepsTheNewestChangesAndTheLevelsBeforeThem)
 
 TEST_F(TraceFixture, ExportedVcdNamesTheSevenLinesAndReplaysTheTrace)
 {
-    PortOut(DataPort, 0x0C);
+    PortOut(Bench, DataPort, 0x0C);
     Bench.SetRecording(true);
-    TogglePortBit(DataPort, PinChipEnable);
-    SPISend(0xA5, 8, 1);
-    TogglePortBit(DataPort, PinChipEnable);
+    TogglePortBit(Bench, DataPort, PinChipEnable);
+    SPISend(Bench, 0xA5, 8, 1);
+    TogglePortBit(Bench, DataPort, PinChipEnable);
 
     std::ostringstream Out;
     WriteVcd(Out, Bench.Trace());
@@ -130,10 +127,10 @@ TEST_F(TraceFixture, ExportPlacesEveryChangeExactlyWhenTheAccessTimeChanged)
 {
     Bench.SetAccessTimeNs(250);
     Bench.SetRecording(true);
-    TogglePortBit(DataPort, PinClock);
-    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(Bench, DataPort, PinClock);
+    TogglePortBit(Bench, DataPort, PinClock);
     Bench.SetAccessTimeNs(1000);
-    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(Bench, DataPort, PinClock);
     std::ostringstream Out;
     WriteVcd(Out, Bench.Trace());
     const TVcd Vcd = TVcd::Parse(Out.str());
@@ -164,7 +161,7 @@ TEST_F(TraceFixture, AStreamingSinkSeesChangesWhetherOrNotTheRingRecords)
     std::ostringstream Out;
     TVcdWriter Writer(Out, Bench.AccessTimeNs());
     Bench.AttachTraceSink(&Writer);
-    SPISend(0x80, 8, 1);
+    SPISend(Bench, 0x80, 8, 1);
     const TVcd Vcd = TVcd::Parse(Out.str());
     EXPECT_EQ(Vcd.Values.at("SCL").size(), 1u + 16u);
     EXPECT_EQ(Vcd.Values.at("SI").size(), 1u + 2u);

@@ -1,6 +1,7 @@
 #include "sim/Vs1001.h"
 #include "decoder/DecoderTransactions.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "support/Mp3Reference.h"
 
@@ -20,14 +21,12 @@ class Vs1001 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
-        PortOut(DataPort, 0x0C);
+        PortOut(Bench, DataPort, 0x0C);
         Bench.Plug(&Chip);
         Chip.AttachSink(&Sound);
     }
-    void TearDown() override { InstallPortBackend(nullptr); }
 
-    bool DataRequest() { return GetPortBit(StatusPort, PinDataRequest); }
+    bool DataRequest() { return GetPortBit(Bench, StatusPort, PinDataRequest); }
 
     // A player that honours DREQ before every burst of 32, as the program's does.
     void Stream(const std::vector<uint8_t>& Bytes)
@@ -36,7 +35,7 @@ protected:
             while (!DataRequest())
                 Bench.Advance(10'000);
             for (size_t I = At; I < std::min(Bytes.size(), At + 32); ++I)
-                Vs1001StreamByte(Bytes[I]);
+                Vs1001StreamByte(Session, Bytes[I]);
         }
     }
     // Lets the chip play what its FIFO holds.
@@ -49,6 +48,7 @@ protected:
     static std::string Fixture(const std::string& Name) { return std::string(KORVANE_FIXTURES) + "/" + Name; }
 
     TBench Bench;
+    TSession Session{Bench, Bench.Clock()};
     TVs1001 Chip;
     TPcmRecorder Sound;
 };
@@ -64,23 +64,23 @@ TEST_F(Vs1001, RegistersReadBackWhatWasWrittenInEitherWordForm)
         {TCase{::Vs1001::ClockF, 0x9800, TWordForm::OneWord}, TCase{::Vs1001::ClockF, 0x3000, TWordForm::TwoBytes},
             TCase{::Vs1001::Volume, 0x1234, TWordForm::TwoBytes}, TCase{::Vs1001::Volume, 0xFFFF, TWordForm::OneWord},
             TCase{::Vs1001::Status, 0x8001, TWordForm::OneWord}, TCase{::Vs1001::Mode, 0x0811, TWordForm::TwoBytes}}) {
-        Vs1001WriteRegister(Case.Register, Case.Value, Case.Form);
+        Vs1001WriteRegister(Session, Case.Register, Case.Value, Case.Form);
         EXPECT_EQ(Chip.Register(Case.Register), Case.Value) << int(Case.Register);
-        EXPECT_EQ(Vs1001ReadRegister(Case.Register), Case.Value) << int(Case.Register);
+        EXPECT_EQ(Vs1001ReadRegister(Session, Case.Register), Case.Value) << int(Case.Register);
     }
-    EXPECT_EQ(Vs1001ReadRegister(0x0E), 0);
+    EXPECT_EQ(Vs1001ReadRegister(Session, 0x0E), 0);
     // SO is left open outside a frame.
-    EXPECT_TRUE(GetPortBit(StatusPort, PinDataIn));
+    EXPECT_TRUE(GetPortBit(Bench, StatusPort, PinDataIn));
 }
 
 TEST_F(Vs1001, ResetLineClearsRegistersAndHoldsDataRequestLow)
 {
-    Vs1001WriteRegister(::Vs1001::Volume, 0x2020, TWordForm::OneWord);
-    ClearPortBit(DataPort, PinReset);
+    Vs1001WriteRegister(Session, ::Vs1001::Volume, 0x2020, TWordForm::OneWord);
+    ClearPortBit(Bench, DataPort, PinReset);
     EXPECT_FALSE(DataRequest());
-    SetPortBit(DataPort, PinReset);
+    SetPortBit(Bench, DataPort, PinReset);
     EXPECT_TRUE(DataRequest());
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::Volume), 0);
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::Volume), 0);
 }
 
 TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
@@ -89,7 +89,7 @@ TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
     Bench.SetAccessTimeNs(0); // filled in no time: nothing gets decoded meanwhile
     size_t Sent = 0;
     while (DataRequest())
-        Vs1001StreamByte(Mp3[Sent++]);
+        Vs1001StreamByte(Session, Mp3[Sent++]);
     EXPECT_EQ(TVs1001::FifoSize - Chip.FifoFill(), 31u);
     // The first frame goes to the decoder at once; its sound then lasts 72 ms.
     EXPECT_GT(Sent, TVs1001::FifoSize - 32);
@@ -120,13 +120,13 @@ TEST_P(Vs1001Decoding, PlaysExactlyWhatLibmpg123DecodesAtTheStreamsOwnRate)
     const double Buffered = TVs1001::FifoSize * Seconds / double(Mp3.size()) + 2 * 1152.0 / Reference.SampleRate;
     EXPECT_GT(Bench.NowNs() / 1e9, Seconds - Buffered);
     EXPECT_LT(Bench.NowNs() / 1e9, Seconds);
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::AuData), GetParam().AuData);
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::AuData), GetParam().AuData);
     PlayOut();
 
     EXPECT_EQ(Sound.SampleRate, Reference.SampleRate);
     ASSERT_EQ(Sound.Samples.size(), Reference.Stereo.size());
     EXPECT_TRUE(Sound.Samples == Reference.Stereo);
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::DecodeTime), static_cast<uint16_t>(Seconds));
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::DecodeTime), static_cast<uint16_t>(Seconds));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Vs1001Decoding,
@@ -139,13 +139,13 @@ TEST_F(Vs1001, SoftwareResetEmptiesTheFifoAndStartsAgainFromZero)
     const auto Mp3 = ReadWholeFile(Path);
     Stream({Mp3.begin(), Mp3.begin() + 20000});
     ASSERT_GT(Chip.FifoFill(), 0u);
-    ASSERT_NE(Vs1001ReadRegister(::Vs1001::DecodeTime), 0);
+    ASSERT_NE(Vs1001ReadRegister(Session, ::Vs1001::DecodeTime), 0);
 
-    Vs1001WriteRegister(::Vs1001::Mode, ::Vs1001::ModeReset, TWordForm::OneWord);
+    Vs1001WriteRegister(Session, ::Vs1001::Mode, ::Vs1001::ModeReset, TWordForm::OneWord);
     EXPECT_EQ(Chip.FifoFill(), 0u);
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::DecodeTime), 0);
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::AuData), 0);
-    EXPECT_EQ(Vs1001ReadRegister(::Vs1001::Mode), 0);
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::DecodeTime), 0);
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::AuData), 0);
+    EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::Mode), 0);
 
     // The same stream again decodes from its first frame.
     Sound.Samples.clear();
@@ -163,10 +163,10 @@ TEST_F(Vs1001, VolumeAttenuatesEachChannelInHalfDecibelSteps)
     };
     for (const TCase& Case : {TCase{0x0000, 1.0, 1.0}, TCase{0x0C00, 0.501, 1.0}, TCase{0x0028, 1.0, 0.1},
              TCase{0x1414, 0.316, 0.316}, TCase{0xFEFE, 0.0, 0.0}}) {
-        Vs1001WriteRegister(::Vs1001::Volume, Case.Volume, TWordForm::OneWord);
+        Vs1001WriteRegister(Session, ::Vs1001::Volume, Case.Volume, TWordForm::OneWord);
         Sound.Samples.clear();
         for (uint8_t Byte : {0x53, 0xEF, 0x6E, 62, 0, 0, 0, 0})
-            Vs1001StreamByte(Byte);
+            Vs1001StreamByte(Session, Byte);
         Bench.Advance(10 * Ms);
         int Left = 0;
         int Right = 0;
@@ -177,7 +177,7 @@ TEST_F(Vs1001, VolumeAttenuatesEachChannelInHalfDecibelSteps)
         EXPECT_NEAR(Left, Case.LeftGain * TVs1001::SineAmplitude, 10) << Case.Volume;
         EXPECT_NEAR(Right, Case.RightGain * TVs1001::SineAmplitude, 10) << Case.Volume;
         for (uint8_t Byte : {0x45, 0x78, 0x69, 0x74, 0, 0, 0, 0})
-            Vs1001StreamByte(Byte);
+            Vs1001StreamByte(Session, Byte);
     }
 }
 
@@ -193,7 +193,7 @@ TEST_P(Vs1001Sine, SineTestPlaysItsFrequencyUntilTheExitSequence)
 {
     for (uint8_t Byte :
         {uint8_t(0x53), uint8_t(0xEF), uint8_t(0x6E), GetParam().Code, uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0)})
-        Vs1001StreamByte(Byte);
+        Vs1001StreamByte(Session, Byte);
     EXPECT_EQ(Chip.FifoFill(), 0u);
     EXPECT_DOUBLE_EQ(Chip.SineFrequency(), GetParam().Hz);
     Sound.Samples.clear();
@@ -209,7 +209,7 @@ TEST_P(Vs1001Sine, SineTestPlaysItsFrequencyUntilTheExitSequence)
     EXPECT_NEAR(Crossings, GetParam().Hz / 10, 1.0);
 
     for (uint8_t Byte : {0x45, 0x78, 0x69, 0x74, 0, 0, 0, 0})
-        Vs1001StreamByte(Byte);
+        Vs1001StreamByte(Session, Byte);
     EXPECT_EQ(Chip.SineFrequency(), 0.0);
     const size_t Played = Sound.Samples.size();
     Bench.Advance(100 * Ms);
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, Vs1001Sine,
 TEST_F(Vs1001, ACodeOutsideTheSineRangeIsStreamData)
 {
     for (uint8_t Byte : {0x53, 0xEF, 0x6E, 47, 0, 0, 0, 0})
-        Vs1001StreamByte(Byte);
+        Vs1001StreamByte(Session, Byte);
     EXPECT_EQ(Chip.SineFrequency(), 0.0);
     Bench.Advance(100 * Ms);
     EXPECT_TRUE(Sound.Samples.empty());

@@ -2,8 +2,9 @@
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 #include "sim/Pcd8544.h"
 #include "sim/SpiFlash.h"
 #include "sim/TraceDecoder.h"
@@ -31,17 +32,16 @@ class MixedSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
-        PortOut(DataPort, 0x0C);
+        PortOut(Bench, DataPort, 0x0C);
         Bench.SetRecording(true);
 
-        WithDevice(Lcd, [] { LcdInitialise(); });
+        WithDevice(Lcd, [this] { LcdInitialise(Session); });
         WithDevice(Flash, [this] {
-            ClearPortBit(DataPort, PinChipEnable);
-            SPISend(0x9F, 8, 1);
+            ClearPortBit(Bench, DataPort, PinChipEnable);
+            SPISend(Bench, 0x9F, 8, 1);
             for (int I = 0; I < 3; ++I)
-                FlashId.push_back(static_cast<uint8_t>(SPIRead(8, 1)));
-            SetPortBit(DataPort, PinChipEnable);
+                FlashId.push_back(static_cast<uint8_t>(SPIRead(Bench, 8, 1)));
+            SetPortBit(Bench, DataPort, PinChipEnable);
         });
         // The stream bytes are also captured on their own, as a recording to
         // a file would catch them.
@@ -49,22 +49,22 @@ protected:
         WithDevice(Decoder, [&] {
             Bench.AttachTraceSink(&StreamWriter);
             for (uint8_t Byte : {0x53, 0xEF, 0x6E, 0x3E, 0x00, 0x00, 0x00, 0x00})
-                Vs1001StreamByte(Byte);
+                Vs1001StreamByte(Session, Byte);
             Bench.AttachTraceSink(nullptr);
         });
     }
-    void TearDown() override { InstallPortBackend(nullptr); }
 
-    void WithDevice(TDeviceModel& Device, const std::function<void()>& Session)
+    void WithDevice(TDeviceModel& Device, const std::function<void()>& Talk)
     {
         TModelTap Tap(Device, [this](uint64_t TimeNs, uint8_t, uint8_t After) { Probe.LinesChanged(TimeNs, After); });
         Bench.Plug(&Tap);
-        Session();
+        Talk();
         Bench.Plug(nullptr);
     }
     std::vector<uint8_t> ProbeFrameBytes() const { return Probe.FrameBytes(); }
 
     TBench Bench;
+    TSession Session{Bench, Bench.Clock()};
     TPcd8544 Lcd;
     TSpiFlash Flash;
     TVs1001 Decoder;

@@ -1,7 +1,7 @@
 #include "spi/DataItems.h"
 #include "port/ParallelPortFunctions.h"
 #include "sim/Bench.h"
-#include "sim/BusProbe.h"
+#include "support/BusProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +61,9 @@ class DataItems : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Bench);
-        PortOut(DataPort, 0x0C);
+        PortOut(Bench, DataPort, 0x0C);
         Bench.Plug(&Probe);
     }
-    void TearDown() override { InstallPortBackend(nullptr); }
 
     // The bytes that went out, MSB first, from the data line at each rising edge.
     std::vector<uint8_t> BytesSent() const
@@ -117,7 +115,7 @@ TEST_F(DataItems, ConstantsAndVariablesSendOneByteEach)
     for (const TSendCase& Case : Cases) {
         SCOPED_TRACE(Case.Item);
         Probe.Clear();
-        RunDataItem(Case.Item, Case.Order, Host);
+        SendDataItem(Bench, Case.Item, Case.Order, Host);
         std::vector<uint8_t> Expected = Case.Sent;
         // LSB first puts the byte's bits on the wire the other way round.
         if (Case.Order == 0)
@@ -132,9 +130,9 @@ TEST_F(DataItems, ConstantsAndVariablesSendOneByteEach)
 TEST_F(DataItems, VariablesReadTheirFieldWhenTheyRun)
 {
     Host.Fields[1] = "11";
-    RunDataItem("V2", 1, Host);
+    SendDataItem(Bench, "V2", 1, Host);
     Host.Fields[1] = "22";
-    RunDataItem("V2", 1, Host);
+    SendDataItem(Bench, "V2", 1, Host);
     EXPECT_EQ(BytesSent(), (std::vector<uint8_t>{0x11, 0x22}));
 }
 
@@ -166,7 +164,7 @@ TEST_F(DataItems, ReadsListWordsFourToALineWithATrailingBlank)
         Probe.Clear();
         Host.Lines.clear();
         Host.Bits = Case.Bits;
-        RunDataItem(Case.Item, 1, Host);
+        SendDataItem(Bench, Case.Item, 1, Host);
         EXPECT_EQ(Host.Lines, Case.Lines);
         EXPECT_EQ(Probe.RisingEdges, Case.Edges);
     }
@@ -174,13 +172,13 @@ TEST_F(DataItems, ReadsListWordsFourToALineWithATrailingBlank)
 
 TEST_F(DataItems, AReadRunsTheGaugeFromZeroToCountMinusOneAndBackToZero)
 {
-    RunDataItem("R5", 1, Host);
+    SendDataItem(Bench, "R5", 1, Host);
     EXPECT_EQ(Host.Ranges, (std::vector<std::pair<int, int>>{{0, 4}}));
     EXPECT_EQ(Host.Progress_, (std::vector<int>{0, 1, 2, 3, 4, 0}));
 
     Host.Ranges.clear();
     Host.Progress_.clear();
-    RunDataItem("R0", 1, Host);
+    SendDataItem(Bench, "R0", 1, Host);
     EXPECT_TRUE(Host.Ranges.empty()) << "a count of 0 leaves the gauge alone";
     EXPECT_TRUE(Host.Progress_.empty());
 }
@@ -188,7 +186,7 @@ TEST_F(DataItems, AReadRunsTheGaugeFromZeroToCountMinusOneAndBackToZero)
 TEST_F(DataItems, ReadCountTakesDataTwoAsHighDigits)
 {
     // "Read X Byte(s)" with Data 2 = 01 and Data 1 = 02 makes R0102: 258 words.
-    RunDataItem("R0102", 1, Host);
+    SendDataItem(Bench, "R0102", 1, Host);
     ASSERT_EQ(Host.Lines.size(), 65u);
     EXPECT_EQ(Host.Lines.back(), "FF FF ");
 }

@@ -1,0 +1,31 @@
+#include "LiveBench.h"
+
+#include "sim/SimulatedBench.h"
+
+namespace {
+constexpr int HeartbeatMs = 10;
+} // namespace
+
+TLiveBench::TLiveBench(TSimulatedBench& Sim, TTraceSink* Trace, TPcmSink* SoundFile)
+    : Sim(Sim)
+    , SoundFile(SoundFile)
+{
+    TBench& Bench = Sim.Bench;
+    if (Trace)
+        Bench.AttachTraceSink(Trace);
+    Bench.SetPaced(true);
+    Bench.SetRecording(true);
+    Sim.Decoder.AttachSink(&Speakers);
+    if (SoundFile)
+        Sim.Decoder.AttachSink(SoundFile);
+    QObject::connect(&Heartbeat, &QTimer::timeout, [&Bench] { Bench.FollowWallClock(); });
+    Heartbeat.start(HeartbeatMs);
+}
+
+TLiveBench::~TLiveBench()
+{
+    Heartbeat.stop();
+    Sim.Decoder.DetachSink(&Speakers);
+    if (SoundFile)
+        Sim.Decoder.DetachSink(SoundFile);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TSession;
+
+// The bytes of a file being played, read a chunk at a time.
+class TStreamSource {
+public:
+    virtual ~TStreamSource() = default;
+    // Up to Max bytes into Buffer; how many were read (0 or less: none).
+    virtual int64_t Read(uint8_t* Buffer, int64_t Max) = 0;
+    virtual bool AtEnd() = 0;
+};
+
+// What the player asks of whoever runs it, between bursts and after chunks.
+class TPlayerHost {
+public:
+    virtual ~TPlayerHost() = default;
+    // Runs before every burst and while waiting for DREQ: a window handles
+    // its messages here, so Stop, the volume or another playback run then.
+    virtual void ProcessMessages() = 0;
+    virtual bool StopRequested() = 0;
+    // Asked after every chunk; when true, the decode time and stream texts
+    // are read from the chip and shown.
+    virtual bool ReadTimeWanted() = 0;
+    virtual void ShowReadTime(const std::string& DecodeTime, const std::string& StreamInfo) = 0;
+};
+
+// Streams a file to the decoder: chunks of 8192 bytes, each in bursts of 32
+// sent once DREQ is high, until the end or a stop; then a software reset and
+// 2048 zero bytes, which the chip needs to start clean, also after a stop.
+void PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host);

@@ -1,0 +1,135 @@
+#include "decoder/DecoderControl.h"
+#include "decoder/Player.h"
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
+#include "sim/Bench.h"
+#include "support/BusProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class TMemorySource final : public TStreamSource {
+public:
+    explicit TMemorySource(std::vector<uint8_t> Bytes)
+        : Bytes(std::move(Bytes))
+    {
+    }
+    int64_t Read(uint8_t* Buffer, int64_t Max) override
+    {
+        const int64_t Count = std::min<int64_t>(Max, int64_t(Bytes.size()) - At);
+        std::copy_n(Bytes.begin() + At, Count, Buffer);
+        At += Count;
+        return Count;
+    }
+    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
+
+private:
+    std::vector<uint8_t> Bytes;
+    int64_t At = 0;
+};
+
+// Whoever runs the player, as a test sees it: counts the pumps, can ask for a
+// stop at a given pump, keeps the texts shown.
+class TRecordingHost final : public TPlayerHost {
+public:
+    void ProcessMessages() override
+    {
+        if (++Pumps == StopAtPump)
+            Stop = true;
+    }
+    bool StopRequested() override { return Stop; }
+    bool ReadTimeWanted() override { return ReadTime; }
+    void ShowReadTime(const std::string& DecodeTime, const std::string& StreamInfo) override
+    {
+        Shown.push_back(DecodeTime + "|" + StreamInfo);
+    }
+
+    int Pumps = 0;
+    int StopAtPump = -1;
+    bool Stop = false;
+    bool ReadTime = true;
+    std::vector<std::string> Shown;
+};
+
+std::vector<uint8_t> Counting(size_t Count)
+{
+    std::vector<uint8_t> Bytes(Count);
+    for (size_t I = 0; I < Count; ++I)
+        Bytes[I] = static_cast<uint8_t>(I * 7 + 1);
+    return Bytes;
+}
+
+// The player loop with no window: the probe stands in for the decoder and
+// answers register reads with SO high (0xFFFF). Chip enable rests high.
+class PlayerCore : public ::testing::Test {
+protected:
+    PlayerCore()
+    {
+        Bench.Plug(&Probe);
+        PortOut(Bench, DataPort, 0x0C);
+        Probe.Clear();
+    }
+
+    std::vector<uint8_t> Play(const std::vector<uint8_t>& File)
+    {
+        TMemorySource Source(File);
+        PlayStream(Session, Source, Host);
+        return Probe.StreamBytes;
+    }
+
+    TBench Bench;
+    TBusProbe Probe;
+    TSession Session{Bench, Bench.Clock()};
+    TRecordingHost Host;
+};
+
+TEST_F(PlayerCore, SendsTheFileInBurstsThenResetsAndSendsZerosReadingTimeAfterEachChunk)
+{
+    const struct {
+        size_t Size;
+        int Pumps; // one per burst of 32
+        size_t TimesRead; // one per chunk of 8192
+    } Cases[] = {{0, 0, 1}, {1, 1, 1}, {100, 4, 1}, {8192, 256, 1}, {8193, 257, 2}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Size);
+        Probe.Clear();
+        Host = {};
+        const std::vector<uint8_t> File = Counting(Case.Size);
+        std::vector<uint8_t> Expected = File;
+        Expected.insert(Expected.end(), 2048, 0);
+        EXPECT_EQ(Play(File), Expected);
+        EXPECT_EQ(Host.Pumps, Case.Pumps);
+        ASSERT_EQ(Host.Shown.size(), Case.TimesRead);
+        EXPECT_EQ(Host.Shown[0], "1092:15|511Kbits/s Unknown Stereo ");
+        // Per chunk read: DECODE_TIME, AUDATA; then the software reset.
+        ASSERT_EQ(Probe.Frames.size(), 2 * Case.TimesRead + 1);
+        EXPECT_EQ(Probe.FrameTexts().back(), "CE0 D/C0 02 00 00 04 CE1");
+    }
+}
+
+TEST_F(PlayerCore, AStopEndsAtTheNextBurstAndStillResetsTheChip)
+{
+    Host.ReadTime = false;
+    Host.StopAtPump = 3;
+    const std::vector<uint8_t> File = Counting(300);
+    std::vector<uint8_t> Expected(File.begin(), File.begin() + 96);
+    Expected.insert(Expected.end(), 2048, 0);
+    EXPECT_EQ(Play(File), Expected) << "the burst in hand goes out, no more";
+    EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
+}
+
+TEST_F(PlayerCore, WaitsForDreqPumpingMessagesBeforeEachBurst)
+{
+    Host.ReadTime = false;
+    int Looks = 0;
+    // DREQ low for the first three looks of each burst.
+    Probe.DataRequestRule = [&Looks](const TBusProbe&) { return ++Looks % 4 == 0; };
+    Play(Counting(64));
+    EXPECT_EQ(Host.Pumps, 8) << "two bursts, four looks each";
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+// Lets a test answer the program's message boxes and file dialogs before the
+// action, as a user would answer them once they open. While a TDialogAnswers
+// lives, a message box is recorded and taken as OK at once, and a file dialog
+// takes the next path set (an empty path, or none, cancels) and records what
+// it would have shown. Without one, boxes and dialogs open as usual.
+class TDialogAnswers {
+public:
+    struct TBox {
+        QString Title;
+        QString Text;
+        bool MainWindowShowing; // a main window was on screen when it came
+    };
+    struct TFileDialog {
+        QString Title;
+        QStringList Filters;
+    };
+
+    TDialogAnswers();
+    ~TDialogAnswers();
+    TDialogAnswers(const TDialogAnswers&) = delete;
+    TDialogAnswers& operator=(const TDialogAnswers&) = delete;
+
+    void SetNextFile(const QString& Path) { Files.push_back(Path); }
+
+    std::vector<TBox> Boxes;
+    std::vector<TFileDialog> FileDialogs;
+
+    // The answers in force, or nullptr. A test seam: the only place that
+    // reads it is where a box or a file dialog would open.
+    static TDialogAnswers* Current();
+    QString TakeNextFile();
+
+private:
+    std::deque<QString> Files;
+    TDialogAnswers* Outer;
+};

@@ -1,0 +1,39 @@
+#include "HandlerEdge.h"
+
+#include "DialogAnswers.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+namespace {
+
+bool MainWindowShowing()
+{
+    for (const QWidget* Window : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMainWindow*>(Window) && Window->isVisible())
+            return true;
+    return false;
+}
+
+void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text)
+{
+    if (TDialogAnswers* Answers = TDialogAnswers::Current()) {
+        Answers->Boxes.push_back({QString::fromLatin1(ApplicationTitle), Text, MainWindowShowing()});
+        return;
+    }
+    QMessageBox Box(Icon, ApplicationTitle, Text, QMessageBox::Ok, Parent);
+    Box.exec();
+}
+
+} // namespace
+
+void ShowMessage(QWidget* Parent, const QString& Text)
+{
+    ShowBox(Parent, QMessageBox::NoIcon, Text);
+}
+
+void ShowErrorBox(QWidget* Parent, const QString& Text)
+{
+    ShowBox(Parent, QMessageBox::Critical, Text);
+}
