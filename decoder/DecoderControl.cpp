@@ -4,7 +4,7 @@
 
 #include "port/Session.h"
 
-#include <initializer_list>
+#include <array>
 
 void Vs1001Initialise(TSession& Session, TCrystal Crystal)
 {
@@ -16,9 +16,9 @@ void Vs1001Initialise(TSession& Session, TCrystal Crystal)
 
 void Vs1001SineTest(TSession& Session, bool On)
 {
-    const auto Bytes = On ? std::initializer_list<uint8_t>{0x53, 0xEF, 0x6E, 0x3E, 0x00, 0x00, 0x00, 0x00}
-                          : std::initializer_list<uint8_t>{0x45, 0x78, 0x69, 0x74, 0x00, 0x00, 0x00, 0x00};
-    for (uint8_t Byte : Bytes)
+    static constexpr std::array<uint8_t, 8> Start = {0x53, 0xEF, 0x6E, 0x3E, 0x00, 0x00, 0x00, 0x00};
+    static constexpr std::array<uint8_t, 8> End = {0x45, 0x78, 0x69, 0x74, 0x00, 0x00, 0x00, 0x00};
+    for (uint8_t Byte : On ? Start : End)
         Vs1001StreamByte(Session, Byte);
 }
 

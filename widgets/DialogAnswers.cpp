@@ -20,11 +20,19 @@ TDialogAnswers* TDialogAnswers::Current()
     return InForce;
 }
 
+void TDialogAnswers::RecordBox(const TBox& Box)
+{
+    for (TDialogAnswers* Answers = this; Answers; Answers = Answers->Outer)
+        Answers->Boxes.push_back(Box);
+}
+
 QString TDialogAnswers::TakeNextFile()
 {
     if (Files.empty())
-        return {};
-    QString Path = Files.front();
+        return Outer ? Outer->TakeNextFile() : QString();
+    const TFileAnswer Answer = Files.front();
     Files.pop_front();
-    return Path;
+    if (Answer.Chosen)
+        Answer.Chosen();
+    return Answer.Path;
 }

@@ -4,13 +4,15 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Lets a test answer the program's message boxes and file dialogs before the
 // action, as a user would answer them once they open. While a TDialogAnswers
-// lives, a message box is recorded and taken as OK at once, and a file dialog
-// takes the next path set (an empty path, or none, cancels) and records what
-// it would have shown. Without one, boxes and dialogs open as usual.
+// lives, a message box is recorded (by it and every one it was made inside)
+// and taken as OK at once, and a file dialog takes the next path set here or
+// further out (an empty path, or none, cancels) and records what it would have
+// shown. Without one, boxes and dialogs open as usual.
 class TDialogAnswers {
 public:
     struct TBox {
@@ -28,7 +30,8 @@ public:
     TDialogAnswers(const TDialogAnswers&) = delete;
     TDialogAnswers& operator=(const TDialogAnswers&) = delete;
 
-    void SetNextFile(const QString& Path) { Files.push_back(Path); }
+    // Chosen runs just after the path is taken, as the dialog closes.
+    void SetNextFile(const QString& Path, std::function<void()> Chosen = {}) { Files.push_back({Path, Chosen}); }
 
     std::vector<TBox> Boxes;
     std::vector<TFileDialog> FileDialogs;
@@ -36,9 +39,14 @@ public:
     // The answers in force, or nullptr. A test seam: the only place that
     // reads it is where a box or a file dialog would open.
     static TDialogAnswers* Current();
+    void RecordBox(const TBox& Box);
     QString TakeNextFile();
 
 private:
-    std::deque<QString> Files;
+    struct TFileAnswer {
+        QString Path;
+        std::function<void()> Chosen;
+    };
+    std::deque<TFileAnswer> Files;
     TDialogAnswers* Outer;
 };

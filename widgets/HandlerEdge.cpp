@@ -19,7 +19,7 @@ bool MainWindowShowing()
 void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text)
 {
     if (TDialogAnswers* Answers = TDialogAnswers::Current()) {
-        Answers->Boxes.push_back({QString::fromLatin1(ApplicationTitle), Text, MainWindowShowing()});
+        Answers->RecordBox({QString::fromLatin1(ApplicationTitle), Text, MainWindowShowing()});
         return;
     }
     QMessageBox Box(Icon, ApplicationTitle, Text, QMessageBox::Ok, Parent);

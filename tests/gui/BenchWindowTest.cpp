@@ -86,7 +86,7 @@ TEST_F(BenchWindow, TheViewMenuOpensItAfterSchematics)
 TEST_F(BenchWindow, APinnedDeviceStaysPluggedWhateverThePage)
 {
     const std::pair<QWidget*, TDevice> Pages[]
-        = {{ui->TabSheet1, TDevice::SpiFlash}, {ui->TabSheet3, TDevice::Lcd}, {ui->TabSheet4, TDevice::Decoder}};
+        = {{Window->SpiPage, TDevice::SpiFlash}, {Window->LcdPage, TDevice::Lcd}, {Window->DecoderPage, TDevice::Decoder}};
     Bench->cmbDevice->setCurrentText("LCD");
     for (const auto& [Page, Device] : Pages) {
         ui->PageControl1->setCurrentWidget(Page);
@@ -107,8 +107,8 @@ TEST_F(BenchWindow, APinnedDeviceStaysPluggedWhateverThePage)
 
 TEST_F(BenchWindow, ExportVcdWritesWhatTheTraceHolds)
 {
-    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
-    LcdInitialise();
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    LcdInitialise(Session);
     Click(Bench->btnExportVcd, "session.vcd");
     std::ostringstream Expected;
     WriteVcd(Expected, Sim.Bench.Trace());
@@ -125,13 +125,13 @@ TEST_F(BenchWindow, RecordingStreamsEveryChangeUntilStopped)
     Same.Start(Sim.Bench.NowNs(), Sim.Bench.Lines());
     // Everything the bench does while recording, seen by a second writer.
     for (int I = 0; I < 3; ++I) {
-        TogglePortBit(DataPort, PinClock);
+        TogglePortBit(Sim.Bench, DataPort, PinClock);
         Same.Change(Sim.Bench.NowNs(), Sim.Bench.Lines());
     }
     Bench->btnRecordVcd->click();
     EXPECT_EQ(Bench->btnRecordVcd->text(), "Record to VCD...");
     EXPECT_FALSE(Sim.Bench.Trace().HasSink());
-    TogglePortBit(DataPort, PinClock);
+    TogglePortBit(Sim.Bench, DataPort, PinClock);
     EXPECT_EQ(Read("long.vcd").toStdString(), Expected.str());
 }
 
@@ -220,16 +220,16 @@ TEST_F(FlashImage, SavesTheWholeChipAndErases)
 
 TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
 {
-    ui->PageControl1->setCurrentWidget(ui->TabSheet4);
-    ui->btnInitVS1010->click();
-    ui->ScrVolLeft->setValue(20);
+    ui->PageControl1->setCurrentWidget(Window->DecoderPage);
+    DecoderUi->btnInitVS1010->click();
+    DecoderUi->ScrVolLeft->setValue(20);
     Bench->Refresh();
     EXPECT_FALSE(Sim.Decoder.TakeChanged());
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("CLOCKF 3000"));
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("VOL 1400"));
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("volume L -10.0 db"));
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("DREQ high"));
-    ui->btnSineOn->click();
+    DecoderUi->btnSineOn->click();
     Sim.Bench.Advance(10'000'000);
     Bench->Refresh();
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("sine test, 1000 Hz"));
@@ -239,11 +239,11 @@ TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
 TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
 {
     Bench->show();
-    ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
     // Two transfers 5 s apart, then the bus falls idle.
-    LcdInitialise();
+    LcdInitialise(Session);
     Sim.Bench.Advance(5'000'000'000);
-    LcdInitialise();
+    LcdInitialise(Session);
     Sim.Bench.Advance(5'000'000'000);
     TLogicAnalyserView& Analyser = *Bench->Analyser;
     Analyser.Refresh();
@@ -255,7 +255,7 @@ TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
     Analyser.Scroll->setValue(0);
     EXPECT_FALSE(Analyser.chkFollow->isChecked());
     const uint64_t Back = Analyser.Waves->EndNs;
-    LcdInitialise();
+    LcdInitialise(Session);
     Analyser.Refresh();
     EXPECT_EQ(Analyser.Waves->EndNs, Back) << "a view scrolled back stays put";
 }

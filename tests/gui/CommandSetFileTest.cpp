@@ -42,43 +42,43 @@ protected:
     }
     void AddCommand(const QString& Name, const QString& Description, int Orientation, const QStringList& Items)
     {
-        ui->lstData->clear();
+        SpiUi->lstData->clear();
         for (const QString& Item : Items)
-            ui->lstData->addItem(Item);
-        ui->edtCommandName->setText(Name);
-        ui->memDescription->setPlainText(Description);
-        SetItemIndex(ui->radOrientation, Orientation);
-        QTest::mouseClick(ui->btnAddCommand, Qt::LeftButton);
+            SpiUi->lstData->addItem(Item);
+        SpiUi->edtCommandName->setText(Name);
+        SpiUi->memDescription->setPlainText(Description);
+        SetItemIndex(SpiUi->radOrientation, Orientation);
+        QTest::mouseClick(SpiUi->btnAddCommand, Qt::LeftButton);
     }
     QStringList CommandNames() const
     {
         QStringList Names;
-        for (int Row = 0; Row < ui->lstCommandList->count(); ++Row)
-            Names << ui->lstCommandList->item(Row)->text();
+        for (int Row = 0; Row < SpiUi->lstCommandList->count(); ++Row)
+            Names << SpiUi->lstCommandList->item(Row)->text();
         return Names;
     }
     void SaveAs(const QString& Name)
     {
         TFileDialogAnswer Answer(PathOf(Name));
         ui->mnuSaveAs->trigger();
-        EXPECT_EQ(Answer.Title, "Save As");
-        EXPECT_EQ(Answer.Filters, QStringList{"Command Set (*.cms)"});
+        EXPECT_EQ(Answer.Title(), "Save As");
+        EXPECT_EQ(Answer.Filters(), QStringList{"Command Set (*.cms)"});
     }
     void Open(const QString& Name, std::function<void()> AfterAccept = {})
     {
         TFileDialogAnswer Answer(Name.isEmpty() ? QString() : PathOf(Name), std::move(AfterAccept));
         ui->mnuOpen->trigger();
         if (!Name.isEmpty()) {
-            EXPECT_EQ(Answer.Title, "Open Command File");
-            EXPECT_EQ(Answer.Filters, QStringList{"Command File (*.cms)"});
+            EXPECT_EQ(Answer.Title(), "Open Command File");
+            EXPECT_EQ(Answer.Filters(), QStringList{"Command File (*.cms)"});
         }
     }
     // The state a failed open must leave alone.
     void ExpectUntouched(const QStringList& Names)
     {
         EXPECT_EQ(CommandNames(), Names);
-        EXPECT_EQ(Window->CommandList->size(), size_t(Names.size()));
-        EXPECT_EQ(ui->lstData->count(), 1) << "the data list is kept";
+        EXPECT_EQ(Window->SpiPage->CommandList().size(), size_t(Names.size()));
+        EXPECT_EQ(SpiUi->lstData->count(), 1) << "the data list is kept";
         EXPECT_EQ(Window->windowTitle(), "Korvane");
     }
 
@@ -109,16 +109,16 @@ TEST_F(CommandSetFiles, SaveThenOpenGivesTheSameSetAndSetsTheCaption)
     SaveAs("set.cms");
     const QByteArray Saved = Read("set.cms");
 
-    ui->lstData->addItem("05");
-    ui->edtCommandName->setText("kept");
+    SpiUi->lstData->addItem("05");
+    SpiUi->edtCommandName->setText("kept");
     Open("set.cms");
     EXPECT_EQ(CommandNames(), (QStringList{"First", "Second"}));
-    EXPECT_EQ(ui->lstData->count(), 0);
-    EXPECT_EQ(ui->edtCommandName->text(), "kept") << "the editor's fields keep their text";
-    EXPECT_EQ(ItemIndex(ui->radOrientation), 1) << "the last command's bit order";
+    EXPECT_EQ(SpiUi->lstData->count(), 0);
+    EXPECT_EQ(SpiUi->edtCommandName->text(), "kept") << "the editor's fields keep their text";
+    EXPECT_EQ(ItemIndex(SpiUi->radOrientation), 1) << "the last command's bit order";
     EXPECT_EQ(Window->windowTitle(), "Korvane2 - set.cms");
-    EXPECT_EQ(Window->CommandList->front()->Description, "two\r\nlines");
-    EXPECT_EQ(QByteArray::fromStdString(SerializeCommandSet(*Window->CommandList)), Saved);
+    EXPECT_EQ(Window->SpiPage->CommandList().front()->Description, "two\r\nlines");
+    EXPECT_EQ(QByteArray::fromStdString(SerializeCommandSet(Window->SpiPage->CommandList())), Saved);
 }
 
 TEST_F(CommandSetFiles, CancellingTheOpenDialogKeepsTheSet)
@@ -141,8 +141,8 @@ TEST_F(CommandSetFiles, AnInvalidFileIsRejectedAndNothingIsLost)
     for (const auto& [Name, Bytes] : Cases) {
         SCOPED_TRACE(Name);
         Write("bad.cms", Bytes);
-        ui->lstData->clear();
-        ui->lstData->addItem("05");
+        SpiUi->lstData->clear();
+        SpiUi->lstData->addItem("05");
         TModalWatcher Boxes;
         Open("bad.cms");
         ASSERT_EQ(Boxes.Seen.size(), 1u);
@@ -154,7 +154,7 @@ TEST_F(CommandSetFiles, AnInvalidFileIsRejectedAndNothingIsLost)
 TEST_F(CommandSetFiles, AFileThatCannotBeOpenedShowsTheErrorAndNothingIsLost)
 {
     AddCommand("Keep", "", 0, {"01"});
-    ui->lstData->addItem("05");
+    SpiUi->lstData->addItem("05");
     Write("gone.cms", FixtureBytes("one-command.cms"));
     TModalWatcher Boxes;
     // The file disappears between the dialog and the open.
@@ -178,8 +178,8 @@ TEST_F(CommandSetFiles, AFailedSaveLeavesThePreviousFileIntact)
         SaveAs("set.cms");
     }
 
-    ASSERT_EQ(Boxes.Seen.size(), 2u) << "the overwrite question, then the error";
-    EXPECT_TRUE(Boxes.Seen[1].Text.startsWith("Cannot write file")) << Boxes.Seen[1].Text.toStdString();
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_TRUE(Boxes.Seen[0].Text.startsWith("Cannot write file")) << Boxes.Seen[0].Text.toStdString();
     EXPECT_EQ(Read("set.cms"), Before);
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"set.cms"}) << "no half-written file left";
 }
@@ -190,8 +190,8 @@ TEST_F(CommandSetFiles, AnEmptySetFileLeavesOrientationAndSetsTheCaption)
     AddCommand("Old", "", 1, {"01"});
     Open("empty.cms");
     EXPECT_TRUE(CommandNames().isEmpty());
-    EXPECT_TRUE(Window->CommandList->empty());
-    EXPECT_EQ(ItemIndex(ui->radOrientation), 1);
+    EXPECT_TRUE(Window->SpiPage->CommandList().empty());
+    EXPECT_EQ(ItemIndex(SpiUi->radOrientation), 1);
     EXPECT_EQ(Window->windowTitle(), "Korvane2 - empty.cms");
 }
 

@@ -41,10 +41,10 @@ protected:
     void SetUp() override
     {
         TWindowOnBench::SetUp();
-        ui->PageControl1->setCurrentWidget(ui->TabSheet4);
+        ui->PageControl1->setCurrentWidget(Window->DecoderPage);
         ASSERT_EQ(Sim.PluggedDevice(), TSimulatedBench::TDevice::Decoder);
         Sim.Decoder.AttachSink(&Sound);
-        ui->btnInitVS1010->click();
+        DecoderUi->btnInitVS1010->click();
     }
     void TearDown() override
     {
@@ -54,7 +54,7 @@ protected:
     void Play(const std::string& Name)
     {
         TFileDialogAnswer Answer(QString::fromStdString(Fixture(Name)));
-        ui->btnSendMP3->click();
+        DecoderUi->btnSendMP3->click();
     }
     static std::string Fixture(const std::string& Name) { return std::string(KORVANE_FIXTURES) + "/" + Name; }
 
@@ -64,8 +64,8 @@ protected:
 TEST_F(DecoderOnBench, InitSetsTheClockForEachCrystal)
 {
     for (const auto& [Crystal, ClockF] : {std::pair{0, Vs1001::ClockF12288kHz}, std::pair{1, Vs1001::ClockF24576kHz}}) {
-        SetItemIndex(ui->radCrystal, Crystal);
-        ui->btnInitVS1010->click();
+        SetItemIndex(DecoderUi->radCrystal, Crystal);
+        DecoderUi->btnInitVS1010->click();
         EXPECT_EQ(Sim.Decoder.Register(Vs1001::ClockF), ClockF);
         EXPECT_EQ(Sim.Decoder.Register(Vs1001::Volume), 0);
     }
@@ -73,12 +73,12 @@ TEST_F(DecoderOnBench, InitSetsTheClockForEachCrystal)
 
 TEST_F(DecoderOnBench, SineOnSoundsOneKilohertzUntilSineOff)
 {
-    ui->btnSineOn->click();
+    DecoderUi->btnSineOn->click();
     EXPECT_EQ(Sim.Decoder.SineFrequency(), 1000.0);
     Sim.Bench.Advance(50'000'000);
     EXPECT_EQ(Sound.Recorder.SampleRate, 16000u);
     EXPECT_NEAR(double(Sound.Recorder.Samples.size()) / 2, 800.0, 2.0);
-    ui->btnSineOff->click();
+    DecoderUi->btnSineOff->click();
     EXPECT_EQ(Sim.Decoder.SineFrequency(), 0.0);
 }
 
@@ -94,7 +94,7 @@ class DecoderPlaying : public DecoderOnBench, public ::testing::WithParamInterfa
 // the FIFO still held then is never heard; all before it is exact.
 TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream)
 {
-    ui->chkReadTime->click();
+    DecoderUi->chkReadTime->click();
     const std::string Path = Fixture(GetParam().File);
     const TReferenceDecoding Reference = DecodeMp3File(Path);
     const double BytesPerSample = double(ReadWholeFile(Path).size()) / (Reference.Stereo.size() / 2);
@@ -103,7 +103,7 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
     std::pair<QString, QString> Seen;
     TModelTap Tap(Sim.Decoder, [&](uint64_t, uint8_t Before, uint8_t After) {
         if (Line::Level(Before, Line::CE) && !Line::Level(After, Line::CE))
-            Seen = {ui->Label12->text(), ui->Label13->text()};
+            Seen = {DecoderUi->Label12->text(), DecoderUi->Label13->text()};
     });
     Sim.Bench.Plug(&Tap);
 
@@ -116,7 +116,7 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
     EXPECT_GT(double(Played.size()), Reference.Stereo.size() - Unheard);
     EXPECT_EQ(Seen.first, GetParam().Time);
     EXPECT_EQ(Seen.second, GetParam().Info);
-    EXPECT_EQ(ui->Label12->text(), "0:00");
+    EXPECT_EQ(DecoderUi->Label12->text(), "0:00");
     EXPECT_EQ(Sim.Decoder.FifoFill(), 0u) << "the 2048 zeros hold no frame";
 }
 
@@ -132,16 +132,16 @@ TEST_F(DecoderOnBench, VolumeAndStopTakeEffectDuringPlayback)
     // after another half second, Stop.
     Sound.AfterSamples = 44100;
     Sound.Action = [&] {
-        ui->ScrVolLeft->setValue(20);
+        DecoderUi->ScrVolLeft->setValue(20);
         Sound.AfterSamples = 2 * 44100;
-        Sound.Action = [&] { ui->btnStop->click(); };
+        Sound.Action = [&] { DecoderUi->btnStop->click(); };
     };
     Play(File);
 
     EXPECT_EQ(Sim.Decoder.Register(Vs1001::Volume), 0x1400);
     const auto& Played = Sound.Recorder.Samples;
     EXPECT_LT(Played.size(), 3 * 44100u) << "Stop ended the playback early";
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
     // Before the change both channels are untouched; a little later the left
     // one is 10 dB down and the right one still untouched.
     EXPECT_TRUE(std::equal(Played.begin(), Played.begin() + 44100, Reference.Stereo.begin()));

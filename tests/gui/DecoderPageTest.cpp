@@ -5,6 +5,7 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "sim/Lines.h"
 
 #include <QLocale>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         TWindowOnBench::SetUp();
-        ui->PageControl1->setCurrentWidget(ui->TabSheet4);
+        ui->PageControl1->setCurrentWidget(Window->DecoderPage);
         Sim.Bench.Plug(&Probe);
     }
 };
@@ -26,13 +27,13 @@ protected:
 TEST_F(DecoderPage, InitPulsesResetWaitsAndWritesTheClockForTheCrystal)
 {
     const std::pair<int, const char*> Cases[] = {{0, "CE0 D/C0 02 03 98 00 CE1"}, {1, "CE0 D/C0 02 03 30 00 CE1"}};
-    EXPECT_EQ(ItemIndex(ui->radCrystal), 1) << "24.576 MHz at start";
+    EXPECT_EQ(ItemIndex(DecoderUi->radCrystal), 1) << "24.576 MHz at start";
     for (const auto& [Crystal, Frame] : Cases) {
-        PortOut(DataPort, 0x1F);
+        PortOut(Sim.Bench, DataPort, 0x1F);
         Probe.Clear();
-        SetItemIndex(ui->radCrystal, Crystal);
+        SetItemIndex(DecoderUi->radCrystal, Crystal);
         const uint64_t Start = Sim.Bench.NowNs();
-        ui->btnInitVS1010->click();
+        DecoderUi->btnInitVS1010->click();
         // All lines low at once, reset released, chip enable up, then the write.
         ASSERT_GE(Probe.Changes.size(), 2u);
         EXPECT_EQ(Probe.Changes[0], "SCL0");
@@ -41,17 +42,17 @@ TEST_F(DecoderPage, InitPulsesResetWaitsAndWritesTheClockForTheCrystal)
         ASSERT_EQ(Probe.Frames.size(), 2u) << "the reset's own CE low, then the write";
         EXPECT_EQ(Probe.FrameTexts()[1], Frame);
         EXPECT_GE(Sim.Bench.NowNs() - Start, 100'000'000u) << "the 100 ms pause passes in bench time";
-        EXPECT_EQ(PortIn(DataPort) & 0x1F, 0x0C) << "idle: reset and chip enable high";
+        EXPECT_EQ(PortIn(Sim.Bench, DataPort) & 0x1F, 0x0C) << "idle: reset and chip enable high";
     }
 }
 
 TEST_F(DecoderPage, SineOnAndOffAreEightBsyncBytesWithoutChipEnable)
 {
-    ui->btnInitVS1010->click();
+    DecoderUi->btnInitVS1010->click();
     Probe.Clear();
-    ui->btnSineOn->click();
+    DecoderUi->btnSineOn->click();
     EXPECT_EQ(Probe.StreamBytes, (std::vector<uint8_t>{0x53, 0xEF, 0x6E, 0x3E, 0, 0, 0, 0}));
-    ui->btnSineOff->click();
+    DecoderUi->btnSineOff->click();
     EXPECT_EQ(Probe.StreamBytes,
         (std::vector<uint8_t>{0x53, 0xEF, 0x6E, 0x3E, 0, 0, 0, 0, 0x45, 0x78, 0x69, 0x74, 0, 0, 0, 0}));
     EXPECT_EQ(std::count(Probe.Changes.begin(), Probe.Changes.end(), "DC1"), 16) << "one BSYNC pulse a byte";
@@ -65,22 +66,22 @@ struct TVolumeCase {
 
 TEST_F(DecoderPage, VolumeBarsWriteBothChannelsAndShowTheAttenuation)
 {
-    ui->btnInitVS1010->click();
+    DecoderUi->btnInitVS1010->click();
     const TVolumeCase Cases[] = {{0, "0.0 db"}, {1, "-0.5 db"}, {10, "-5.0 db"}, {199, "-99.5 db"}, {200, "-100.0 db"},
         {201, "-101.0 db"}, {255, "-128.0 db"}};
     for (const QLocale& Locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
         QLocale::setDefault(Locale);
         for (const auto& Case : Cases) {
-            ui->ScrVolLeft->setValue(Case.Position == 0 ? 1 : 0);
-            ui->scrVolRight->setValue(0);
-            ui->scrVolRight->setValue(3);
+            DecoderUi->ScrVolLeft->setValue(Case.Position == 0 ? 1 : 0);
+            DecoderUi->scrVolRight->setValue(0);
+            DecoderUi->scrVolRight->setValue(3);
             Probe.Clear();
-            ui->ScrVolLeft->setValue(Case.Position);
+            DecoderUi->ScrVolLeft->setValue(Case.Position);
             QString Expected = Case.Dot;
             if (Locale.language() == QLocale::German)
                 Expected.replace('.', ',');
-            EXPECT_EQ(ui->labVolLeft->text(), Expected);
-            EXPECT_EQ(ui->labVolRight->text(), QString(Locale.language() == QLocale::German ? "-1,5 db" : "-1.5 db"));
+            EXPECT_EQ(DecoderUi->labVolLeft->text(), Expected);
+            EXPECT_EQ(DecoderUi->labVolRight->text(), QString(Locale.language() == QLocale::German ? "-1,5 db" : "-1.5 db"));
             char Frame[40];
             std::snprintf(Frame, sizeof Frame, "CE0 D/C0 02 0B %02X 03 CE1", Case.Position);
             EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{Frame}) << Case.Position;
@@ -93,19 +94,18 @@ TEST(DecoderTransactions, ARegisterReadTakes16BitsMsbFirstInsideOneFrame)
 {
     TBench Bench;
     TBusProbe Probe;
-    InstallPortBackend(&Bench);
-    PortOut(DataPort, 0x0C);
+    TSession Session(Bench, Bench.Clock());
+    PortOut(Bench, DataPort, 0x0C);
     Bench.Plug(&Probe);
     // SO presents 0x1234 from the first sample on.
     Probe.SerialOutRule = [](const TBusProbe& P) {
         const int Bit = int(P.RisingEdges) - 16;
         return Bit >= 0 && Bit < 16 && ((0x1234 >> (15 - Bit)) & 1);
     };
-    EXPECT_EQ(Vs1001ReadRegister(Vs1001::AuData), 0x1234);
+    EXPECT_EQ(Vs1001ReadRegister(Session, Vs1001::AuData), 0x1234);
     ASSERT_EQ(Probe.Frames.size(), 1u);
     EXPECT_EQ(Probe.FrameTexts()[0].substr(0, 14), "CE0 D/C0 03 05");
     EXPECT_EQ(Probe.RisingEdges, 32u);
-    InstallPortBackend(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "Main.h"
 #include "ShellOpen.h"
 #include "VersionInfo.h"
-#include "port/PortBackend.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "ui_FormAbout.h"
 #include "ui_FormSchematic.h"
@@ -207,8 +207,8 @@ TEST(SchematicDialog, ShowsTheWiringPictureOnItsGeneralPage)
 TEST(MainMenu, ShowsTheDialogsModally)
 {
     TBench Bench;
-    InstallPortBackend(&Bench);
-    TfrmMain Main;
+    TSession Session(Bench, Bench.Clock());
+    TfrmMain Main(Session);
     TFakeVersionApi Api;
     TfrmAbout About(Api);
     TfrmSchematic Schematic;
@@ -228,7 +228,6 @@ TEST(MainMenu, ShowsTheDialogsModally)
     Main.ui->mnuSchematics->trigger();
     EXPECT_TRUE(WasModal);
     EXPECT_FALSE(Schematic.isVisible());
-    InstallPortBackend(nullptr);
 }
 
 } // namespace

@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         TWindowOnBench::SetUp();
-        ui->PageControl1->setCurrentWidget(ui->TabSheet3);
-        ui->Button1->click();
+        ui->PageControl1->setCurrentWidget(Window->LcdPage);
+        LcdUi->Button1->click();
         Sim.Bench.Plug(&Probe);
         Probe.Clear();
     }
@@ -48,16 +48,16 @@ protected:
     void Load(const QString& Path)
     {
         TFileDialogAnswer Answer(Path);
-        ui->Button3->click();
-        EXPECT_EQ(Answer.Title, "Open Bitmap File");
-        EXPECT_EQ(Answer.Filters.value(0), "Bitmap File (*.bmp)");
+        LcdUi->Button3->click();
+        EXPECT_EQ(Answer.Title(), "Open Bitmap File");
+        EXPECT_EQ(Answer.Filters().value(0), "Bitmap File (*.bmp)");
     }
     QByteArray Export()
     {
         TFileDialogAnswer Answer(PathOf("out.txt"));
-        ui->Button10->click();
-        EXPECT_EQ(Answer.Title, "Export Bitmap As Text");
-        EXPECT_EQ(Answer.Filters, QStringList{"Text File (*.txt)"});
+        LcdUi->Button10->click();
+        EXPECT_EQ(Answer.Title(), "Export Bitmap As Text");
+        EXPECT_EQ(Answer.Filters(), QStringList{"Text File (*.txt)"});
         QFile File(PathOf("out.txt"));
         return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
     }
@@ -65,7 +65,7 @@ protected:
     std::vector<uint8_t> Transferred()
     {
         Probe.Clear();
-        ui->Button9->click();
+        LcdUi->Button9->click();
         EXPECT_EQ(Probe.FrameTexts().at(0), "CE0 D/C0 80 40 CE1");
         std::vector<uint8_t> Bytes;
         for (const auto& Byte : Probe.Frames.at(1).Bytes)
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(GraphicConverter, StartsWithTheShipPicture)
 {
-    const QImage& Ship = ui->Image1->Canvas();
+    const QImage& Ship = LcdUi->Image1->Canvas();
     EXPECT_EQ(Ship.size(), QSize(84, 48));
     int Black = 0;
     for (int Y = 0; Y < 48; ++Y)
@@ -145,7 +145,7 @@ TEST_F(GraphicConverter, ExportIsTheDbTextByteForByteAndAgreesWithTheTransfer)
 
 TEST_F(GraphicConverter, ClearThenTransferBlanksThePanelAndAnAllWhiteExportIsZeros)
 {
-    ui->Button8->click();
+    LcdUi->Button8->click();
     const auto Bytes = Transferred();
     EXPECT_EQ(std::count(Bytes.begin(), Bytes.end(), 0), 504);
     QByteArray Expected;
@@ -160,19 +160,19 @@ TEST_F(GraphicConverter, APictureThatCannotBeReadIsReportedAndThePreviousOneKept
     ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
     Bad.write("BM this is not a bitmap");
     Bad.close();
-    const QImage Before = ui->Image1->Canvas().copy();
+    const QImage Before = LcdUi->Image1->Canvas().copy();
     TModalWatcher Boxes;
     Load(PathOf("bad.bmp"));
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_TRUE(Boxes.Seen[0].Text.startsWith("Cannot load picture")) << Boxes.Seen[0].Text.toStdString();
-    EXPECT_EQ(ui->Image1->Canvas(), Before);
+    EXPECT_EQ(LcdUi->Image1->Canvas(), Before);
 }
 
 TEST_F(GraphicConverter, TheShipReachesTheLcdModel)
 {
     Sim.PageShown(TSimulatedBench::TDevice::Lcd);
-    ui->Button9->click();
-    const QImage& Ship = ui->Image1->Canvas();
+    LcdUi->Button9->click();
+    const QImage& Ship = LcdUi->Image1->Canvas();
     for (int Y = 0; Y < 48; ++Y)
         for (int X = 0; X < 84; ++X)
             EXPECT_EQ(Sim.Lcd.PixelShown(X, Y), Ship.pixelColor(X, Y) == QColor(Qt::black)) << X << "," << Y;

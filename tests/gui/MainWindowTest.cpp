@@ -2,8 +2,16 @@
 #include "Main.h"
 #include "ModalWatcher.h"
 #include "ui_Main.h"
+#include "ui_DecoderPage.h"
+#include "ui_LcdPage.h"
+#include "ui_SpiPage.h"
+
+#include "decoder/page/DecoderPage.h"
+#include "lcd/page/LcdPage.h"
+#include "spi/page/SpiPage.h"
 
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "port/WindowsPortBackend.h"
 #include "support/SimWin32Api.h"
 #include "sim/SimulatedBench.h"
@@ -26,13 +34,11 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallPortBackend(&Sim.Bench);
-        Window = std::make_unique<TfrmMain>(&Sim);
+        Window = std::make_unique<TfrmMain>(Session, &Sim);
     }
     void TearDown() override
     {
         Window.reset();
-        InstallPortBackend(nullptr);
     }
     void ShowWindow()
     {
@@ -47,6 +53,7 @@ protected:
     int Page() const { return Window->ui->PageControl1->currentIndex(); }
 
     TSimulatedBench Sim;
+    TSession Session{Sim.Bench, Sim.Bench.Clock()};
     std::unique_ptr<TfrmMain> Window;
 };
 
@@ -57,19 +64,19 @@ TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
     EXPECT_EQ(Pages->tabText(0), "SPI");
     EXPECT_EQ(Pages->tabText(1), "Nokia");
     EXPECT_EQ(Pages->tabText(2), "VS1001K");
-    EXPECT_EQ(Pages->widget(0), Window->ui->TabSheet1);
-    EXPECT_EQ(Pages->widget(1), Window->ui->TabSheet3);
-    EXPECT_EQ(Pages->widget(2), Window->ui->TabSheet4);
+    EXPECT_EQ(Pages->widget(0), Window->SpiPage);
+    EXPECT_EQ(Pages->widget(1), Window->LcdPage);
+    EXPECT_EQ(Pages->widget(2), Window->DecoderPage);
     EXPECT_EQ(Page(), 0);
 
     const struct {
         QWidget* Sheet;
         std::vector<std::pair<QString, int>> Panels; // title, x
     } Expected[] = {
-        {Window->ui->TabSheet1,
+        {Window->SpiPage,
             {{"SPI Settings", 0}, {"Command Format", 145}, {"Command Set", 290}, {"Input Data", 435}}},
-        {Window->ui->TabSheet3, {{"LCD Settings", 0}, {"Font Generator", 145}, {"Graphic Converter", 290}}},
-        {Window->ui->TabSheet4, {{"VS1001 Settings", 0}, {"MP3", 145}}},
+        {Window->LcdPage, {{"LCD Settings", 0}, {"Font Generator", 145}, {"Graphic Converter", 290}}},
+        {Window->DecoderPage, {{"VS1001 Settings", 0}, {"MP3", 145}}},
     };
     for (const auto& Sheet : Expected) {
         const auto Panels = Sheet.Sheet->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
@@ -108,7 +115,7 @@ TEST_F(MainWindow, HasItsCaptionClientAreaMenuAndStatusLine)
     EXPECT_EQ(Texts(Window->ui->mnuHelp), QStringList{"&About..."});
     EXPECT_FALSE(Window->ui->mnuSave->isVisible());
     EXPECT_EQ(Window->ui->mnuSave->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
 }
 
 TEST_F(MainWindow, CtrlSDoesNothing)
@@ -129,7 +136,7 @@ TEST_F(MainWindow, PageGuardHoldsVs1001kExactlyWhilePlaybackRuns)
     ClickTab(2);
     ASSERT_EQ(Page(), 2) << "changing to VS1001K is never refused";
 
-    Window->Stopped = false;
+    Window->DecoderPage->Stopped = false;
     ClickTab(0);
     EXPECT_EQ(Page(), 2);
     ClickTab(1);
@@ -139,18 +146,18 @@ TEST_F(MainWindow, PageGuardHoldsVs1001kExactlyWhilePlaybackRuns)
     QTest::keyClick(Window->ui->PageControl1->tabBar(), Qt::Key_Left);
     EXPECT_EQ(Page(), 2);
 
-    Window->Stopped = true;
+    Window->DecoderPage->Stopped = true;
     ClickTab(0);
     EXPECT_EQ(Page(), 0);
 
-    Window->Stopped = false; // leaving the other pages is always allowed
+    Window->DecoderPage->Stopped = false; // leaving the other pages is always allowed
     ClickTab(1);
     EXPECT_EQ(Page(), 1);
     ClickTab(0);
     EXPECT_EQ(Page(), 0);
     ClickTab(2);
     EXPECT_EQ(Page(), 2);
-    Window->Stopped = true;
+    Window->DecoderPage->Stopped = true;
 }
 
 TEST_F(MainWindow, ChangingHandlerAllowsLeavingVs1001kOnlyWhenStopped)
@@ -162,12 +169,10 @@ TEST_F(MainWindow, ChangingHandlerAllowsLeavingVs1001kOnlyWhenStopped)
     } Cases[] = {{2, true, true}, {2, false, false}, {0, false, true}, {1, false, true}, {0, true, true}};
     for (const auto& Case : Cases) {
         Window->ui->PageControl1->setCurrentIndex(Case.From);
-        Window->Stopped = Case.Stopped;
-        bool AllowChange = true;
-        Window->PageControl1Changing(Window->ui->PageControl1, AllowChange);
-        EXPECT_EQ(AllowChange, Case.Allowed) << Case.From << " " << Case.Stopped;
+        Window->DecoderPage->Stopped = Case.Stopped;
+        EXPECT_EQ(Window->MayLeavePage(), Case.Allowed) << Case.From << " " << Case.Stopped;
     }
-    Window->Stopped = true;
+    Window->DecoderPage->Stopped = true;
 }
 
 TEST_F(MainWindow, StatusLineShowsTheLongPartOfTheNearestHint)
@@ -178,13 +183,13 @@ TEST_F(MainWindow, StatusLineShowsTheLongPartOfTheNearestHint)
         QCoreApplication::processEvents();
         return Window->ui->StatusBar1->currentMessage();
     };
-    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->btnSendByte), "Send data byte thru SPI from 'Data 1' field");
-    EXPECT_EQ(Window->ui->btnSendByte->toolTip(), "Send Data Byte");
-    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->radClockItem1), "Default Values")
+    EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->btnSendByte), "Send data byte thru SPI from 'Data 1' field");
+    EXPECT_EQ(Window->SpiPage->ui->btnSendByte->toolTip(), "Send Data Byte");
+    EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->radClockItem1), "Default Values")
         << "a control without a hint shows its group's";
-    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->Button5), "Insert Data Byte") << "a hint without a bar is whole";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->Button5), "Insert Data Byte") << "a hint without a bar is whole";
     Window->ui->PageControl1->setCurrentIndex(2);
-    EXPECT_EQ(StatusAfterMovingOnto(Window->ui->pnlMP3), "") << "no hint applies";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->DecoderPage->ui->pnlMP3), "") << "no hint applies";
 }
 
 TEST_F(MainWindow, EveryControlHasAnAccessibleName)
@@ -198,10 +203,10 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName)
             continue;
         EXPECT_FALSE(Control->accessibleName().isEmpty()) << Name.toStdString();
     }
-    EXPECT_EQ(Window->ui->TabSheet4->accessibleName(), "VS1001K");
-    EXPECT_EQ(Window->ui->labInputDataTitle->accessibleName(), "Input Data");
+    EXPECT_EQ(Window->DecoderPage->accessibleName(), "VS1001K");
+    EXPECT_EQ(Window->SpiPage->ui->labInputDataTitle->accessibleName(), "Input Data");
     EXPECT_EQ(Window->ui->MnuFile->accessibleName(), "File");
-    EXPECT_EQ(Window->ui->Panel4->accessibleName(), "Panel4");
+    EXPECT_EQ(Window->LcdPage->ui->Panel4->accessibleName(), "Panel4");
 }
 
 TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
@@ -211,11 +216,16 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
     System.Administrator = false;
     TTOKRIN_Driver Driver{System};
     TWindowsPortBackend Refusing{System, Driver};
-    InstallPortBackend(&Refusing);
+    TSystemMillisecondClock Clock;
+    TSession Refused(Refusing, Clock);
+    {
+        TModalWatcher StartUp; // the port's refusal is reported at start-up
+        Window = std::make_unique<TfrmMain>(Refused);
+    }
     ShowWindow();
 
     TModalWatcher Boxes;
-    QTest::mouseClick(Window->ui->btnSendByte, Qt::LeftButton);
+    QTest::mouseClick(Window->SpiPage->ui->btnSendByte, Qt::LeftButton);
     QTest::qWait(30);
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_EQ(Boxes.Seen[0].Text, "Privileged instruction");
@@ -223,10 +233,12 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
 
     ClickTab(1);
     EXPECT_EQ(Page(), 1) << "the window still answers";
-    InstallPortBackend(&Sim.Bench);
-    QTest::mouseClick(Window->ui->btnSendByte, Qt::LeftButton);
+    System.Administrator = true;
+    ASSERT_TRUE(OpenPortAccess(Refused));
+    QTest::mouseClick(Window->SpiPage->ui->btnSendByte, Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_EQ(Boxes.Seen.size(), 1u) << "with access the same handler runs";
+    Window.reset();
 }
 
 // Start-up against a simulated Windows whose driver cannot be installed.
@@ -236,32 +248,30 @@ TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedU
     System.Services["tokrin"] = {"C:\\Korvane\\tokrin.sys", true, false}; // left from an earlier run
     TTOKRIN_Driver Driver{System};
     TWindowsPortBackend Backend{System, Driver};
-    InstallPortBackend(&Backend);
+    TSystemMillisecondClock Clock;
+    TSession Session(Backend, Clock);
 
-    TfrmMain* Created = nullptr;
-    TModalWatcher Boxes([&] { return Created && Created->isVisible(); });
-    auto Window = std::make_unique<TfrmMain>();
-    Created = Window.get();
+    TModalWatcher Boxes;
+    auto Window = std::make_unique<TfrmMain>(Session);
     Window->show();
     QTest::qWait(30);
 
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_EQ(Boxes.Seen[0].Text, "Error, Port initialisation failed !");
     EXPECT_EQ(Boxes.Seen[0].Title, "Korvane2");
-    EXPECT_FALSE(Boxes.Seen[0].WindowVisible);
+    EXPECT_FALSE(Boxes.Seen[0].MainWindowShowing);
     EXPECT_TRUE(System.Services.empty()) << "the clean-up removed the old service";
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
 
     Window.reset();
     // The next start succeeds and shutdown gives everything back.
-    Window = std::make_unique<TfrmMain>();
+    Window = std::make_unique<TfrmMain>(Session);
     QTest::qWait(30);
     EXPECT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_TRUE(System.Services.count("tokrin"));
     Window.reset();
     EXPECT_TRUE(System.Services.empty());
     EXPECT_EQ(System.OpenHandleCount(), 0u);
-    InstallPortBackend(nullptr);
 }
 
 } // namespace

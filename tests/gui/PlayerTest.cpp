@@ -43,8 +43,8 @@ protected:
     void SetUp() override
     {
         TWindowOnBench::SetUp();
-        ui->PageControl1->setCurrentWidget(ui->TabSheet4);
-        ui->btnInitVS1010->click();
+        ui->PageControl1->setCurrentWidget(Window->DecoderPage);
+        DecoderUi->btnInitVS1010->click();
         Sim.Bench.Plug(&Probe);
         Probe.Clear();
         // Records how many stream bytes had gone out at each look at DREQ.
@@ -63,8 +63,8 @@ protected:
     void Play(const QString& Path, std::function<void()> AfterAccept = {})
     {
         TFileDialogAnswer Answer(Path, std::move(AfterAccept));
-        ui->btnSendMP3->click();
-        EXPECT_EQ(Answer.Title, "Open MP3 File");
+        DecoderUi->btnSendMP3->click();
+        EXPECT_EQ(Answer.Title(), "Open MP3 File");
     }
     static QByteArray Counting(int Size)
     {
@@ -92,10 +92,10 @@ TEST_F(Player, SendsBurstsOf32EachAfterItsOwnDreqWaitThenResetsTheChip)
     EXPECT_EQ(Probe.StreamBytes, Expected(Bytes));
     EXPECT_EQ(Looks, (std::vector<size_t>{0, 32, 64, 96}));
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
     EXPECT_EQ(ui->StatusBar1->currentMessage(), "Stop");
-    EXPECT_EQ(ui->Label12->text(), "0:00");
-    EXPECT_EQ(ui->Label13->text(), "---");
+    EXPECT_EQ(DecoderUi->Label12->text(), "0:00");
+    EXPECT_EQ(DecoderUi->Label13->text(), "---");
 }
 
 TEST_F(Player, AFullChunkIsOneReadOf256Bursts)
@@ -119,37 +119,33 @@ TEST_F(Player, StopDuringADreqWaitSendsTheBurstInHandAndNoMore)
     // DREQ high for two bursts, then low; Stop comes while waiting.
     Ready = [this](size_t Look) {
         if (Look == 5)
-            ui->btnStop->click();
+            DecoderUi->btnStop->click();
         return Look <= 2;
     };
     const QByteArray Bytes = Counting(300);
     Play(File("c.mp3", Bytes));
     EXPECT_EQ(Probe.StreamBytes, Expected(Bytes.left(96)));
-    EXPECT_TRUE(Window->Stopped);
-    EXPECT_EQ(ui->Label12->text(), "0:00");
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
+    EXPECT_EQ(DecoderUi->Label12->text(), "0:00");
 }
 
 TEST_F(Player, ThePageGuardHoldsOnlyWhileTheFilePlays)
 {
     std::vector<bool> AllowedDuringPlay;
     Ready = [&](size_t) {
-        bool Allow = true;
-        Window->PageControl1Changing(ui->PageControl1, Allow);
-        AllowedDuringPlay.push_back(Allow);
+        AllowedDuringPlay.push_back(Window->MayLeavePage());
         return true;
     };
     Play(File("d.mp3", Counting(64)));
     EXPECT_EQ(AllowedDuringPlay, (std::vector<bool>{false, false}));
-    bool Allow = false;
-    Window->PageControl1Changing(ui->PageControl1, Allow);
-    EXPECT_TRUE(Allow) << "after the playback the page may change at once";
+    EXPECT_TRUE(Window->MayLeavePage()) << "after the playback the page may change at once";
 }
 
 TEST_F(Player, AVolumeChangeTakesEffectBetweenBursts)
 {
     Ready = [this](size_t Look) {
         if (Look == 2)
-            ui->ScrVolLeft->setValue(20);
+            DecoderUi->ScrVolLeft->setValue(20);
         return true;
     };
     Play(File("e.mp3", Counting(96)));
@@ -163,14 +159,14 @@ TEST_F(Player, PlayPressedDuringAPlaybackRunsANestedOneAndBothFinish)
     const QByteArray Outer = Counting(96);
     const QByteArray Inner = QByteArray(40, char(0x5A));
     const QString InnerPath = File("inner.mp3", Inner);
-    std::unique_ptr<TFileDialogAnswer> InnerAnswer;
     Ready = [&](size_t Look) {
         if (Look == 2)
-            QMetaObject::invokeMethod(ui->btnSendMP3, &QPushButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(DecoderUi->btnSendMP3, &QPushButton::click, Qt::QueuedConnection);
         return true;
     };
-    // The inner dialog is answered only once the outer one has been.
-    Play(File("outer.mp3", Outer), [&] { InnerAnswer = std::make_unique<TFileDialogAnswer>(InnerPath); });
+    // The second dialog, the inner playback's, takes the second answer.
+    TFileDialogAnswer InnerAnswer(InnerPath);
+    Play(File("outer.mp3", Outer));
 
     // The inner playback runs in the outer one's wait before its third burst
     // and leaves Stopped set: the outer sends the burst in hand and finishes.
@@ -181,7 +177,7 @@ TEST_F(Player, PlayPressedDuringAPlaybackRunsANestedOneAndBothFinish)
     Expected.insert(Expected.end(), 2048, 0);
     EXPECT_EQ(Probe.StreamBytes, Expected);
     EXPECT_EQ(Probe.FrameTexts(), (std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1", "CE0 D/C0 02 00 00 04 CE1"}));
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
     EXPECT_EQ(ui->StatusBar1->currentMessage(), "Stop");
 }
 
@@ -195,7 +191,7 @@ TEST_F(Player, AFileThatCannotBeOpenedSendsNothingAndChangesNothing)
     EXPECT_TRUE(Boxes.Seen[0].Text.startsWith("Cannot open file"));
     EXPECT_TRUE(Probe.StreamBytes.empty());
     EXPECT_TRUE(Probe.Frames.empty());
-    EXPECT_TRUE(Window->Stopped);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
     EXPECT_EQ(ui->StatusBar1->currentMessage(), "before");
 }
 

@@ -27,25 +27,25 @@ protected:
     // "Init Port" with the chosen resting levels (Clock, Data, CE, Reset, D/C).
     void InitPort(std::array<int, 5> Levels)
     {
-        QGroupBox* Groups[] = {ui->radClock, ui->radData, ui->radChipEnable, ui->radReset, ui->radBSynch};
+        QGroupBox* Groups[] = {SpiUi->radClock, SpiUi->radData, SpiUi->radChipEnable, SpiUi->radReset, SpiUi->radBSynch};
         for (int I = 0; I < 5; ++I)
             SetItemIndex(Groups[I], Levels[static_cast<size_t>(I)]);
-        Click(ui->btnInitSPI);
+        Click(SpiUi->btnInitSPI);
     }
     void InitPortWithChipEnableHigh() { InitPort({0, 0, 1, 0, 0}); }
     void PlugProbe() { Sim.Bench.Plug(&Probe); }
     void SetData(QLineEdit* Field, const QString& Text) { Field->setText(Text); }
     void AddItem(int Type, const QString& Data1 = {}, const QString& Data2 = {})
     {
-        ui->cmbDataType->setCurrentIndex(Type);
-        SetData(ui->edtData1, Data1);
-        SetData(ui->edtData2, Data2);
-        Click(ui->btnAddDataByte);
+        SpiUi->cmbDataType->setCurrentIndex(Type);
+        SetData(SpiUi->edtData1, Data1);
+        SetData(SpiUi->edtData2, Data2);
+        Click(SpiUi->btnAddDataByte);
     }
     // Builds a data list of constants and reads, e.g. {"9F", "R3"}.
     void DataList(std::initializer_list<const char*> Items)
     {
-        Click(ui->Button6);
+        Click(SpiUi->Button6);
         for (const QString Item : Items) {
             if (Item.startsWith('R'))
                 AddItem(ReadXBytes, Item.mid(1));
@@ -55,50 +55,50 @@ protected:
     }
     QStringList Toggles() const
     {
-        return {ui->btnToggleClock->text(), ui->btnToggleData->text(), ui->btnToggleCE->text(),
-            ui->btnToggleReset->text(), ui->btnToggleBSynch->text()};
+        return {SpiUi->btnToggleClock->text(), SpiUi->btnToggleData->text(), SpiUi->btnToggleCE->text(),
+            SpiUi->btnToggleReset->text(), SpiUi->btnToggleBSynch->text()};
     }
     void AddCommand(const QString& Name, int Orientation, std::initializer_list<const char*> Items)
     {
         DataList(Items);
-        SetItemIndex(ui->radOrientation, Orientation);
-        ui->edtCommandName->setText(Name);
-        Click(ui->btnAddCommand);
+        SetItemIndex(SpiUi->radOrientation, Orientation);
+        SpiUi->edtCommandName->setText(Name);
+        Click(SpiUi->btnAddCommand);
     }
     void SelectCommand(int Row)
     {
-        QListWidget* List = ui->lstCommandList;
+        QListWidget* List = SpiUi->lstCommandList;
         QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(List->item(Row)).center());
     }
 };
 
 TEST_F(SpiPage, InitPortSetsTheChosenRestingLevelsAndTheToggleCaptions)
 {
-    PortOut(DataPort, 0xE0); // the unconnected bits are driven low too
+    PortOut(Sim.Bench, DataPort, 0xE0); // the unconnected bits are driven low too
     InitPort({0, 0, 0, 0, 0});
-    EXPECT_EQ(PortIn(DataPort), 0x00);
+    EXPECT_EQ(PortIn(Sim.Bench, DataPort), 0x00);
     EXPECT_EQ(Toggles(), (QStringList{"0", "0", "0", "0", "0"}));
 
     InitPort({1, 0, 1, 0, 0});
-    EXPECT_EQ(PortIn(DataPort), 0x09);
+    EXPECT_EQ(PortIn(Sim.Bench, DataPort), 0x09);
     EXPECT_EQ(Toggles(), (QStringList{"1", "0", "1", "0", "0"}));
 
     InitPort({0, 1, 0, 1, 1});
-    EXPECT_EQ(PortIn(DataPort), 0x16);
+    EXPECT_EQ(PortIn(Sim.Bench, DataPort), 0x16);
     EXPECT_EQ(Toggles(), (QStringList{"0", "1", "0", "1", "1"}));
 }
 
 TEST_F(SpiPage, ToggleButtonsInvertOneLineAndShowItsLevel)
 {
     InitPort({0, 0, 0, 0, 0});
-    const std::pair<QPushButton*, uint8_t> Buttons[] = {{ui->btnToggleClock, PinClock}, {ui->btnToggleData, PinData},
-        {ui->btnToggleCE, PinChipEnable}, {ui->btnToggleReset, PinReset}, {ui->btnToggleBSynch, PinDC}};
+    const std::pair<QPushButton*, uint8_t> Buttons[] = {{SpiUi->btnToggleClock, PinClock}, {SpiUi->btnToggleData, PinData},
+        {SpiUi->btnToggleCE, PinChipEnable}, {SpiUi->btnToggleReset, PinReset}, {SpiUi->btnToggleBSynch, PinDC}};
     for (const auto& [Button, Pin] : Buttons) {
         Click(Button);
-        EXPECT_EQ(PortIn(DataPort), 1u << Pin) << Pin;
+        EXPECT_EQ(PortIn(Sim.Bench, DataPort), 1u << Pin) << Pin;
         EXPECT_EQ(Button->text(), "1");
         Click(Button);
-        EXPECT_EQ(PortIn(DataPort), 0u);
+        EXPECT_EQ(PortIn(Sim.Bench, DataPort), 0u);
         EXPECT_EQ(Button->text(), "0");
     }
 }
@@ -107,47 +107,47 @@ TEST_F(SpiPage, SendFramesOneByteWithChipEnable)
 {
     InitPortWithChipEnableHigh();
     PlugProbe();
-    Click(ui->btnSendByte); // Data 1 empty sends 0x00
-    SetData(ui->edtData1, "A5");
-    Click(ui->btnSendByte);
+    Click(SpiUi->btnSendByte); // Data 1 empty sends 0x00
+    SetData(SpiUi->edtData1, "A5");
+    Click(SpiUi->btnSendByte);
     EXPECT_EQ(Probe.FrameTexts(), (std::vector<std::string>{"CE0 D/C0 00 CE1", "CE0 D/C0 A5 CE1"}));
     EXPECT_EQ(Probe.RisingEdges, 16u);
 
     Probe.Clear();
-    SetItemIndex(ui->radOrientation, 1);
-    SetData(ui->edtData1, "80");
-    Click(ui->btnSendByte);
+    SetItemIndex(SpiUi->radOrientation, 1);
+    SetData(SpiUi->edtData1, "80");
+    Click(SpiUi->btnSendByte);
     EXPECT_EQ(Probe.DataBits, (std::vector<bool>{0, 0, 0, 0, 0, 0, 0, 1}));
 
     // "Read X Byte(s)" and the variables still send Data 1.
     for (int Type : {ReadXBytes, VariableData1}) {
         Probe.Clear();
-        SetItemIndex(ui->radOrientation, 0);
-        ui->cmbDataType->setCurrentIndex(Type);
-        SetData(ui->edtData1, "3C");
-        Click(ui->btnSendByte);
+        SetItemIndex(SpiUi->radOrientation, 0);
+        SpiUi->cmbDataType->setCurrentIndex(Type);
+        SetData(SpiUi->edtData1, "3C");
+        Click(SpiUi->btnSendByte);
         EXPECT_EQ(Probe.FrameBytes(), std::vector<uint8_t>{0x3C});
     }
-    EXPECT_EQ(ui->lstDataOut->count(), 0);
+    EXPECT_EQ(SpiUi->lstDataOut->count(), 0);
 }
 
 TEST_F(SpiPage, SendWithReadByteAppendsTheByteReadInHex)
 {
     InitPortWithChipEnableHigh();
     PlugProbe();
-    ui->cmbDataType->setCurrentIndex(ReadByte);
-    Click(ui->btnSendByte);
+    SpiUi->cmbDataType->setCurrentIndex(ReadByte);
+    Click(SpiUi->btnSendByte);
     Probe.Clear();
     Probe.SerialOutRule = [](const TBusProbe& P) { return P.RisingEdges < 4; };
-    Click(ui->btnSendByte);
-    EXPECT_EQ(Lines(ui->lstDataOut), (QStringList{"FF", "F0"}));
+    Click(SpiUi->btnSendByte);
+    EXPECT_EQ(Lines(SpiUi->lstDataOut), (QStringList{"FF", "F0"}));
     ASSERT_EQ(Probe.Frames.size(), 1u);
     EXPECT_FALSE(Probe.Frames[0].Open) << "chip enable inverted back";
 
-    Click(ui->btnClear);
-    EXPECT_EQ(ui->lstDataOut->count(), 0);
-    Click(ui->btnClear);
-    EXPECT_EQ(ui->lstDataOut->count(), 0);
+    Click(SpiUi->btnClear);
+    EXPECT_EQ(SpiUi->lstDataOut->count(), 0);
+    Click(SpiUi->btnClear);
+    EXPECT_EQ(SpiUi->lstDataOut->count(), 0);
 }
 
 TEST_F(SpiPage, DataFieldsTakeOnlyHexDigitsInUpperCase)
@@ -163,7 +163,7 @@ TEST_F(SpiPage, DataFieldsTakeOnlyHexDigitsInUpperCase)
         {"abc", "AB"},
         {"Zz", ""},
     };
-    for (QLineEdit* Field : {ui->edtData1, ui->edtData2, ui->edtData3, ui->edtData4}) {
+    for (QLineEdit* Field : {SpiUi->edtData1, SpiUi->edtData2, SpiUi->edtData3, SpiUi->edtData4}) {
         for (const auto& [Typed, Shown] : Cases) {
             Field->clear();
             QTest::keyClicks(Field, Typed);
@@ -195,79 +195,79 @@ TEST_F(SpiPage, AddMakesItemsByDataType)
         {ReadXBytes, "00", "01", "R0100"},
     };
     for (const auto& Case : Cases) {
-        Click(ui->Button6);
-        ui->cmbDataType->setCurrentIndex(Case.Type);
-        SetData(ui->edtData1, Case.Data1);
-        SetData(ui->edtData2, Case.Data2);
-        Click(ui->btnAddDataByte);
-        EXPECT_EQ(Lines(ui->lstData), Case.Added ? QStringList{Case.Added} : QStringList{})
+        Click(SpiUi->Button6);
+        SpiUi->cmbDataType->setCurrentIndex(Case.Type);
+        SetData(SpiUi->edtData1, Case.Data1);
+        SetData(SpiUi->edtData2, Case.Data2);
+        Click(SpiUi->btnAddDataByte);
+        EXPECT_EQ(Lines(SpiUi->lstData), Case.Added ? QStringList{Case.Added} : QStringList{})
             << Case.Type << " " << Case.Data1 << " " << Case.Data2;
-        EXPECT_EQ(ui->edtData1->text(), Case.Data1) << "the fields keep their text";
-        EXPECT_EQ(ui->edtData2->text(), Case.Data2);
+        EXPECT_EQ(SpiUi->edtData1->text(), Case.Data1) << "the fields keep their text";
+        EXPECT_EQ(SpiUi->edtData2->text(), Case.Data2);
     }
 }
 
 TEST_F(SpiPage, InsertPutsTheConstantBeforeTheSelectedLineAndRemoveDeletesIt)
 {
     DataList({"01", "02"});
-    ui->cmbDataType->setCurrentIndex(VariableData3);
-    SetData(ui->edtData1, "7");
-    ui->lstData->setCurrentRow(-1);
-    Click(ui->Button5);
-    EXPECT_EQ(Lines(ui->lstData), (QStringList{"01", "02", "07"})) << "no selection appends";
-    ui->lstData->setCurrentRow(0);
-    SetData(ui->edtData1, "AA");
-    Click(ui->Button5);
-    EXPECT_EQ(Lines(ui->lstData), (QStringList{"AA", "01", "02", "07"}));
-    SetData(ui->edtData1, "");
-    Click(ui->Button5);
-    EXPECT_EQ(ui->lstData->count(), 4) << "empty Data 1 inserts nothing";
+    SpiUi->cmbDataType->setCurrentIndex(VariableData3);
+    SetData(SpiUi->edtData1, "7");
+    SpiUi->lstData->setCurrentRow(-1);
+    Click(SpiUi->Button5);
+    EXPECT_EQ(Lines(SpiUi->lstData), (QStringList{"01", "02", "07"})) << "no selection appends";
+    SpiUi->lstData->setCurrentRow(0);
+    SetData(SpiUi->edtData1, "AA");
+    Click(SpiUi->Button5);
+    EXPECT_EQ(Lines(SpiUi->lstData), (QStringList{"AA", "01", "02", "07"}));
+    SetData(SpiUi->edtData1, "");
+    Click(SpiUi->Button5);
+    EXPECT_EQ(SpiUi->lstData->count(), 4) << "empty Data 1 inserts nothing";
 
-    ui->lstData->setCurrentRow(2);
-    Click(ui->Button4);
-    EXPECT_EQ(Lines(ui->lstData), (QStringList{"AA", "01", "07"}));
-    ui->lstData->setCurrentRow(-1);
-    Click(ui->Button4);
-    EXPECT_EQ(ui->lstData->count(), 3) << "nothing selected, nothing removed";
-    Click(ui->Button6);
-    EXPECT_EQ(ui->lstData->count(), 0);
+    SpiUi->lstData->setCurrentRow(2);
+    Click(SpiUi->Button4);
+    EXPECT_EQ(Lines(SpiUi->lstData), (QStringList{"AA", "01", "07"}));
+    SpiUi->lstData->setCurrentRow(-1);
+    Click(SpiUi->Button4);
+    EXPECT_EQ(SpiUi->lstData->count(), 3) << "nothing selected, nothing removed";
+    Click(SpiUi->Button6);
+    EXPECT_EQ(SpiUi->lstData->count(), 0);
 }
 
 TEST_F(SpiPage, AddCommandRefusesSilentlyAndEmptiesTheEditorOnSuccess)
 {
     TModalWatcher Boxes;
     AddCommand("Read ID", 0, {"9F", "R3"});
-    ASSERT_EQ(Lines(ui->lstCommandList), QStringList{"Read ID"});
-    ASSERT_EQ(Window->CommandList->size(), 1u);
+    ASSERT_EQ(Lines(SpiUi->lstCommandList), QStringList{"Read ID"});
+    ASSERT_EQ(Window->SpiPage->CommandList().size(), 1u);
 
     const auto Refused = [&](const QString& Name, std::initializer_list<const char*> Items) {
         DataList(Items);
-        ui->edtCommandName->setText(Name);
-        Click(ui->btnAddCommand);
-        return ui->lstCommandList->count() == 1 && ui->edtCommandName->text() == Name;
+        SpiUi->edtCommandName->setText(Name);
+        Click(SpiUi->btnAddCommand);
+        return SpiUi->lstCommandList->count() == 1 && SpiUi->edtCommandName->text() == Name;
     };
     EXPECT_TRUE(Refused("READ id", {"01"})) << "names differing only in case";
     EXPECT_TRUE(Refused("", {"01"})) << "empty name";
     EXPECT_TRUE(Refused("Other", {})) << "empty data list";
 
     DataList({"06"});
-    ui->edtCommandName->setText("Write Enable");
-    ui->memDescription->setPlainText("Sets WEL\nbefore a program");
-    SetData(ui->edtData1, "06");
-    SetData(ui->edtData2, "01");
-    SetData(ui->edtData3, "33");
-    SetData(ui->edtData4, "44");
-    SetItemIndex(ui->radOrientation, 1);
-    Click(ui->btnAddCommand);
-    EXPECT_EQ(ui->lstCommandList->count(), 2);
-    EXPECT_EQ(Window->CommandList->back()->Description, "Sets WEL\r\nbefore a program");
-    EXPECT_EQ(Window->CommandList->back()->MSBFirst, 0);
-    for (QLineEdit* Emptied : {ui->edtCommandName, ui->edtData1, ui->edtData2})
+    SpiUi->edtCommandName->setText("Write Enable");
+    SpiUi->memDescription->setPlainText("Sets WEL\nbefore a program");
+    SetData(SpiUi->edtData1, "06");
+    SetData(SpiUi->edtData2, "01");
+    SetData(SpiUi->edtData3, "33");
+    SetData(SpiUi->edtData4, "44");
+    SetItemIndex(SpiUi->radOrientation, 1);
+    Click(SpiUi->btnAddCommand);
+    EXPECT_EQ(SpiUi->lstCommandList->count(), 2);
+    EXPECT_EQ(Window->SpiPage->CommandList().back()->Description, "Sets WEL\r\nbefore a program");
+    EXPECT_EQ(Window->SpiPage->CommandList().back()->MSBFirst, 0);
+    for (QLineEdit* Emptied : {SpiUi->edtCommandName, SpiUi->edtData1, SpiUi->edtData2})
         EXPECT_TRUE(Emptied->text().isEmpty()) << Emptied->objectName().toStdString();
-    EXPECT_TRUE(ui->memDescription->toPlainText().isEmpty());
-    EXPECT_EQ(ui->lstData->count(), 0);
-    EXPECT_EQ(ui->edtData3->text(), "33");
-    EXPECT_EQ(ui->edtData4->text(), "44");
+    EXPECT_TRUE(SpiUi->memDescription->toPlainText().isEmpty());
+    EXPECT_EQ(SpiUi->lstData->count(), 0);
+    EXPECT_EQ(SpiUi->edtData3->text(), "33");
+    EXPECT_EQ(SpiUi->edtData4->text(), "44");
     EXPECT_TRUE(Boxes.Seen.empty()) << "refusals say nothing";
 }
 
@@ -277,26 +277,26 @@ TEST_F(SpiPage, SelectingACommandLoadsItAndSendCommandUsesItsOwnBitOrder)
     InitPortWithChipEnableHigh();
     AddCommand("Msb", 0, {"01", "V4"});
     AddCommand("Lsb", 1, {"80"});
-    ui->memDescription->setPlainText("stale");
+    SpiUi->memDescription->setPlainText("stale");
 
     SelectCommand(1);
-    EXPECT_EQ(ui->edtCommandName->text(), "Lsb");
-    EXPECT_EQ(Lines(ui->lstData), QStringList{"80"});
-    EXPECT_EQ(ItemIndex(ui->radOrientation), 1);
-    EXPECT_TRUE(ui->memDescription->toPlainText().isEmpty());
+    EXPECT_EQ(SpiUi->edtCommandName->text(), "Lsb");
+    EXPECT_EQ(Lines(SpiUi->lstData), QStringList{"80"});
+    EXPECT_EQ(ItemIndex(SpiUi->radOrientation), 1);
+    EXPECT_TRUE(SpiUi->memDescription->toPlainText().isEmpty());
 
     SelectCommand(0);
-    EXPECT_EQ(ItemIndex(ui->radOrientation), 0);
-    SetItemIndex(ui->radOrientation, 1);
-    SetData(ui->edtData4, "C3");
+    EXPECT_EQ(ItemIndex(SpiUi->radOrientation), 0);
+    SetItemIndex(SpiUi->radOrientation, 1);
+    SetData(SpiUi->edtData4, "C3");
     PlugProbe();
-    Click(ui->btnSendCommand);
+    Click(SpiUi->btnSendCommand);
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 01 C3 CE1"});
 
     Probe.Clear();
     SelectCommand(1);
-    SetItemIndex(ui->radOrientation, 0);
-    Click(ui->btnSendCommand);
+    SetItemIndex(SpiUi->radOrientation, 0);
+    Click(SpiUi->btnSendCommand);
     ASSERT_EQ(Probe.Frames.size(), 1u);
     EXPECT_EQ(Probe.Frames[0].Bytes[0].LsbFirst, 0x80);
 }
@@ -306,21 +306,21 @@ TEST_F(SpiPage, RemoveAndSendCommandDoNothingWithoutASelection)
     InitPortWithChipEnableHigh();
     AddCommand("One", 0, {"01"});
     PlugProbe();
-    ui->lstCommandList->setCurrentRow(-1);
-    ui->lstCommandList->clearSelection();
+    SpiUi->lstCommandList->setCurrentRow(-1);
+    SpiUi->lstCommandList->clearSelection();
     const uint64_t Before = Sim.Bench.NowNs();
-    Click(ui->btnSendCommand);
-    Click(ui->btnRemoveCommand);
+    Click(SpiUi->btnSendCommand);
+    Click(SpiUi->btnRemoveCommand);
     EXPECT_EQ(Sim.Bench.NowNs(), Before) << "the port is not touched";
-    EXPECT_EQ(ui->lstCommandList->count(), 1);
+    EXPECT_EQ(SpiUi->lstCommandList->count(), 1);
 
     Window->show();
     SelectCommand(0);
-    Click(ui->btnRemoveCommand);
-    EXPECT_EQ(ui->lstCommandList->count(), 0);
-    EXPECT_TRUE(Window->CommandList->empty());
-    EXPECT_TRUE(ui->edtCommandName->text().isEmpty());
-    EXPECT_EQ(ui->lstData->count(), 0);
+    Click(SpiUi->btnRemoveCommand);
+    EXPECT_EQ(SpiUi->lstCommandList->count(), 0);
+    EXPECT_TRUE(Window->SpiPage->CommandList().empty());
+    EXPECT_TRUE(SpiUi->edtCommandName->text().isEmpty());
+    EXPECT_EQ(SpiUi->lstData->count(), 0);
 }
 
 // Times of the changes of one line in the bench trace.
@@ -341,10 +341,10 @@ TEST_F(SpiPage, BothSendsInvertChipEnableTwiceWithAMillisecondBetweenItAndTheDat
     Window->show();
     InitPortWithChipEnableHigh();
     AddCommand("Two", 0, {"12", "34"});
-    const std::function<void()> Sends[] = {[&] { Click(ui->btnSendDataList); },
+    const std::function<void()> Sends[] = {[&] { Click(SpiUi->btnSendDataList); },
         [&] {
             SelectCommand(0);
-            Click(ui->btnSendCommand);
+            Click(SpiUi->btnSendCommand);
         }};
     DataList({"12", "34"});
     for (const auto& Send : Sends) {
@@ -367,28 +367,28 @@ TEST_F(SpiPage, SendDataListDoesNothingWhenTheListIsEmpty)
 {
     InitPortWithChipEnableHigh();
     const uint64_t Before = Sim.Bench.NowNs();
-    Click(ui->btnSendDataList);
+    Click(SpiUi->btnSendDataList);
     EXPECT_EQ(Sim.Bench.NowNs(), Before);
 }
 
 TEST_F(SpiPage, ReadsRunTheGaugeAndFillInputDataFourWordsToALine)
 {
     InitPortWithChipEnableHigh();
-    QSignalSpy Progress(ui->Gauge, &QProgressBar::valueChanged);
+    QSignalSpy Progress(SpiUi->Gauge, &QProgressBar::valueChanged);
     DataList({"03", "00", "00", "00", "R5"});
-    Click(ui->btnSendDataList);
-    EXPECT_EQ(Lines(ui->lstDataOut), (QStringList{"FF FF FF FF ", "FF "}));
-    EXPECT_EQ(ui->Gauge->minimum(), 0);
-    EXPECT_EQ(ui->Gauge->maximum(), 4);
-    EXPECT_EQ(ui->Gauge->value(), 0);
+    Click(SpiUi->btnSendDataList);
+    EXPECT_EQ(Lines(SpiUi->lstDataOut), (QStringList{"FF FF FF FF ", "FF "}));
+    EXPECT_EQ(SpiUi->Gauge->minimum(), 0);
+    EXPECT_EQ(SpiUi->Gauge->maximum(), 4);
+    EXPECT_EQ(SpiUi->Gauge->value(), 0);
     QList<int> Values;
     for (const auto& Signal : Progress)
         Values << Signal.at(0).toInt();
     EXPECT_EQ(Values, (QList<int>{1, 2, 3, 4, 0}));
 
-    SetItemIndex(ui->radDataLength, 1);
-    Click(ui->btnSendDataList);
-    EXPECT_EQ(ui->lstDataOut->item(2)->text(), "FFFF FFFF FFFF FFFF ");
+    SetItemIndex(SpiUi->radDataLength, 1);
+    Click(SpiUi->btnSendDataList);
+    EXPECT_EQ(SpiUi->lstDataOut->item(2)->text(), "FFFF FFFF FFFF FFFF ");
 }
 
 // The flash on the bench, as a user would reach it from the page.
@@ -398,9 +398,9 @@ TEST_F(SpiPage, TalksToTheFlashOnTheBench)
     ASSERT_EQ(Sim.PluggedDevice(), TSimulatedBench::TDevice::SpiFlash);
     const auto Send = [&](std::initializer_list<const char*> Items) {
         DataList(Items);
-        Click(ui->btnSendDataList);
+        Click(SpiUi->btnSendDataList);
     };
-    const auto LastLine = [&] { return ui->lstDataOut->item(ui->lstDataOut->count() - 1)->text(); };
+    const auto LastLine = [&] { return SpiUi->lstDataOut->item(SpiUi->lstDataOut->count() - 1)->text(); };
 
     Send({"9F", "R3"});
     EXPECT_EQ(LastLine(), "EF 40 14 ");

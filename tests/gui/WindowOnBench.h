@@ -1,13 +1,17 @@
 #pragma once
 
 #include "Main.h"
+#include "ui_DecoderPage.h"
+#include "ui_LcdPage.h"
 #include "ui_Main.h"
+#include "ui_SpiPage.h"
 
-#include "lcd/NokiaGraphicFunctions.h"
-#include "port/EngineHost.h"
-#include "port/PortBackend.h"
-#include "support/BusProbe.h"
+#include "decoder/page/DecoderPage.h"
+#include "lcd/page/LcdPage.h"
+#include "port/Session.h"
 #include "sim/SimulatedBench.h"
+#include "spi/page/SpiPage.h"
+#include "support/BusProbe.h"
 
 #include <QListWidget>
 
@@ -15,25 +19,19 @@
 
 #include <memory>
 
-// The main window on the simulated bench, with a probe at hand. The frame
-// buffer is the program's one, so each test starts and ends it blank.
+// The main window on a session of its own over the simulated bench, with a
+// probe at hand and each page's form within reach.
 class TWindowOnBench : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LcdBuffer.fill(0);
-        InstallPortBackend(&Sim.Bench);
-        InstallMillisecondClock(&Sim.Bench.Clock());
-        Window = std::make_unique<TfrmMain>(&Sim);
+        Window = std::make_unique<TfrmMain>(Session, &Sim);
         ui = Window->ui.get();
+        SpiUi = Window->SpiPage->ui.get();
+        LcdUi = Window->LcdPage->ui.get();
+        DecoderUi = Window->DecoderPage->ui.get();
     }
-    void TearDown() override
-    {
-        Window.reset();
-        InstallMillisecondClock(nullptr);
-        InstallPortBackend(nullptr);
-        LcdBuffer.fill(0);
-    }
+    void TearDown() override { Window.reset(); }
     static QStringList Lines(const QListWidget* List)
     {
         QStringList Texts;
@@ -43,7 +41,11 @@ protected:
     }
 
     TSimulatedBench Sim;
+    TSession Session{Sim.Bench, Sim.Bench.Clock()};
     TBusProbe Probe;
     std::unique_ptr<TfrmMain> Window;
     Ui::TfrmMain* ui = nullptr;
+    Ui::TSpiPage* SpiUi = nullptr;
+    Ui::TLcdPage* LcdUi = nullptr;
+    Ui::TDecoderPage* DecoderUi = nullptr;
 };
