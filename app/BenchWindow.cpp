@@ -1,12 +1,12 @@
 #include "BenchWindow.h"
 
 #include "DecoderView.h"
-#include "widgets/FileChoice.h"
 #include "FlashView.h"
-#include "widgets/HandlerEdge.h"
 #include "KorvaneIcon.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"
+#include "widgets/FileChoice.h"
+#include "widgets/HandlerEdge.h"
 
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"

@@ -1,8 +1,8 @@
 #include "FlashView.h"
 
+#include "HexView.h"
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
-#include "HexView.h"
 
 #include "sim/Bench.h"
 #include "sim/SpiFlash.h"
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 
 namespace {
 const QString ImageFilter = QStringLiteral("Flash image (*.bin);;All files (*)");

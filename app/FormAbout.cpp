@@ -1,13 +1,13 @@
 #include "FormAbout.h"
 
 #include "Accessibility.h"
-#include "widgets/FormFace.h"
-#include "widgets/HandlerEdge.h"
 #include "KorvaneIcon.h"
 #include "ShellOpen.h"
 #include "VersionData.h"
 #include "VersionInfo.h"
 #include "ui_FormAbout.h"
+#include "widgets/FormFace.h"
+#include "widgets/HandlerEdge.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "FormSchematic.h"
 
 #include "Accessibility.h"
-#include "widgets/FormFace.h"
-#include "widgets/HandlerEdge.h"
 #include "SchematicPicture.h"
 #include "ui_FormSchematic.h"
+#include "widgets/FormFace.h"
+#include "widgets/HandlerEdge.h"
 
 #include <QPixmap>
 

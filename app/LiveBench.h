@@ -9,8 +9,8 @@ class TTraceSink;
 class TPcmSink;
 
 // The simulated bench as the program runs it: paced to the wall clock, its
-// sound on the speakers, and optionally a trace and a sound file. While the port is idle the bench follows the wall clock, so a
-// sine test goes on sounding.
+// sound on the speakers, and optionally a trace and a sound file. While the port is idle the bench follows the wall
+// clock, so a sine test goes on sounding.
 class TLiveBench {
 public:
     TLiveBench(TSimulatedBench& Sim, TTraceSink* Trace, TPcmSink* SoundFile);

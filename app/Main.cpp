@@ -76,9 +76,8 @@ void TfrmMain::AddPages()
     connect(SpiPage, &TSpiPage::CommandSetOpened, this, [this](const QString& FileName) {
         setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(ApplicationTitle), FileName));
     });
-    connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1, [this](const QString& Text) {
-        ui->StatusBar1->showMessage(Text);
-    });
+    connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1,
+        [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
 }
 
 void TfrmMain::ApplyFormSettings()

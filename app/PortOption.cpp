@@ -1,7 +1,7 @@
 #include "PortOption.h"
 
-#include "port/SystemPorts.h"
 #include "port/PortBackend.h"
+#include "port/SystemPorts.h"
 
 namespace {
 const QString SimName = QStringLiteral("sim");

@@ -2,8 +2,8 @@
 #include "BenchWindow.h"
 #include "FormAbout.h"
 #include "FormSchematic.h"
-#include "PortOption.h"
 #include "LiveBench.h"
+#include "PortOption.h"
 #include "VersionInfo.h"
 #include "WavFileSink.h"
 

@@ -63,7 +63,8 @@ void LcdLine(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2,
     }
 }
 
-void LcdRectangle(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode)
+void LcdRectangle(
+    TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode)
 {
     LcdLine(Buffer, X1, Y1, X2, Y1, OutlineMode);
     LcdLine(Buffer, X2, Y1, X2, Y2, OutlineMode);
@@ -79,8 +80,8 @@ void LcdRectangle(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_
 namespace {
 
 template <size_t N>
-void DrawGlyph(TLcdBuffer& Buffer,
-    const std::array<uint8_t, N>& Font, int Columns, int Rows, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code)
+void DrawGlyph(TLcdBuffer& Buffer, const std::array<uint8_t, N>& Font, int Columns, int Rows, uint8_t X, uint8_t Y,
+    uint8_t Mode, uint8_t Code)
 {
     if (Code >= N / Columns)
         return;

@@ -15,7 +15,8 @@ using TLcdBuffer = std::array<uint8_t, LcdBufferSize>;
 // are clamped onto its last column or row; sums wrap modulo 256.
 void LcdSetPixel(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode);
 void LcdLine(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t Mode);
-void LcdRectangle(TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode);
+void LcdRectangle(
+    TLcdBuffer& Buffer, uint8_t X1, uint8_t Y1, uint8_t X2, uint8_t Y2, uint8_t OutlineMode, uint8_t FillMode);
 // Glyphs draw only their set bits. Codes above 127 are blank.
 void LcdDrawChar(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code);
 void LcdDrawSmallChar(TLcdBuffer& Buffer, uint8_t X, uint8_t Y, uint8_t Mode, uint8_t Code);

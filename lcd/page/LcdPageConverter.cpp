@@ -60,8 +60,8 @@ void TLcdPage::TransferPicture()
 
 void TLcdPage::ExportPicture()
 {
-    const QString Path = ChosenFile(
-        Dialogs.SaveAs, QStringLiteral("Export Bitmap As Text"), QStringLiteral("Text File (*.txt)"), QStringLiteral("txt"));
+    const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Export Bitmap As Text"),
+        QStringLiteral("Text File (*.txt)"), QStringLiteral("txt"));
     if (Path.isEmpty())
         return;
     WriteWholeFile(Path, QByteArray::fromStdString(DbExportText(PictureBytes(ui->Image1->Canvas()))));

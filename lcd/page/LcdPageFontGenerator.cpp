@@ -139,8 +139,8 @@ void TLcdPage::SendTextToLcd()
 
 void TLcdPage::ExportFont()
 {
-    const QString Path = ChosenFile(
-        Dialogs.SaveAs, QStringLiteral("Export Font As Text"), QStringLiteral("Text File (*.txt)"), QStringLiteral("txt"));
+    const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Export Font As Text"),
+        QStringLiteral("Text File (*.txt)"), QStringLiteral("txt"));
     if (Path.isEmpty())
         return;
     WriteWholeFile(Path, QByteArray::fromStdString(FontExportText(CustomFont, FontGridColumns)));

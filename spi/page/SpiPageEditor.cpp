@@ -185,8 +185,8 @@ void TSpiPage::SaveCommandSetAs()
 
 void TSpiPage::OpenCommandSet()
 {
-    const QString Path = ChosenFile(
-        Dialogs.Open, QStringLiteral("Open Command File"), QStringLiteral("Command File (*.cms)"), QStringLiteral("cms"));
+    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open Command File"),
+        QStringLiteral("Command File (*.cms)"), QStringLiteral("cms"));
     if (Path.isEmpty())
         return;
     // The current set goes only once the new one is known to be good.

@@ -85,8 +85,8 @@ TEST_F(BenchWindow, TheViewMenuOpensItAfterSchematics)
 
 TEST_F(BenchWindow, APinnedDeviceStaysPluggedWhateverThePage)
 {
-    const std::pair<QWidget*, TDevice> Pages[]
-        = {{Window->SpiPage, TDevice::SpiFlash}, {Window->LcdPage, TDevice::Lcd}, {Window->DecoderPage, TDevice::Decoder}};
+    const std::pair<QWidget*, TDevice> Pages[] = {
+        {Window->SpiPage, TDevice::SpiFlash}, {Window->LcdPage, TDevice::Lcd}, {Window->DecoderPage, TDevice::Decoder}};
     Bench->cmbDevice->setCurrentText("LCD");
     for (const auto& [Page, Device] : Pages) {
         ui->PageControl1->setCurrentWidget(Page);

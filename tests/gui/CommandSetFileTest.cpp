@@ -1,9 +1,9 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
 #include "ModalWatcher.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/RadioGroup.h"
 
 #include "port/ParallelPortFunctions.h"
 #include "sim/SimulatedBench.h"

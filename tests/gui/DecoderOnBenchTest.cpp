@@ -1,8 +1,8 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/RadioGroup.h"
 
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"

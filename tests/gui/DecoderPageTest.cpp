@@ -1,7 +1,7 @@
 #include "Main.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/RadioGroup.h"
 
 #include "decoder/DecoderTransactions.h"
 #include "port/ParallelPortFunctions.h"
@@ -81,7 +81,8 @@ TEST_F(DecoderPage, VolumeBarsWriteBothChannelsAndShowTheAttenuation)
             if (Locale.language() == QLocale::German)
                 Expected.replace('.', ',');
             EXPECT_EQ(DecoderUi->labVolLeft->text(), Expected);
-            EXPECT_EQ(DecoderUi->labVolRight->text(), QString(Locale.language() == QLocale::German ? "-1,5 db" : "-1.5 db"));
+            EXPECT_EQ(
+                DecoderUi->labVolRight->text(), QString(Locale.language() == QLocale::German ? "-1,5 db" : "-1.5 db"));
             char Frame[40];
             std::snprintf(Frame, sizeof Frame, "CE0 D/C0 02 0B %02X 03 CE1", Case.Position);
             EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{Frame}) << Case.Position;

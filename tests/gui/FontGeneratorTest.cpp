@@ -1,15 +1,15 @@
 #include "FileDialogAnswer.h"
-#include "widgets/ImageView.h"
 #include "Main.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/ImageView.h"
+#include "widgets/RadioGroup.h"
 
 #include "lcd/Character.h"
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
+#include "support/BusProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,7 +30,8 @@ protected:
     // Presses the cell's middle with the given button.
     void Press(int Column, int Row, Qt::MouseButton Button = Qt::LeftButton)
     {
-        Window->LcdPage->PressGridCell(Button, Column * (Window->LcdPage->CellWidth() + 1) + Window->LcdPage->CellWidth() / 2,
+        Window->LcdPage->PressGridCell(Button,
+            Column * (Window->LcdPage->CellWidth() + 1) + Window->LcdPage->CellWidth() / 2,
             Row * (Window->LcdPage->CellHeight() + 1) + Window->LcdPage->CellHeight() / 2);
     }
     bool CellShownSet(int Column, int Row)

@@ -1,15 +1,15 @@
 #include "FileDialogAnswer.h"
-#include "widgets/ImageView.h"
 #include "Main.h"
 #include "ModalWatcher.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/ImageView.h"
 
 #include "lcd/GraphicConverter.h"
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
+#include "support/BusProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
-#include "widgets/ImageView.h"
 #include "LcdPanelView.h"
 #include "Main.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/ImageView.h"
+#include "widgets/RadioGroup.h"
 
 #include "lcd/NokiaGraphicFunctions.h"
 #include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
 #include "sim/SimulatedBench.h"
+#include "support/BusProbe.h"
 
 #include <QTest>
 
@@ -133,9 +133,11 @@ TEST_F(LcdPage, TransferSendsTheAddressThenTheBufferAndTheModelHoldsIt)
     Sim.PageShown(TSimulatedBench::TDevice::Lcd);
     LcdUi->Button1->click();
     LcdUi->Button14->click();
-    EXPECT_TRUE(std::equal(Window->LcdPage->FrameBuffer().begin(), Window->LcdPage->FrameBuffer().end(), Sim.Lcd.Ram().begin()));
+    EXPECT_TRUE(std::equal(
+        Window->LcdPage->FrameBuffer().begin(), Window->LcdPage->FrameBuffer().end(), Sim.Lcd.Ram().begin()));
     LcdUi->Button13->click();
-    EXPECT_TRUE(std::equal(Window->LcdPage->FrameBuffer().begin(), Window->LcdPage->FrameBuffer().end(), Sim.Lcd.Ram().begin()));
+    EXPECT_TRUE(std::equal(
+        Window->LcdPage->FrameBuffer().begin(), Window->LcdPage->FrameBuffer().end(), Sim.Lcd.Ram().begin()));
     LcdUi->btnClearDisplay->click();
     EXPECT_TRUE(std::all_of(Sim.Lcd.Ram().begin(), Sim.Lcd.Ram().end(), [](uint8_t B) { return B == 0; }));
 }

@@ -1,9 +1,9 @@
 #include "Hints.h"
 #include "Main.h"
 #include "ModalWatcher.h"
-#include "ui_Main.h"
 #include "ui_DecoderPage.h"
 #include "ui_LcdPage.h"
+#include "ui_Main.h"
 #include "ui_SpiPage.h"
 
 #include "decoder/page/DecoderPage.h"
@@ -13,8 +13,8 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/WindowsPortBackend.h"
-#include "support/SimWin32Api.h"
 #include "sim/SimulatedBench.h"
+#include "support/SimWin32Api.h"
 
 #include <QFileDialog>
 #include <QGroupBox>
@@ -32,14 +32,8 @@ namespace {
 // The main window on the simulated bench.
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Window = std::make_unique<TfrmMain>(Session, &Sim);
-    }
-    void TearDown() override
-    {
-        Window.reset();
-    }
+    void SetUp() override { Window = std::make_unique<TfrmMain>(Session, &Sim); }
+    void TearDown() override { Window.reset(); }
     void ShowWindow()
     {
         Window->show();
@@ -73,8 +67,7 @@ TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
         QWidget* Sheet;
         std::vector<std::pair<QString, int>> Panels; // title, x
     } Expected[] = {
-        {Window->SpiPage,
-            {{"SPI Settings", 0}, {"Command Format", 145}, {"Command Set", 290}, {"Input Data", 435}}},
+        {Window->SpiPage, {{"SPI Settings", 0}, {"Command Format", 145}, {"Command Set", 290}, {"Input Data", 435}}},
         {Window->LcdPage, {{"LCD Settings", 0}, {"Font Generator", 145}, {"Graphic Converter", 290}}},
         {Window->DecoderPage, {{"VS1001 Settings", 0}, {"MP3", 145}}},
     };
@@ -187,7 +180,8 @@ TEST_F(MainWindow, StatusLineShowsTheLongPartOfTheNearestHint)
     EXPECT_EQ(Window->SpiPage->ui->btnSendByte->toolTip(), "Send Data Byte");
     EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->radClockItem1), "Default Values")
         << "a control without a hint shows its group's";
-    EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->Button5), "Insert Data Byte") << "a hint without a bar is whole";
+    EXPECT_EQ(StatusAfterMovingOnto(Window->SpiPage->ui->Button5), "Insert Data Byte")
+        << "a hint without a bar is whole";
     Window->ui->PageControl1->setCurrentIndex(2);
     EXPECT_EQ(StatusAfterMovingOnto(Window->DecoderPage->ui->pnlMP3), "") << "no hint applies";
 }

@@ -1,14 +1,14 @@
 #include "Main.h"
 #include "ModalWatcher.h"
-#include "widgets/RadioGroup.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+#include "widgets/RadioGroup.h"
 
 #include "port/EngineHost.h"
 #include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
 #include "sim/Lines.h"
 #include "sim/SimulatedBench.h"
+#include "support/BusProbe.h"
 
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -27,7 +27,8 @@ protected:
     // "Init Port" with the chosen resting levels (Clock, Data, CE, Reset, D/C).
     void InitPort(std::array<int, 5> Levels)
     {
-        QGroupBox* Groups[] = {SpiUi->radClock, SpiUi->radData, SpiUi->radChipEnable, SpiUi->radReset, SpiUi->radBSynch};
+        QGroupBox* Groups[]
+            = {SpiUi->radClock, SpiUi->radData, SpiUi->radChipEnable, SpiUi->radReset, SpiUi->radBSynch};
         for (int I = 0; I < 5; ++I)
             SetItemIndex(Groups[I], Levels[static_cast<size_t>(I)]);
         Click(SpiUi->btnInitSPI);
@@ -91,8 +92,9 @@ TEST_F(SpiPage, InitPortSetsTheChosenRestingLevelsAndTheToggleCaptions)
 TEST_F(SpiPage, ToggleButtonsInvertOneLineAndShowItsLevel)
 {
     InitPort({0, 0, 0, 0, 0});
-    const std::pair<QPushButton*, uint8_t> Buttons[] = {{SpiUi->btnToggleClock, PinClock}, {SpiUi->btnToggleData, PinData},
-        {SpiUi->btnToggleCE, PinChipEnable}, {SpiUi->btnToggleReset, PinReset}, {SpiUi->btnToggleBSynch, PinDC}};
+    const std::pair<QPushButton*, uint8_t> Buttons[]
+        = {{SpiUi->btnToggleClock, PinClock}, {SpiUi->btnToggleData, PinData}, {SpiUi->btnToggleCE, PinChipEnable},
+            {SpiUi->btnToggleReset, PinReset}, {SpiUi->btnToggleBSynch, PinDC}};
     for (const auto& [Button, Pin] : Buttons) {
         Click(Button);
         EXPECT_EQ(PortIn(Sim.Bench, DataPort), 1u << Pin) << Pin;

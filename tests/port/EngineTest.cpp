@@ -1,6 +1,6 @@
-#include "port/Session.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "support/BusProbe.h"
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Without access a port instruction would be a segmentation fault; the
@@ -32,8 +31,16 @@ TEST(LinuxBackends, PortNamesChooseTheBackend)
         const char* Name;
         bool Known;
     } Cases[] = {
-        {"parport0", true}, {"/dev/parport12", true}, {"0x378", true}, {"0X3bc", true}, {"0xFFFF", true},
-        {"parport", false}, {"/dev/lp0", false},      {"0x", false},   {"0x12345", false}, {"378", false},
+        {"parport0", true},
+        {"/dev/parport12", true},
+        {"0x378", true},
+        {"0X3bc", true},
+        {"0xFFFF", true},
+        {"parport", false},
+        {"/dev/lp0", false},
+        {"0x", false},
+        {"0x12345", false},
+        {"378", false},
         {"", false},
     };
     for (const auto& Case : Cases) {

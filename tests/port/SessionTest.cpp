@@ -1,8 +1,8 @@
+#include "port/Session.h"
 #include "decoder/DecoderControl.h"
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
-#include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "support/BusProbe.h"
 

@@ -1,7 +1,7 @@
 #include "ExpectPrivilegedInstruction.h"
 #include "port/ParallelPortFunctions.h"
-#include "port/WindowsPortBackend.h"
 #include "port/Session.h"
+#include "port/WindowsPortBackend.h"
 #include "support/SimWin32Api.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "sim/Bench.h"
-#include "port/Session.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
-#include "support/BusProbe.h"
+#include "port/Session.h"
 #include "sim/Lines.h"
+#include "support/BusProbe.h"
 
 #include <gtest/gtest.h>
 

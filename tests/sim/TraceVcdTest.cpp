@@ -1,9 +1,9 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
-#include "support/BusProbe.h"
 #include "sim/Lines.h"
 #include "sim/VcdWriter.h"
+#include "support/BusProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,7 @@ struct TVcd {
 
 class TraceFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Bench.Plug(&Probe);
-    }
+    void SetUp() override { Bench.Plug(&Probe); }
     TBench Bench;
     TBusProbe Probe;
 };

@@ -4,12 +4,12 @@
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
-#include "support/BusProbe.h"
 #include "sim/Pcd8544.h"
 #include "sim/SpiFlash.h"
 #include "sim/TraceDecoder.h"
 #include "sim/VcdWriter.h"
 #include "sim/Vs1001.h"
+#include "support/BusProbe.h"
 #include "support/ModelTap.h"
 
 #include <gtest/gtest.h>
