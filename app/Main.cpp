@@ -11,6 +11,7 @@
 #include "lcd/page/LcdPage.h"
 #include "sim/SimulatedBench.h"
 #include "spi/page/SpiPage.h"
+#include "widgets/DialogAnswers.h"
 #include "widgets/FormFace.h"
 #include "widgets/HandlerEdge.h"
 
@@ -167,13 +168,13 @@ void TfrmMain::ShowBenchWindow()
 void TfrmMain::ShowSchematic()
 {
     if (frmSchematic)
-        frmSchematic->exec();
+        ExecModal(*frmSchematic);
 }
 
 void TfrmMain::ShowAbout()
 {
     if (frmAbout)
-        frmAbout->exec();
+        ExecModal(*frmAbout);
 }
 
 bool TfrmMain::MayLeavePage() const

@@ -1,5 +1,7 @@
 #include "DialogAnswers.h"
 
+#include <QDialog>
+
 namespace {
 TDialogAnswers* InForce = nullptr;
 }
@@ -35,4 +37,13 @@ QString TDialogAnswers::TakeNextFile()
     if (Answer.Chosen)
         Answer.Chosen();
     return Answer.Path;
+}
+
+int ExecModal(QDialog& Dialog)
+{
+    if (TDialogAnswers* Answers = TDialogAnswers::Current()) {
+        Answers->ModalDialogs.push_back(Dialog.windowTitle());
+        return QDialog::Rejected;
+    }
+    return Dialog.exec();
 }

@@ -12,7 +12,10 @@
 // lives, a message box is recorded (by it and every one it was made inside)
 // and taken as OK at once, and a file dialog takes the next path set here or
 // further out (an empty path, or none, cancels) and records what it would have
-// shown. Without one, boxes and dialogs open as usual.
+// shown. A modal dialog is recorded by its title and closed at once, as
+// with Esc. Without one, boxes and dialogs open as usual.
+class QDialog;
+
 class TDialogAnswers {
 public:
     struct TBox {
@@ -35,6 +38,7 @@ public:
 
     std::vector<TBox> Boxes;
     std::vector<TFileDialog> FileDialogs;
+    std::vector<QString> ModalDialogs;
 
     // The answers in force, or nullptr. A test seam: the only place that
     // reads it is where a box or a file dialog would open.
@@ -50,3 +54,7 @@ private:
     std::deque<TFileAnswer> Files;
     TDialogAnswers* Outer;
 };
+
+// Shows a dialog modally and returns its result; answered at once while a
+// TDialogAnswers lives.
+int ExecModal(QDialog& Dialog);

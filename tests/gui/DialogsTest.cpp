@@ -8,9 +8,10 @@
 #include "ui_FormAbout.h"
 #include "ui_FormSchematic.h"
 #include "ui_Main.h"
+#include "widgets/DialogAnswers.h"
 
 #include <QTest>
-#include <QTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -104,21 +105,6 @@ TEST(AboutTexts, TheBuiltInVersionDataIsTheProjectsVersion)
     EXPECT_NE(Texts.Company, "Label4");
 }
 
-// Runs Action once the dialog's own event loop is running.
-void WhenShown(QDialog& Dialog, std::function<void()> Action)
-{
-    auto* Timer = new QTimer(&Dialog);
-    auto Seen = std::make_shared<int>(0);
-    QObject::connect(Timer, &QTimer::timeout, [&Dialog, Timer, Seen, Action] {
-        if (!Dialog.isVisible() || ++*Seen < 2)
-            return;
-        Timer->stop();
-        Timer->deleteLater();
-        Action();
-    });
-    Timer->start(5);
-}
-
 TEST(AboutDialog, FillsItsLabelsEachTimeItIsShown)
 {
     TFakeVersionApi Api;
@@ -129,8 +115,9 @@ TEST(AboutDialog, FillsItsLabelsEachTimeItIsShown)
     EXPECT_FALSE(About.isVisible());
 
     for (int Time = 1; Time <= 2; ++Time) {
-        WhenShown(About, [&] { QTest::mouseClick(About.ui->btnOk, Qt::LeftButton); });
-        About.exec();
+        About.open();
+        QTest::mouseClick(About.ui->btnOk, Qt::LeftButton);
+        EXPECT_FALSE(About.isVisible());
         EXPECT_EQ(Api.SizeQueries, Time);
         EXPECT_EQ(About.ui->Label1->text(), "Korvane2");
         EXPECT_EQ(About.ui->Label2->text(), "Version 2.0.0.1");
@@ -144,8 +131,8 @@ TEST(AboutDialog, KeepsLabel1ToLabel4WithoutVersionInformation)
     TFakeVersionApi Api;
     Api.Size = 0;
     TfrmAbout About(Api);
-    WhenShown(About, [&] { About.reject(); });
-    About.exec();
+    About.open();
+    About.reject();
     EXPECT_EQ(About.ui->Label1->text(), "Label1");
     EXPECT_EQ(About.ui->Label2->text(), "Label2");
     EXPECT_EQ(About.ui->Label3->text(), "Label3");
@@ -164,11 +151,9 @@ TEST(AboutDialog, TheLinkOpensItsOwnText)
     TfrmAbout About(Api);
     InstallShellOpen(&RecordOpen);
     Opened.clear();
-    WhenShown(About, [&] {
-        QTest::mouseClick(About.ui->labURL, Qt::LeftButton);
-        About.reject();
-    });
-    About.exec();
+    About.open();
+    QTest::mouseClick(About.ui->labURL, Qt::LeftButton);
+    About.reject();
     InstallShellOpen(nullptr);
     EXPECT_FALSE(About.ui->labURL->text().isEmpty());
     EXPECT_EQ(Opened, About.ui->labURL->text());
@@ -181,8 +166,11 @@ TEST(Dialogs, EscapeClosesEither)
     TfrmAbout About(Api);
     TfrmSchematic Schematic;
     for (QDialog* Dialog : {static_cast<QDialog*>(&About), static_cast<QDialog*>(&Schematic)}) {
-        WhenShown(*Dialog, [Dialog] { QTest::keyClick(Dialog, Qt::Key_Escape); });
-        EXPECT_EQ(Dialog->exec(), QDialog::Rejected);
+        QSignalSpy Finished(Dialog, &QDialog::finished);
+        Dialog->open();
+        QTest::keyClick(Dialog, Qt::Key_Escape);
+        ASSERT_EQ(Finished.size(), 1);
+        EXPECT_EQ(Finished.front().front().toInt(), QDialog::Rejected);
         EXPECT_FALSE(Dialog->isVisible());
     }
 }
@@ -213,20 +201,10 @@ TEST(MainMenu, ShowsTheDialogsModally)
     TfrmAbout About(Api);
     TfrmSchematic Schematic;
     Main.AttachDialogs(&About, &Schematic);
-    bool WasModal = false;
-    WhenShown(About, [&] {
-        WasModal = About.isModal() && QApplication::activeModalWidget() == &About;
-        About.reject();
-    });
+    TDialogAnswers Answers;
     Main.ui->mnuAbout->trigger();
-    EXPECT_TRUE(WasModal);
-    WasModal = false;
-    WhenShown(Schematic, [&] {
-        WasModal = QApplication::activeModalWidget() == &Schematic;
-        QTest::mouseClick(Schematic.ui->btnClose, Qt::LeftButton);
-    });
     Main.ui->mnuSchematics->trigger();
-    EXPECT_TRUE(WasModal);
+    EXPECT_EQ(Answers.ModalDialogs, (std::vector<QString>{"About Korvane2", "Schematic"}));
     EXPECT_FALSE(Schematic.isVisible());
 }
 

@@ -117,7 +117,6 @@ TEST_F(MainWindow, CtrlSDoesNothing)
     const int Before = Page();
     TModalWatcher Boxes;
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
-    QTest::qWait(20);
     EXPECT_TRUE(Boxes.Seen.empty());
     EXPECT_EQ(Page(), Before);
     EXPECT_TRUE(Window->isVisible());
@@ -220,7 +219,6 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
 
     TModalWatcher Boxes;
     QTest::mouseClick(Window->SpiPage->ui->btnSendByte, Qt::LeftButton);
-    QTest::qWait(30);
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_EQ(Boxes.Seen[0].Text, "Privileged instruction");
     EXPECT_EQ(Boxes.Seen[0].Title, "Korvane2");
@@ -230,7 +228,6 @@ TEST_F(MainWindow, AnErrorRaisedInAHandlerIsShownAndTheWindowStaysUsable)
     System.Administrator = true;
     ASSERT_TRUE(OpenPortAccess(Refused));
     QTest::mouseClick(Window->SpiPage->ui->btnSendByte, Qt::LeftButton);
-    QTest::qWait(30);
     EXPECT_EQ(Boxes.Seen.size(), 1u) << "with access the same handler runs";
     Window.reset();
 }
@@ -248,7 +245,6 @@ TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedU
     TModalWatcher Boxes;
     auto Window = std::make_unique<TfrmMain>(Session);
     Window->show();
-    QTest::qWait(30);
 
     ASSERT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_EQ(Boxes.Seen[0].Text, "Error, Port initialisation failed !");
@@ -260,12 +256,37 @@ TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedU
     Window.reset();
     // The next start succeeds and shutdown gives everything back.
     Window = std::make_unique<TfrmMain>(Session);
-    QTest::qWait(30);
     EXPECT_EQ(Boxes.Seen.size(), 1u);
     EXPECT_TRUE(System.Services.count("tokrin"));
     Window.reset();
     EXPECT_TRUE(System.Services.empty());
     EXPECT_EQ(System.OpenHandleCount(), 0u);
+}
+
+// Nothing of a run is process-wide: two windows, each on a session over its
+// own bench, work at the same time and each reaches only its own devices.
+TEST(TwoSessions, TwoWindowsOnTwoBenchesRunSideBySide)
+{
+    struct TRun {
+        TSimulatedBench Sim;
+        TSession Session{Sim.Bench, Sim.Bench.Clock()};
+        TfrmMain Window{Session, &Sim};
+    };
+    TRun A;
+    TRun B;
+    A.Window.ui->PageControl1->setCurrentWidget(A.Window.LcdPage);
+    B.Window.ui->PageControl1->setCurrentWidget(B.Window.DecoderPage);
+    A.Window.LcdPage->ui->Button1->click();
+    const uint64_t BTime = B.Sim.Bench.NowNs();
+    B.Window.DecoderPage->ui->btnInitVS1010->click();
+    A.Window.LcdPage->ui->scrVoltage->setValue(60);
+
+    EXPECT_EQ(A.Sim.Lcd.Vop(), 60);
+    EXPECT_EQ(B.Sim.Lcd.Vop(), 0) << "B's LCD never saw A's init";
+    EXPECT_EQ(B.Sim.Decoder.Register(Vs1001::ClockF), Vs1001::ClockF24576kHz);
+    EXPECT_EQ(A.Sim.Decoder.Register(Vs1001::ClockF), 0) << "A's decoder never saw B's init";
+    EXPECT_GE(B.Sim.Bench.NowNs() - BTime, 100'000'000u) << "B's 100 ms pause ran on B's clock";
+    EXPECT_LT(A.Sim.Bench.NowNs(), 100'000'000u) << "and not on A's";
 }
 
 } // namespace
