@@ -2,7 +2,6 @@
 
 #include "Accessibility.h"
 #include "KorvaneIcon.h"
-#include "ShellOpen.h"
 #include "VersionData.h"
 #include "VersionInfo.h"
 #include "ui_FormAbout.h"
@@ -13,10 +12,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-TfrmAbout::TfrmAbout(TVersionApi& Versions, QWidget* Parent)
+TfrmAbout::TfrmAbout(TVersionApi& Versions, TShellOpen Open, QWidget* Parent)
     : QDialog(Parent)
     , ui(std::make_unique<Ui::TfrmAbout>())
     , Versions(Versions)
+    , Open(Open)
 {
     ui->setupUi(this);
     setFont(FormFace());
@@ -63,7 +63,7 @@ void TfrmAbout::FormShow()
 
 void TfrmAbout::labURLClick()
 {
-    ShellOpen(ui->labURL->text());
+    Open(ui->labURL->text());
 }
 
 void TfrmAbout::btnOkClick()

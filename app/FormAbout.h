@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShellOpen.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -13,7 +15,9 @@ class TfrmAbout final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmAbout(TVersionApi& Versions, QWidget* Parent = nullptr);
+    // The link opens through Open: the desktop's handler unless a test
+    // records it.
+    explicit TfrmAbout(TVersionApi& Versions, TShellOpen Open = &SystemShellOpen, QWidget* Parent = nullptr);
     ~TfrmAbout() override;
 
     std::unique_ptr<Ui::TfrmAbout> ui;
@@ -29,4 +33,5 @@ protected:
 
 private:
     TVersionApi& Versions;
+    TShellOpen Open;
 };

@@ -7,6 +7,3 @@
 void SystemShellOpen(const QString& Text);
 
 using TShellOpen = void (*)(const QString& Text);
-// Tests put a recorder here; nullptr restores the desktop's.
-void InstallShellOpen(TShellOpen Open);
-void ShellOpen(const QString& Text);

@@ -43,6 +43,8 @@ bool DisplayAvailable()
 #endif
 }
 
+// Process-wide because a signal handler can reach nothing else; it is the only
+// thing the handler touches.
 volatile std::sig_atomic_t StopRequested = 0;
 
 void RequestStop(int)

@@ -148,13 +148,11 @@ void RecordOpen(const QString& Text)
 TEST(AboutDialog, TheLinkOpensItsOwnText)
 {
     TFakeVersionApi Api;
-    TfrmAbout About(Api);
-    InstallShellOpen(&RecordOpen);
+    TfrmAbout About(Api, &RecordOpen);
     Opened.clear();
     About.open();
     QTest::mouseClick(About.ui->labURL, Qt::LeftButton);
     About.reject();
-    InstallShellOpen(nullptr);
     EXPECT_FALSE(About.ui->labURL->text().isEmpty());
     EXPECT_EQ(Opened, About.ui->labURL->text());
     EXPECT_EQ(About.ui->labURL->cursor().shape(), Qt::PointingHandCursor);
