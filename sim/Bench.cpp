@@ -103,16 +103,21 @@ uint8_t TBench::StatusRegister()
     return Status;
 }
 
+// The data register is every bit's read and write; the rest stays off that path.
 uint8_t TBench::In(uint16_t Port)
 {
     Tick();
-    switch (Port) {
-    case DataPort:
+    if (Port == DataPort) [[likely]]
         return Latch;
-    case StatusPort: {
+    return OtherIn(Port);
+}
+
+uint8_t TBench::OtherIn(uint16_t Port)
+{
+    switch (Port) {
+    case StatusPort:
         ObserveLines();
         return StatusRegister();
-    }
     case ControlPort:
         return Control;
     default:
@@ -123,16 +128,19 @@ uint8_t TBench::In(uint16_t Port)
 void TBench::Out(uint16_t Port, uint8_t Value)
 {
     Tick();
-    if (Port == ControlPort) {
-        Control = Value;
+    if (Port != DataPort) [[unlikely]] {
+        if (Port == ControlPort)
+            Control = Value;
         return;
     }
-    if (Port != DataPort)
-        return;
     const uint8_t Before = Latch;
     Latch = Value;
-    if (((Before ^ Value) & Line::OutputMask) == 0)
-        return;
+    if (((Before ^ Value) & Line::OutputMask) != 0 && (Model || BenchTrace.Active()))
+        OutputsChanged(Value);
+}
+
+void TBench::OutputsChanged(uint8_t Value)
+{
     if (Model)
         Model->LinesChanged(TimeNs, Value & Line::OutputMask);
     ObserveLines();

@@ -66,10 +66,12 @@ private:
     void Tick()
     {
         TimeNs += AccessTime;
-        if (IsPaced)
+        if (IsPaced) [[unlikely]]
             Pace();
     }
-    void Pace();
+    [[gnu::noinline, gnu::cold]] void Pace();
+    [[gnu::noinline]] uint8_t OtherIn(uint16_t Port);
+    [[gnu::noinline]] void OutputsChanged(uint8_t Value);
     std::chrono::nanoseconds WallElapsed() const;
     uint8_t StatusRegister();
     void ObserveLines()
