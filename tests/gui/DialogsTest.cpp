@@ -10,8 +10,8 @@
 #include "ui_Main.h"
 #include "widgets/DialogAnswers.h"
 
-#include <QTest>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
