@@ -47,9 +47,10 @@ void TLcdPage::LoadPicture()
     const QImage Loaded = Reader.read();
     if (Loaded.isNull())
         RaiseFileError("Cannot load picture", Path, Reader.errorString());
+    // Drawn over white, so transparent pixels look as on screen: unlit.
     QImage& Picture = ui->Image1->Canvas();
     Picture.fill(Qt::white);
-    QPainter(&Picture).drawImage(0, 0, Loaded.convertToFormat(QImage::Format_RGB32));
+    QPainter(&Picture).drawImage(0, 0, Loaded);
     ui->Image1->update();
 }
 

@@ -54,6 +54,7 @@ private:
     void InsertDataItem();
     void RemoveDataItem();
     void ClearDataList();
+    int SelectedDataRow() const;
     void SendDataListFramed();
     void AddCommand();
     void ShowSelectedCommand();

@@ -76,13 +76,21 @@ void TSpiPage::InsertDataItem()
     const std::string Item = ConstantFromData1();
     if (Item.empty())
         return;
-    const int Row = ui->lstData->currentRow();
+    const int Row = SelectedDataRow();
     ui->lstData->insertItem(Row >= 0 ? Row : ui->lstData->count(), QString::fromLatin1(Item));
+}
+
+// A row can be current without being selected (Ctrl+click on the selected
+// row, tabbing into the list): only a selected line counts.
+int TSpiPage::SelectedDataRow() const
+{
+    const QListWidgetItem* Current = ui->lstData->currentItem();
+    return Current && Current->isSelected() ? ui->lstData->currentRow() : -1;
 }
 
 void TSpiPage::RemoveDataItem()
 {
-    const int Row = ui->lstData->currentRow();
+    const int Row = SelectedDataRow();
     if (Row < 0)
         return;
     delete ui->lstData->takeItem(Row);

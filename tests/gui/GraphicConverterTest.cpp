@@ -113,6 +113,21 @@ TEST_F(GraphicConverter, OnlyPureBlackIsOnAndPixelsMapToBanksAndBits)
     EXPECT_TRUE(Text.startsWith(".db   0x01, 0x00, "));
 }
 
+// Transparent black (0x00000000) is what a transparent PNG usually stores.
+TEST_F(GraphicConverter, TransparentPixelsAreUnlitWhateverTheirColour)
+{
+    QImage Picture(84, 48, QImage::Format_ARGB32);
+    Picture.fill(QColor(0, 0, 0, 0));
+    Picture.setPixelColor(3, 0, QColor(0, 0, 0, 255));
+    Picture.setPixelColor(4, 0, QColor(0, 0, 0, 128)); // half transparent black shows grey: off
+    ASSERT_TRUE(Picture.save(PathOf("clear.png"), "PNG"));
+    Load(PathOf("clear.png"));
+    const auto Bytes = Transferred();
+    ASSERT_EQ(Bytes.size(), 504u);
+    EXPECT_EQ(Bytes[3], 0x01);
+    EXPECT_EQ(std::count(Bytes.begin(), Bytes.end(), 0), 503);
+}
+
 TEST_F(GraphicConverter, SmallerPicturesHaveWhiteAroundAndLargerOnesAreCut)
 {
     SavePicture("small.bmp", {40, 20}, [](int, int) { return QColor(Qt::black); });

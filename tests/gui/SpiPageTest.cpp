@@ -10,6 +10,8 @@
 #include "sim/SimulatedBench.h"
 #include "support/BusProbe.h"
 
+#include <QTest>
+
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -233,6 +235,24 @@ TEST_F(SpiPage, InsertPutsTheConstantBeforeTheSelectedLineAndRemoveDeletesIt)
     EXPECT_EQ(SpiUi->lstData->count(), 3) << "nothing selected, nothing removed";
     Click(SpiUi->Button6);
     EXPECT_EQ(SpiUi->lstData->count(), 0);
+}
+
+// Ctrl+click on the selected line leaves it current but unselected: then
+// there is no selected line to insert before or to remove.
+TEST_F(SpiPage, ACurrentButUnselectedLineIsNoSelection)
+{
+    DataList({"01", "02"});
+    SpiUi->lstData->setCurrentRow(0);
+    const QRect First = SpiUi->lstData->visualItemRect(SpiUi->lstData->item(0));
+    QTest::mouseClick(SpiUi->lstData->viewport(), Qt::LeftButton, Qt::ControlModifier, First.center());
+    ASSERT_EQ(SpiUi->lstData->currentRow(), 0);
+    ASSERT_FALSE(SpiUi->lstData->currentItem()->isSelected());
+    Click(SpiUi->Button4);
+    EXPECT_EQ(Lines(SpiUi->lstData), (QStringList{"01", "02"})) << "Remove does nothing";
+    SpiUi->cmbDataType->setCurrentIndex(VariableData3);
+    SetData(SpiUi->edtData1, "7");
+    Click(SpiUi->Button5);
+    EXPECT_EQ(Lines(SpiUi->lstData), (QStringList{"01", "02", "07"})) << "Insert appends";
 }
 
 TEST_F(SpiPage, AddCommandRefusesSilentlyAndEmptiesTheEditorOnSuccess)
