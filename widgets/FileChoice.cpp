@@ -33,7 +33,10 @@ void WriteWholeFile(const QString& Path, const QByteArray& Bytes)
 {
     // Unbuffered, so that a short write shows here: a buffered one can be
     // cut short at commit without a word.
+    // A folder that takes no new file (read-only, but the file in it is
+    // writable) gets the file written in place.
     QSaveFile File(Path);
+    File.setDirectWriteFallback(true);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         RaiseFileError("Cannot create file", Path, File.errorString());
     if (File.write(Bytes) != Bytes.size() || !File.commit())

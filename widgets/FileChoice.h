@@ -19,6 +19,7 @@ QString ChosenFile(QFileDialog* Dialog, const QString& Title, const QString& Fil
 [[noreturn]] void RaiseFileError(const char* What, const QString& Path, const QString& Reason);
 
 // Writes a whole file aside and puts it in place only when complete, so a
-// failure never leaves a half-written file or loses the previous one.
-// Raises the error the window shows.
+// failure never leaves a half-written file or loses the previous one; where
+// the folder takes no file aside, writes it in place. Raises the error the
+// window shows.
 void WriteWholeFile(const QString& Path, const QByteArray& Bytes);
