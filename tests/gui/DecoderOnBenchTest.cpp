@@ -6,6 +6,7 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"
+#include "support/CaseName.h"
 #include "support/ModelTap.h"
 #include "support/Mp3Reference.h"
 
@@ -88,6 +89,11 @@ struct TPlayed {
     const char* Info;
 };
 
+void PrintTo(const TPlayed& Case, std::ostream* Out)
+{
+    *Out << Case.File;
+}
+
 class DecoderPlaying : public DecoderOnBench, public ::testing::WithParamInterface<TPlayed> { };
 
 // The player ends with a software reset right after its last burst, so what
@@ -122,7 +128,8 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderPlaying,
     ::testing::Values(TPlayed{"tone-44100-stereo-128k.mp3", "0:03", "128Kbits/s 44100 Hz Stereo "},
-        TPlayed{"tone-48000-stereo-192k.mp3", "0:03", "192Kbits/s 48000 Hz Stereo "}));
+        TPlayed{"tone-48000-stereo-192k.mp3", "0:03", "192Kbits/s 48000 Hz Stereo "}),
+    [](const auto& Case) { return CaseName(Case.param.File); });
 
 TEST_F(DecoderOnBench, VolumeAndStopTakeEffectDuringPlayback)
 {

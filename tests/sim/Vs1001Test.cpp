@@ -3,6 +3,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
+#include "support/CaseName.h"
 #include "support/Mp3Reference.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,11 @@ struct TEndToEnd {
     uint16_t AuData;
 };
 
+void PrintTo(const TEndToEnd& Case, std::ostream* Out)
+{
+    *Out << Case.File;
+}
+
 class Vs1001Decoding : public Vs1001, public ::testing::WithParamInterface<TEndToEnd> { };
 
 TEST_P(Vs1001Decoding, PlaysExactlyWhatLibmpg123DecodesAtTheStreamsOwnRate)
@@ -131,7 +137,8 @@ TEST_P(Vs1001Decoding, PlaysExactlyWhatLibmpg123DecodesAtTheStreamsOwnRate)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Vs1001Decoding,
     ::testing::Values(TEndToEnd{"tone-8000-mono-8k.mp3", 0x1208}, TEndToEnd{"tone-22050-mono-64k.mp3", 0x0840},
-        TEndToEnd{"tone-44100-stereo-128k.mp3", 0x8280}, TEndToEnd{"tone-48000-stereo-192k.mp3", 0x84C0}));
+        TEndToEnd{"tone-44100-stereo-128k.mp3", 0x8280}, TEndToEnd{"tone-48000-stereo-192k.mp3", 0x84C0}),
+    [](const auto& Case) { return CaseName(Case.param.File); });
 
 TEST_F(Vs1001, SoftwareResetEmptiesTheFifoAndStartsAgainFromZero)
 {
@@ -187,6 +194,11 @@ struct TSine {
     double Hz;
 };
 
+void PrintTo(const TSine& Case, std::ostream* Out)
+{
+    *Out << "code " << int(Case.Code) << ", " << Case.Hz << " Hz at " << Case.Rate << " Hz";
+}
+
 class Vs1001Sine : public Vs1001, public ::testing::WithParamInterface<TSine> { };
 
 TEST_P(Vs1001Sine, SineTestPlaysItsFrequencyUntilTheExitSequence)
@@ -219,7 +231,10 @@ TEST_P(Vs1001Sine, SineTestPlaysItsFrequencyUntilTheExitSequence)
 
 INSTANTIATE_TEST_SUITE_P(Codes, Vs1001Sine,
     ::testing::Values(TSine{62, 16000, 1000.0}, TSine{48, 44100, 1378.125}, TSine{56, 8000, 250.0},
-        TSine{119, 8000, 2000.0}, TSine{57, 44100, 2756.25}));
+        TSine{119, 8000, 2000.0}, TSine{57, 44100, 2756.25}),
+    [](const auto& Case) {
+        return CaseName("code_" + std::to_string(Case.param.Code) + "_" + std::to_string(int(Case.param.Hz)) + "_Hz");
+    });
 
 TEST_F(Vs1001, ACodeOutsideTheSineRangeIsStreamData)
 {
