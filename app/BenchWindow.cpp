@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -89,7 +90,12 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
     auto* TopLayout = new QHBoxLayout(Top);
     TopLayout->setContentsMargins(0, 0, 0, 0);
     TopLayout->addWidget(MakeSettings());
-    TopLayout->addWidget(Views, 1);
+    // On a small screen the window is narrower than a device view: it scrolls.
+    auto* ViewArea = new QScrollArea;
+    ViewArea->setWidget(Views);
+    ViewArea->setWidgetResizable(true);
+    ViewArea->setFrameShape(QFrame::NoFrame);
+    TopLayout->addWidget(ViewArea, 1);
     auto* Split = new QSplitter(Qt::Vertical);
     Split->addWidget(Top);
     Split->addWidget(Analyser);
@@ -104,7 +110,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
     connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
     Timer.start(RefreshMs);
-    resize(900, 640);
+    resize(1000, 680);
     Refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "PortOption.h"
 #include "VersionInfo.h"
 #include "WavFileSink.h"
+#include "WindowPlacement.h"
 
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
@@ -13,10 +14,8 @@
 #include "widgets/HandlerEdge.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,19 +68,6 @@ void QuitOnStopSignals(QApplication& App)
             QCoreApplication::quit();
     });
     Poll->start(100);
-}
-
-// The two windows next to each other, centred as a pair when the screen is
-// wide enough; otherwise the bench window overlaps at the screen's right.
-void PlaceSideBySide(QWidget& Main, QWidget& Bench)
-{
-    constexpr int Gap = 8;
-    const QRect Screen = Main.screen()->availableGeometry();
-    const int Total = Main.frameGeometry().width() + Gap + Bench.frameGeometry().width();
-    if (Total <= Screen.width())
-        Main.move(Screen.left() + (Screen.width() - Total) / 2, Main.frameGeometry().top());
-    const int X = std::min(Main.frameGeometry().right() + Gap, Screen.right() - Bench.frameGeometry().width());
-    Bench.move(std::max(Screen.left(), X), Main.frameGeometry().top());
 }
 
 int Fail(const QString& Text)
@@ -156,8 +142,8 @@ int main(int argc, char** argv)
         }
         Main.show();
         if (BenchWindow) {
-            PlaceSideBySide(Main, *BenchWindow);
             BenchWindow->show();
+            PlaceMainAndBench(Main, *BenchWindow);
         }
         Result = StopRequested ? 0 : App.exec();
     }
