@@ -91,6 +91,17 @@ TEST_F(DecoderPage, VolumeBarsWriteBothChannelsAndShowTheAttenuation)
     QLocale::setDefault(QLocale::c());
 }
 
+// The widest texts "Read Time" can show fit the label, with room to spare for
+// the Windows face, which is wider than the one it falls back to here.
+TEST_F(DecoderPage, TheLongestStreamTextFitsItsLabel)
+{
+    const QFontMetrics Metrics(DecoderUi->Label13->font());
+    for (const uint16_t AuData : {0x83FF, 0x85FF, 0x81FF, 0x89FF, 0x95FF})
+        EXPECT_LE(Metrics.horizontalAdvance(QString::fromStdString(StreamInfoText(AuData))) * 115 / 100,
+            DecoderUi->Label13->contentsRect().width())
+            << StreamInfoText(AuData);
+}
+
 TEST(DecoderTransactions, ARegisterReadTakes16BitsMsbFirstInsideOneFrame)
 {
     TBench Bench;

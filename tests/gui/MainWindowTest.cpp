@@ -65,11 +65,14 @@ TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
 
     const struct {
         QWidget* Sheet;
-        std::vector<std::pair<QString, int>> Panels; // title, x
+        std::vector<std::tuple<QString, int, int>> Panels; // title, x, width
     } Expected[] = {
-        {Window->SpiPage, {{"SPI Settings", 0}, {"Command Format", 145}, {"Command Set", 290}, {"Input Data", 435}}},
-        {Window->LcdPage, {{"LCD Settings", 0}, {"Font Generator", 145}, {"Graphic Converter", 290}}},
-        {Window->DecoderPage, {{"VS1001 Settings", 0}, {"MP3", 145}}},
+        {Window->SpiPage,
+            {{"SPI Settings", 0, 141}, {"Command Format", 145, 141}, {"Command Set", 290, 141},
+                {"Input Data", 435, 141}}},
+        {Window->LcdPage, {{"LCD Settings", 0, 141}, {"Font Generator", 145, 141}, {"Graphic Converter", 290, 141}}},
+        // Wide enough for the longest stream text.
+        {Window->DecoderPage, {{"VS1001 Settings", 0, 141}, {"MP3", 145, 221}}},
     };
     for (const auto& Sheet : Expected) {
         const auto Panels = Sheet.Sheet->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
@@ -78,8 +81,9 @@ TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
             const QFrame* Panel = Panels[qsizetype(I)];
             const auto* Title = Panel->findChildren<QLabel*>().value(0);
             ASSERT_NE(Title, nullptr);
-            EXPECT_EQ(Title->text(), Sheet.Panels[I].first);
-            EXPECT_EQ(Panel->geometry(), QRect(Sheet.Panels[I].second, 0, 141, 366)) << Title->text().toStdString();
+            const auto& [Text, X, Width] = Sheet.Panels[I];
+            EXPECT_EQ(Title->text(), Text);
+            EXPECT_EQ(Panel->geometry(), QRect(X, 0, Width, 366)) << Title->text().toStdString();
             EXPECT_EQ(Title->y(), 2);
             EXPECT_TRUE(Title->styleSheet().contains("lime"));
         }
