@@ -182,6 +182,11 @@ bool TfrmMain::MayLeavePage() const
     return ui->PageControl1->currentWidget() != DecoderPage || DecoderPage->Stopped;
 }
 
+void TfrmMain::StopPlayback()
+{
+    DecoderPage->Stopped = true;
+}
+
 void TfrmMain::ShowHint(const QString& Hint)
 {
     ui->StatusBar1->showMessage(LongHint(Hint));

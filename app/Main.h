@@ -41,6 +41,8 @@ public:
     void AttachBenchWindow(QWidget* Bench);
     // Whether the page shown may be left now: not "VS1001K" while a file plays.
     bool MayLeavePage() const;
+    // Ends a playback at its next burst, as "Stop" does.
+    void StopPlayback();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

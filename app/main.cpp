@@ -4,6 +4,7 @@
 #include "FormSchematic.h"
 #include "LiveBench.h"
 #include "PortOption.h"
+#include "StopSignals.h"
 #include "VersionInfo.h"
 #include "WavFileSink.h"
 #include "WindowPlacement.h"
@@ -14,9 +15,7 @@
 #include "widgets/HandlerEdge.h"
 
 #include <QApplication>
-#include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,34 +39,6 @@ bool DisplayAvailable()
 #else
     return true;
 #endif
-}
-
-// Process-wide because a signal handler can reach nothing else; it is the only
-// thing the handler touches.
-volatile std::sig_atomic_t StopRequested = 0;
-
-void RequestStop(int)
-{
-    StopRequested = 1;
-}
-
-// Ctrl+C or a polite kill ends the program the normal way, so the port is
-// given back and a trace file is completed. The signals are caught from the
-// start; the request is acted on once the message loop runs.
-void CatchStopSignals()
-{
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-}
-
-void QuitOnStopSignals(QApplication& App)
-{
-    auto* Poll = new QTimer(&App);
-    QObject::connect(Poll, &QTimer::timeout, &App, [] {
-        if (StopRequested)
-            QCoreApplication::quit();
-    });
-    Poll->start(100);
 }
 
 int Fail(const QString& Text)
@@ -121,7 +92,7 @@ int main(int argc, char** argv)
     QApplication App(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(KORVANE_VERSION);
-    QuitOnStopSignals(App);
+    TStopOnSignal StopOnSignal;
 
     std::optional<TLiveBench> LiveBench;
     if (Port.IsBench)
@@ -145,7 +116,7 @@ int main(int argc, char** argv)
             BenchWindow->show();
             PlaceMainAndBench(Main, *BenchWindow);
         }
-        Result = StopRequested ? 0 : App.exec();
+        Result = StopSignalled() ? 0 : App.exec();
     }
     LiveBench.reset();
     if (Trace && !Trace->Finish())

@@ -1,19 +1,27 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
+#include "StopSignals.h"
+#include "WavFileSink.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 #include "widgets/RadioGroup.h"
 
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"
+#include "sim/VcdWriter.h"
 #include "support/CaseName.h"
 #include "support/ModelTap.h"
 #include "support/Mp3Reference.h"
 
 #include <QMetaObject>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -124,6 +132,50 @@ TEST_P(DecoderPlaying, PlaysTheFileAsLibmpg123DecodesItAndReadTimeShowsTheStream
     EXPECT_EQ(Seen.second, GetParam().Info);
     EXPECT_EQ(DecoderUi->Label12->text(), "0:00");
     EXPECT_EQ(Sim.Decoder.FifoFill(), 0u) << "the 2048 zeros hold no frame";
+}
+
+// A stop signal during a playback (the program's SIGTERM or Ctrl+C) stops it
+// as "Stop" does and ends the event loop; the trace and sound files written
+// meanwhile are complete.
+TEST_F(DecoderOnBench, AStopSignalDuringPlaybackStopsItAndEndsTheEventLoop)
+{
+    QTemporaryDir Folder;
+    TVcdFile Trace(Folder.filePath("run.vcd").toStdString());
+    TWavFileSink SoundFile(Folder.filePath("run.wav"));
+    Sim.Bench.AttachTraceSink(&Trace);
+    Sim.Decoder.AttachSink(&SoundFile);
+    CatchStopSignals();
+    TStopOnSignal StopOnSignal(0);
+    uint64_t SignalledAtNs = 0;
+    Sound.AfterSamples = 44100; // half a second played
+    Sound.Action = [&] {
+        SignalledAtNs = Sim.Bench.NowNs();
+        std::raise(SIGTERM);
+    };
+    TFileDialogAnswer Answer(QString::fromStdString(Fixture("tone-44100-stereo-128k.mp3")));
+    QTimer Start;
+    Start.setSingleShot(true);
+    QObject::connect(&Start, &QTimer::timeout, DecoderUi->btnSendMP3, &QPushButton::click);
+    Start.start(0);
+    QTimer Safety;
+    QObject::connect(&Safety, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    Safety.start(20000);
+    QCoreApplication::exec();
+    Sim.Decoder.DetachSink(&SoundFile);
+    Sim.Bench.AttachTraceSink(nullptr);
+
+    ASSERT_NE(SignalledAtNs, 0u);
+    EXPECT_TRUE(Window->DecoderPage->Stopped);
+    EXPECT_EQ(ui->StatusBar1->currentMessage(), "Stop") << "the playback ended as Stop ends it";
+    EXPECT_LT(Sim.Bench.NowNs() - SignalledAtNs, 1'000'000'000u) << "within a second of bench time";
+    EXPECT_EQ(Sim.Decoder.Register(Vs1001::DecodeTime), 0) << "the software reset went out";
+    EXPECT_TRUE(Trace.Finish());
+    EXPECT_TRUE(SoundFile.Finish());
+    QFile Wav(Folder.filePath("run.wav"));
+    ASSERT_TRUE(Wav.open(QIODevice::ReadOnly));
+    const QByteArray Header = Wav.read(44);
+    EXPECT_EQ(qFromLittleEndian<quint32>(Header.constData() + 40), quint32(Wav.size() - 44));
+    EXPECT_GT(Wav.size(), 44) << "the sound until the stop is in it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecoderPlaying,

@@ -1,0 +1,58 @@
+#include "StopSignals.h"
+
+#include "Main.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <csignal>
+
+namespace {
+
+// Process-wide because a signal handler can reach nothing else; it is the only
+// thing the handler touches.
+volatile std::sig_atomic_t StopRequested = 0;
+
+void RequestStop(int)
+{
+    StopRequested = 1;
+}
+
+} // namespace
+
+void CatchStopSignals()
+{
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+}
+
+bool StopSignalled()
+{
+    return StopRequested != 0;
+}
+
+TStopOnSignal::TStopOnSignal(int PollMs)
+{
+    connect(&Poll, &QTimer::timeout, this, [this] {
+        if (StopSignalled() && !Stopping)
+            Stop();
+    });
+    Poll.start(PollMs);
+}
+
+void TStopOnSignal::Stop()
+{
+    Stopping = true;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Main = qobject_cast<TfrmMain*>(Window))
+            Main->StopPlayback();
+    // A message box or dialog runs a loop of its own; ending it lets the code
+    // that opened it carry on to its end.
+    for (int Open = 0; Open < 16; ++Open) {
+        auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!Dialog)
+            break;
+        Dialog->reject();
+    }
+    QCoreApplication::quit();
+}
