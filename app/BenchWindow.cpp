@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -95,6 +95,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
     ViewArea->setWidget(Views);
     ViewArea->setWidgetResizable(true);
     ViewArea->setFrameShape(QFrame::NoFrame);
+    ViewArea->setAccessibleName(QStringLiteral("Plugged Device"));
     TopLayout->addWidget(ViewArea, 1);
     auto* Split = new QSplitter(Qt::Vertical);
     Split->addWidget(Top);

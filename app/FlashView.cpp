@@ -30,6 +30,7 @@ TFlashView::TFlashView(
     btnLoadImage = new QPushButton(QStringLiteral("Load Image..."));
     btnSaveImage = new QPushButton(QStringLiteral("Save Image..."));
     Contents = new THexView(Flash.Memory());
+    Contents->setAccessibleName(QStringLiteral("Flash Contents"));
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(Identity, 1);
     for (QPushButton* Button : {btnErase, btnLoadImage, btnSaveImage})

@@ -5,6 +5,7 @@
 #include "spi/DataItems.h"
 #include "widgets/HandlerEdge.h"
 #include "widgets/KeyPressFilter.h"
+#include "widgets/LevelToggle.h"
 #include "widgets/RadioGroup.h"
 
 #include "port/ChipEnableFrame.h"
@@ -39,6 +40,9 @@ void TSpiPage::ConnectControls()
     Listing.setStyleHint(QFont::TypeWriter);
     Listing.setPixelSize(11);
     ui->lstDataOut->setFont(Listing);
+    for (TLevelButton* Toggle :
+        {ui->btnToggleClock, ui->btnToggleData, ui->btnToggleCE, ui->btnToggleReset, ui->btnToggleBSynch})
+        Toggle->TakeNameFromHint();
 
     const auto OnClick = [this](QPushButton* Button, auto Handler) {
         connect(Button, &QPushButton::clicked, this, HandlerEdge(this, Handler));
