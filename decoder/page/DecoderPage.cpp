@@ -7,6 +7,7 @@
 #include "decoder/FileStreamSource.h"
 #include "widgets/HandlerEdge.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/TabOrder.h"
 
 #include "port/Session.h"
 
@@ -56,6 +57,7 @@ TDecoderPage::TDecoderPage(TSession& Session, TFileDialogs Dialogs, QWidget* Par
 {
     ui->setupUi(this);
     ConnectControls();
+    OrderTabsByPanels(this);
 }
 
 TDecoderPage::~TDecoderPage() = default;

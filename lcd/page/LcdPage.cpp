@@ -10,6 +10,7 @@
 #include "widgets/HandlerEdge.h"
 #include "widgets/ImageView.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/TabOrder.h"
 
 #include <QButtonGroup>
 
@@ -27,6 +28,7 @@ TLcdPage::TLcdPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
 {
     ui->setupUi(this);
     ConnectControls();
+    OrderTabsByPanels(this);
     InitFontGrid(ui->Image, 6, 8);
     // The arrow starts drawn at (0, 0), so the first move finds one to remove.
     LcdDrawChar(LcdBuffer, PreviewCursorX, PreviewCursorY, 2, 0);

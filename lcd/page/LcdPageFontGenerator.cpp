@@ -30,6 +30,9 @@ void TLcdPage::InitFontGrid(TImageView* Image, int Columns, int Rows)
     for (auto& Column : FontGrid)
         for (uint8_t& Cell : Column)
             Cell = 0;
+    // The keyboard moves from cell to cell, starting in the top-left one.
+    Image->SetKeyCursor(
+        QPoint(GridCellWidth / 2, GridCellHeight / 2), QSize(GridCellWidth + CellGapX, GridCellHeight + CellGapY));
     Image->update();
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/KeyPressFilter.h"
 #include "widgets/LevelToggle.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/TabOrder.h"
 
 #include "port/ChipEnableFrame.h"
 #include "port/SPIFunctions.h"
@@ -22,6 +23,7 @@ TSpiPage::TSpiPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
 {
     ui->setupUi(this);
     ConnectControls();
+    OrderTabsByPanels(this);
 }
 
 TSpiPage::~TSpiPage() = default;
@@ -40,6 +42,8 @@ void TSpiPage::ConnectControls()
     Listing.setStyleHint(QFont::TypeWriter);
     Listing.setPixelSize(11);
     ui->lstDataOut->setFont(Listing);
+    // Keyboard users leave the description with Tab, as every other field.
+    ui->memDescription->setTabChangesFocus(true);
     for (TLevelButton* Toggle :
         {ui->btnToggleClock, ui->btnToggleData, ui->btnToggleCE, ui->btnToggleReset, ui->btnToggleBSynch})
         Toggle->TakeNameFromHint();
