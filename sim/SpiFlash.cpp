@@ -2,21 +2,11 @@
 
 #include "Lines.h"
 
+#include "chips/SpiNorFlash.h"
+
 #include <algorithm>
 
-namespace {
-enum : uint8_t {
-    OpPageProgram = 0x02,
-    OpRead = 0x03,
-    OpWriteDisable = 0x04,
-    OpReadStatus = 0x05,
-    OpWriteEnable = 0x06,
-    OpSectorErase = 0x20,
-    OpChipErase = 0xC7,
-    OpChipEraseAlt = 0x60,
-    OpJedecId = 0x9F,
-};
-} // namespace
+using namespace SpiNor;
 
 TSpiFlash::TSpiFlash()
     : Cells(Size, 0xFF)

@@ -2,6 +2,8 @@
 
 #include "DeviceModel.h"
 
+#include "chips/SpiNorFlash.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +16,14 @@
 class TSpiFlash final : public TDeviceModel {
 public:
     static constexpr uint32_t Size = 1u << 20;
-    static constexpr uint32_t PageSize = 256;
-    static constexpr uint32_t SectorSize = 4096;
+    static constexpr uint32_t PageSize = SpiNor::PageSize;
+    static constexpr uint32_t SectorSize = SpiNor::SectorSize;
     static constexpr std::array<uint8_t, 3> JedecId = {0xEF, 0x40, 0x14};
     static constexpr uint64_t PageProgramNs = 700'000;
     static constexpr uint64_t SectorEraseNs = 45'000'000;
     static constexpr uint64_t ChipEraseNs = 2'000'000'000;
-    static constexpr uint8_t StatusBusy = 0x01;
-    static constexpr uint8_t StatusWriteEnabled = 0x02;
+    static constexpr uint8_t StatusBusy = SpiNor::StatusBusy;
+    static constexpr uint8_t StatusWriteEnabled = SpiNor::StatusWriteEnabled;
 
     TSpiFlash();
 

@@ -49,11 +49,13 @@ TEST_F(Accessibility, NoControlIsAnnouncedByItsObjectName)
             if (Dump)
                 std::printf(
                     "%-28s %-22s %s\n", qPrintable(Object), Control->metaObject()->className(), qPrintable(Name));
-            if (!Object.isEmpty())
+            if (!Object.isEmpty()) {
                 EXPECT_NE(Name, Object) << Object.toStdString();
-            if (Control->focusPolicy() != Qt::NoFocus)
+            }
+            if (Control->focusPolicy() != Qt::NoFocus) {
                 EXPECT_FALSE(Name.trimmed().isEmpty())
                     << Control->metaObject()->className() << " " << Object.toStdString();
+            }
         }
     }
     About.reject();
