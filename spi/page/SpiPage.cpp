@@ -5,7 +5,7 @@
 #include "spi/DataItems.h"
 #include "widgets/HandlerEdge.h"
 #include "widgets/KeyPressFilter.h"
-#include "widgets/LevelToggle.h"
+#include "widgets/LevelButton.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/TabOrder.h"
 

@@ -1,4 +1,4 @@
-#include "LevelToggle.h"
+#include "LevelButton.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>
