@@ -1,0 +1,127 @@
+// korvane-cli flash: a 25-series SPI NOR flash programmer.
+#include "CliRun.h"
+
+#include "spi/FlashProgrammer.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t DefaultTimeoutMs = 200'000; // a large chip's whole erase
+
+std::string Hex(uint64_t Value, int Digits)
+{
+    char Text[24];
+    std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<unsigned long long>(Value));
+    return Text;
+}
+
+// The chip's size from its ID, or from --length where the table does not know it.
+uint32_t ChipSize(TCliRun& Run)
+{
+    const auto Id = FlashReadId(Run.Session);
+    if (const TFlashPart* Part = FindFlashPart(Id))
+        return Part->Size;
+    throw TDeviceDisagreed(
+        "unknown flash ID " + Hex(Id[0], 2) + " " + Hex(Id[1], 2) + " " + Hex(Id[2], 2) + ": its size is not known");
+}
+
+void Id(TCliRun& Run)
+{
+    const auto Id = FlashReadId(Run.Session);
+    const std::string Text = Hex(Id[0], 2) + " " + Hex(Id[1], 2) + " " + Hex(Id[2], 2);
+    Run.Field("id", Hex(Id[0], 2) + Hex(Id[1], 2) + Hex(Id[2], 2));
+    if (const TFlashPart* Part = FindFlashPart(Id)) {
+        Run.Line(Text + "  " + Part->Name + ", " + std::to_string(Part->Size / 1024) + " KiB");
+        Run.Field("part", Part->Name);
+        Run.Field("size", Part->Size);
+    } else {
+        Run.Line(Text + "  unknown part");
+    }
+}
+
+void Read(TCliRun& Run, const std::string& OutPath)
+{
+    const auto Offset = static_cast<uint32_t>(Run.Request.Number("--offset", 0));
+    const uint64_t Length = Run.Request.Has("--length") ? Run.Request.Number("--length", 0) : ChipSize(Run) - Offset;
+    const std::vector<uint8_t> Bytes = FlashRead(Run.Session, Offset, static_cast<uint32_t>(Length),
+        [&Run](uint32_t Done, uint32_t Total) { Run.Progress("reading", Done, Total); });
+    WriteOutputFile(OutPath, Bytes);
+    Run.Line("read " + std::to_string(Length) + " bytes from 0x" + Hex(Offset, 6) + " to " + OutPath);
+    Run.Field("offset", Offset);
+    Run.Field("length", Length);
+}
+
+void Erase(TCliRun& Run)
+{
+    const auto TimeoutMs = static_cast<uint32_t>(Run.Request.Number("--timeout", DefaultTimeoutMs));
+    if (Run.Request.Has("--sector")) {
+        const auto Sector = static_cast<uint32_t>(Run.Request.Number("--sector", 0));
+        FlashEraseSector(Run.Session, Sector, TimeoutMs);
+        Run.Line("erased the sector at 0x" + Hex(Sector / 4096 * 4096, 6));
+        Run.Field("sector", Sector / 4096 * 4096);
+    } else {
+        FlashEraseChip(Run.Session, TimeoutMs);
+        Run.Line("erased the chip");
+    }
+}
+
+// A verify that fails says where, and the run exits 1.
+void Verify(TCliRun& Run, uint32_t Offset, const std::vector<uint8_t>& Data)
+{
+    const auto Difference = FlashVerify(
+        Run.Session, Offset, Data, [&Run](uint32_t Done, uint32_t Total) { Run.Progress("verifying", Done, Total); });
+    if (Difference) {
+        Run.Field("first_difference", *Difference);
+        throw TDeviceDisagreed("verify failed: the first difference is at 0x" + Hex(*Difference, 6));
+    }
+    Run.Line("verified " + std::to_string(Data.size()) + " bytes at 0x" + Hex(Offset, 6));
+}
+
+void Write(TCliRun& Run, const std::string& InPath)
+{
+    const std::vector<uint8_t> Data = ReadInputFile(InPath);
+    const auto Offset = static_cast<uint32_t>(Run.Request.Number("--offset", 0));
+    const uint32_t Size = ChipSize(Run);
+    if (uint64_t(Offset) + Data.size() > Size)
+        throw TUsageError(InPath + " holds " + std::to_string(Data.size()) + " bytes, more than the chip's "
+            + std::to_string(Size) + " from 0x" + Hex(Offset, 6));
+    FlashWrite(Run.Session, Offset, Data, static_cast<uint32_t>(Run.Request.Number("--timeout", DefaultTimeoutMs)),
+        [&Run](uint32_t Done, uint32_t Total) { Run.Progress("writing", Done, Total); });
+    Run.Line("wrote " + std::to_string(Data.size()) + " bytes at 0x" + Hex(Offset, 6));
+    Run.Field("offset", Offset);
+    Run.Field("length", Data.size());
+    if (!Run.Request.Has("--no-verify"))
+        Verify(Run, Offset, Data);
+}
+
+} // namespace
+
+void RunFlashCommand(TCliRun& Run)
+{
+    const std::vector<std::string>& Words = Run.Request.Words;
+    const std::string Action = Words.size() > 1 ? Words[1] : std::string();
+    const auto Needs = [&Words](size_t Count, const char* Usage) {
+        if (Words.size() != Count)
+            throw TUsageError(std::string("usage: korvane-cli [options] ") + Usage);
+    };
+    if (Action == "id") {
+        Needs(2, "flash id");
+        Id(Run);
+    } else if (Action == "read") {
+        Needs(3, "flash read OUT [--offset ADDR] [--length BYTES]");
+        Read(Run, Words[2]);
+    } else if (Action == "erase") {
+        Needs(2, "flash erase [--sector ADDR]");
+        Erase(Run);
+    } else if (Action == "write") {
+        Needs(3, "flash write FILE [--offset ADDR] [--no-verify]");
+        Write(Run, Words[2]);
+    } else if (Action == "verify") {
+        Needs(3, "flash verify FILE [--offset ADDR]");
+        const std::vector<uint8_t> Data = ReadInputFile(Words[2]);
+        Verify(Run, static_cast<uint32_t>(Run.Request.Number("--offset", 0)), Data);
+    } else {
+        throw TUsageError("unknown flash command '" + Action + "' (id, read, erase, write, verify)");
+    }
+}

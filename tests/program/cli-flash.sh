@@ -1,0 +1,48 @@
+#!/bin/sh
+# korvane-cli as a flash programmer on the bench: a 1 MiB image written in one
+# run survives in --flash-image and reads back the same in a second; verify
+# names a corrupted byte; bad input gets one line, its exit code, and leaves
+# the image file as it was.
+set -eu
+cli=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+expect_exit() { # code, then the command
+  code=$1; shift
+  set +e; "$@" > "$dir/out" 2> "$dir/err"; got=$?; set -e
+  [ "$got" -eq "$code" ] || fail "'$*' exited $got, not $code: $(cat "$dir/err")"
+  # A refused port's backend adds the system's reason on a line of its own.
+  [ "$code" -eq 0 ] || [ "$(grep -vc '^korvane: ' "$dir/err")" -eq 1 ] || fail "'$*' said more than one line: $(cat "$dir/err")"
+}
+image="$dir/flash.bin"
+
+head -c 1048576 /dev/urandom > "$dir/random.bin"
+expect_exit 0 "$cli" --flash-image "$image" flash write "$dir/random.bin"
+grep -q "verified 1048576 bytes" "$dir/out" || fail "the write was not verified: $(cat "$dir/out")"
+expect_exit 0 "$cli" --flash-image "$image" flash read "$dir/back.bin"
+cmp -s "$dir/random.bin" "$dir/back.bin" || fail "what was read back differs from what was written"
+
+# One byte flipped in the image: verify finds it and says where.
+cp "$image" "$dir/before.bin"
+printf '\001' | dd of="$image" bs=1 seek=300000 conv=notrunc 2>/dev/null
+[ "$(od -An -tu1 -j300000 -N1 "$image")" != "$(od -An -tu1 -j300000 -N1 "$dir/random.bin")" ] \
+  || printf '\002' | dd of="$image" bs=1 seek=300000 conv=notrunc 2>/dev/null
+expect_exit 1 "$cli" --flash-image "$image" flash verify "$dir/random.bin"
+grep -q "first difference is at 0x0493E0" "$dir/err" || fail "no address of the difference: $(cat "$dir/err")"
+
+# Bad input, each leaving the image as it was.
+cp "$image" "$dir/kept.bin"
+head -c 1048577 /dev/zero > "$dir/big.bin"
+expect_exit 2 "$cli" --flash-image "$image" flash write "$dir/big.bin"
+expect_exit 2 "$cli" --flash-image "$image" flash write "$dir/missing.bin"
+expect_exit 2 "$cli" --flash-image "$image" flash program "$dir/random.bin"
+expect_exit 2 "$cli" --flash-image "$image" frobnicate
+expect_exit 2 "$cli" --flash-image "$image" flash read "$dir/x.bin" --offset 12z
+expect_exit 3 "$cli" --port parport99 flash id
+cmp -s "$image" "$dir/kept.bin" || fail "a failed run changed the image file"
+[ ! -e "$dir/x.bin" ] || fail "a failed read left a file"
+
+expect_exit 0 "$cli" --json flash id
+grep -q '"id": "EF4014"' "$dir/out" || fail "no JSON ID: $(cat "$dir/out")"
+echo "korvane-cli flash: all passed"
