@@ -20,6 +20,13 @@ const char* const Help = R"(Usage: korvane-cli [options] COMMAND ...
 Drives SPI-style devices by bit-banging the parallel port, without a window.
 
 Commands:
+  spi send ITEMS... [--data1..--data4 HEX] [--lsb-first] [--read16]
+                                sends data items in one chip-enable frame, as "Send Data
+                                List" does: a hex byte, V1..V4 (the --dataN values), or
+                                R and a hex count of words to read; prints what is read
+  spi run FILE.cms NAME...      sends named commands of a command-set file
+  spi list FILE.cms             lists a command-set file's commands
+  spi lines CLK DATA CE RES DC  sets the lines (0 or 1) as "Init Port" does
   flash id                      the JEDEC ID, with the part's name and size when known
   flash read OUT [--offset A] [--length N]
                                 reads the chip (or N bytes from A) into OUT
@@ -121,15 +128,20 @@ int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
             Out << Help;
             return Request.Words.empty() && !Request.Has("--help") ? ExitUsage : ExitDone;
         }
-        if (Request.Words[0] != "flash")
-            throw TUsageError("unknown command '" + Request.Words[0] + "' (see --help)");
+        const std::string Group = Request.Words[0];
+        if (Group != "flash" && Group != "spi")
+            throw TUsageError("unknown command '" + Group + "' (see --help)");
         TRig Rig;
         OpenRig(Request, Rig);
         TCliRun Run(Request, *Rig.Session, Out, Err);
         const uint64_t Start = Rig.Sim ? Rig.Sim->Bench.NowNs() : 0;
-        RunFlashCommand(Run);
+        if (Group == "flash")
+            RunFlashCommand(Run);
+        else
+            RunSpiCommand(Run);
         CloseRig(Request, Rig);
-        Run.Finish("flash " + Request.Words[1], Rig.Sim ? int64_t((Rig.Sim->Bench.NowNs() - Start) / 1000000) : -1);
+        Run.Finish(Group + " " + (Request.Words.size() > 1 ? Request.Words[1] : std::string()),
+            Rig.Sim ? int64_t((Rig.Sim->Bench.NowNs() - Start) / 1000000) : -1);
         return ExitDone;
     } catch (const TUsageError& Error) {
         Err << "korvane-cli: " << Error.what() << '\n';

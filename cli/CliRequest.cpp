@@ -3,9 +3,9 @@
 #include <set>
 
 namespace {
-const std::set<std::string> ValueOptions
-    = {"--port", "--trace", "--flash-image", "--access-time", "--timeout", "--offset", "--length", "--sector"};
-const std::set<std::string> Flags = {"--json", "--no-verify", "--help"};
+const std::set<std::string> ValueOptions = {"--port", "--trace", "--flash-image", "--access-time", "--timeout",
+    "--offset", "--length", "--sector", "--data1", "--data2", "--data3", "--data4"};
+const std::set<std::string> Flags = {"--json", "--no-verify", "--help", "--lsb-first", "--read16"};
 } // namespace
 
 std::string TCliRequest::Text(const std::string& Name, const std::string& Default) const

@@ -50,3 +50,4 @@ std::vector<uint8_t> ReadInputFile(const std::string& Path);
 void WriteOutputFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
 
 void RunFlashCommand(TCliRun& Run);
+void RunSpiCommand(TCliRun& Run);
