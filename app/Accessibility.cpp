@@ -3,7 +3,7 @@
 #include "Hints.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -54,10 +54,10 @@ const QLabel* BuddyLabel(const QWidget* Control)
     return nullptr;
 }
 
-QString AccessibleName(QWidget* Control)
+// Qt names item views by their accessible name only, never by a buddy.
+bool ReadsBuddies(const QWidget* Control)
 {
-    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Control);
-    return Interface ? Interface->text(QAccessible::Name) : QString();
+    return !qobject_cast<const QAbstractItemView*>(Control);
 }
 
 // Parts of a list, a combo box or a scroll area are named by Qt or by their
@@ -114,7 +114,7 @@ void AssignAccessibleNames(QWidget* Root)
         // A buddy label names its control with whatever it shows now; where
         // Qt does not read buddies (lists), with the label's text.
         if (const QLabel* Label = BuddyLabel(Control)) {
-            if (AccessibleName(Control).isEmpty())
+            if (!ReadsBuddies(Control))
                 Control->setAccessibleName(QString(Label->text()).remove(QLatin1Char('&')));
             continue;
         }

@@ -7,7 +7,6 @@
 #include "port/SystemPorts.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
-#include "spi/FlashProgrammer.h"
 
 #include <filesystem>
 #include <memory>
@@ -143,20 +142,14 @@ int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
         Run.Finish(Group + " " + (Request.Words.size() > 1 ? Request.Words[1] : std::string()),
             Rig.Sim ? int64_t((Rig.Sim->Bench.NowNs() - Start) / 1000000) : -1);
         return ExitDone;
-    } catch (const TUsageError& Error) {
-        Err << "korvane-cli: " << Error.what() << '\n';
-        return ExitUsage;
-    } catch (const TPortRefused& Error) {
-        Err << "korvane-cli: " << Error.what() << '\n';
-        return ExitPortRefused;
-    } catch (const TDeviceDisagreed& Error) {
-        Err << "korvane-cli: " << Error.what() << '\n';
-        return ExitDeviceDisagreed;
-    } catch (const TFlashTimeout& Error) {
-        Err << "korvane-cli: " << Error.what() << '\n';
-        return ExitDeviceDisagreed;
     } catch (const std::exception& Error) {
+        // Anything else the device or the files raise (a verify, a timeout,
+        // an output that cannot be written) ends the run as a disagreement.
         Err << "korvane-cli: " << Error.what() << '\n';
+        if (dynamic_cast<const TUsageError*>(&Error))
+            return ExitUsage;
+        if (dynamic_cast<const TPortRefused*>(&Error))
+            return ExitPortRefused;
         return ExitDeviceDisagreed;
     }
 }

@@ -16,7 +16,7 @@ std::string Hex(uint64_t Value, int Digits)
     return Text;
 }
 
-// The chip's size from its ID, or from --length where the table does not know it.
+// The chip's size from its ID; an ID the table does not know has none.
 uint32_t ChipSize(TCliRun& Run)
 {
     const auto Id = FlashReadId(Run.Session);

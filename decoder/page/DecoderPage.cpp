@@ -22,8 +22,6 @@ QString VolumeLabel(int Position)
     return QString::fromStdString(VolumeDecibels(Position, Separator.isEmpty() ? '.' : Separator[0].toLatin1()));
 }
 
-} // namespace
-
 // The player asks the page between bursts: the window's messages, "Stop" and
 // "Read Time".
 class TPagePlayerHost final : public TPlayerHost {
@@ -48,6 +46,8 @@ private:
     const bool& Stopped;
     Ui::TDecoderPage& ui;
 };
+
+} // namespace
 
 TDecoderPage::TDecoderPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
     : QWidget(Parent)
