@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <cstdio>
+
 namespace {
 constexpr int ClientWidth = 585;
 constexpr int ClientHeight = 414;
@@ -131,6 +133,8 @@ void TfrmMain::PageShown(int Index)
 void TfrmMain::FormCreate()
 {
     if (!OpenPortAccess(Session)) {
+        if (!Session.Port().OpenFailure().empty())
+            std::fprintf(stderr, "korvane: %s\n", Session.Port().OpenFailure().c_str());
         ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"));
         ClosePortAccess(Session);
     }

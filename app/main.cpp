@@ -4,14 +4,15 @@
 #include "FormSchematic.h"
 #include "LiveBench.h"
 #include "PortOption.h"
-#include "StopSignals.h"
+#include "StopOnSignal.h"
 #include "VersionInfo.h"
-#include "WavFileSink.h"
 #include "WindowPlacement.h"
 
 #include "port/Session.h"
+#include "port/StopSignals.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
+#include "sim/WavFileSink.h"
 #include "widgets/HandlerEdge.h"
 
 #include <QApplication>

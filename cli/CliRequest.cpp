@@ -3,9 +3,11 @@
 #include <set>
 
 namespace {
-const std::set<std::string> ValueOptions = {"--port", "--trace", "--flash-image", "--access-time", "--timeout",
-    "--offset", "--length", "--sector", "--data1", "--data2", "--data3", "--data4"};
-const std::set<std::string> Flags = {"--json", "--no-verify", "--help", "--lsb-first", "--read16"};
+const std::set<std::string> ValueOptions
+    = {"--port", "--trace", "--sound-file", "--flash-image", "--access-time", "--timeout", "--offset", "--length",
+        "--sector", "--data1", "--data2", "--data3", "--data4", "--x", "--y", "--crystal"};
+const std::set<std::string> Flags
+    = {"--json", "--no-verify", "--help", "--lsb-first", "--read16", "--small", "--read-time"};
 } // namespace
 
 std::string TCliRequest::Text(const std::string& Name, const std::string& Default) const
@@ -16,18 +18,22 @@ std::string TCliRequest::Text(const std::string& Name, const std::string& Defaul
 
 uint64_t TCliRequest::Number(const std::string& Name, uint64_t Default) const
 {
-    if (!Has(Name))
-        return Default;
-    const std::string& Value = Options.at(Name);
+    return Has(Name) ? ParseNumber(Name, Options.at(Name)) : Default;
+}
+
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Most)
+{
     size_t Used = 0;
     uint64_t Number = 0;
     try {
-        Number = std::stoull(Value, &Used, 0);
+        Number = std::stoull(Word, &Used, 0);
     } catch (const std::exception&) {
         Used = 0;
     }
-    if (Value.empty() || Used != Value.size() || Value[0] == '-')
-        throw TUsageError(Name + " needs a number, not '" + Value + "'");
+    if (Word.empty() || Used != Word.size() || Word[0] == '-' || Number > Most)
+        throw TUsageError(What
+            + (Most == UINT64_MAX ? " needs a number" : " is a number from 0 to " + std::to_string(Most)) + ", not '"
+            + Word + "'");
     return Number;
 }
 

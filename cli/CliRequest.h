@@ -25,5 +25,9 @@ struct TCliRequest {
     uint64_t Number(const std::string& Name, uint64_t Default) const;
 };
 
+// A number in decimal or 0x hexadecimal, at most Most; a usage error naming
+// What when Word is none.
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Most = UINT64_MAX);
+
 // Options that take a value; any other --option is a flag.
 TCliRequest ParseCliRequest(const std::vector<std::string>& Arguments);

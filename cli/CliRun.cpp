@@ -30,14 +30,23 @@ std::string JsonString(const std::string& Text)
 
 } // namespace
 
-TCliRun::TCliRun(const TCliRequest& Request, TSession& Session, std::ostream& Out, std::ostream& Err)
+TCliRun::TCliRun(
+    const TCliRequest& Request, TSession* Session, TSimulatedBench* Sim, std::ostream& Out, std::ostream& Err)
     : Request(Request)
-    , Session(Session)
+    , Sim(Sim)
+    , SessionOfRun(Session)
     , Out(Out)
     , Err(Err)
     , Json(Request.Has("--json"))
     , Terminal(&Err == &std::cerr && isatty(STDERR_FILENO))
 {
+}
+
+TSession& TCliRun::Session()
+{
+    if (!SessionOfRun)
+        throw std::logic_error("a command that needs no port asked for one");
+    return *SessionOfRun;
 }
 
 void TCliRun::Line(const std::string& Text)
@@ -63,6 +72,12 @@ void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
     const unsigned Percent = unsigned(Done * 100 / Total);
     Err << '\r' << What << " [" << std::string(Percent / 5, '#') << std::string(20 - Percent / 5, ' ') << "] "
         << Percent << " %" << (Done == Total ? "\n" : "") << std::flush;
+}
+
+void TCliRun::Status(const std::string& Text, bool Last)
+{
+    if (Terminal)
+        Err << "\r\033[K" << Text << (Last ? "\n" : "") << std::flush;
 }
 
 void TCliRun::Finish(const std::string& Command, int64_t BenchMs)

@@ -7,6 +7,8 @@
 
 namespace {
 
+using TDevice = TSimulatedBench::TDevice;
+
 constexpr uint32_t DefaultTimeoutMs = 200'000; // a large chip's whole erase
 
 std::string Hex(uint64_t Value, int Digits)
@@ -19,7 +21,7 @@ std::string Hex(uint64_t Value, int Digits)
 // The chip's size from its ID; an ID the table does not know has none.
 uint32_t ChipSize(TCliRun& Run)
 {
-    const auto Id = FlashReadId(Run.Session);
+    const auto Id = FlashReadId(Run.Session());
     if (const TFlashPart* Part = FindFlashPart(Id))
         return Part->Size;
     throw TDeviceDisagreed(
@@ -28,7 +30,7 @@ uint32_t ChipSize(TCliRun& Run)
 
 void Id(TCliRun& Run)
 {
-    const auto Id = FlashReadId(Run.Session);
+    const auto Id = FlashReadId(Run.Session());
     const std::string Text = Hex(Id[0], 2) + " " + Hex(Id[1], 2) + " " + Hex(Id[2], 2);
     Run.Field("id", Hex(Id[0], 2) + Hex(Id[1], 2) + Hex(Id[2], 2));
     if (const TFlashPart* Part = FindFlashPart(Id)) {
@@ -44,7 +46,7 @@ void Read(TCliRun& Run, const std::string& OutPath)
 {
     const auto Offset = static_cast<uint32_t>(Run.Request.Number("--offset", 0));
     const uint64_t Length = Run.Request.Has("--length") ? Run.Request.Number("--length", 0) : ChipSize(Run) - Offset;
-    const std::vector<uint8_t> Bytes = FlashRead(Run.Session, Offset, static_cast<uint32_t>(Length),
+    const std::vector<uint8_t> Bytes = FlashRead(Run.Session(), Offset, static_cast<uint32_t>(Length),
         [&Run](uint32_t Done, uint32_t Total) { Run.Progress("reading", Done, Total); });
     WriteOutputFile(OutPath, Bytes);
     Run.Line("read " + std::to_string(Length) + " bytes from 0x" + Hex(Offset, 6) + " to " + OutPath);
@@ -57,11 +59,11 @@ void Erase(TCliRun& Run)
     const auto TimeoutMs = static_cast<uint32_t>(Run.Request.Number("--timeout", DefaultTimeoutMs));
     if (Run.Request.Has("--sector")) {
         const auto Sector = static_cast<uint32_t>(Run.Request.Number("--sector", 0));
-        FlashEraseSector(Run.Session, Sector, TimeoutMs);
+        FlashEraseSector(Run.Session(), Sector, TimeoutMs);
         Run.Line("erased the sector at 0x" + Hex(Sector / 4096 * 4096, 6));
         Run.Field("sector", Sector / 4096 * 4096);
     } else {
-        FlashEraseChip(Run.Session, TimeoutMs);
+        FlashEraseChip(Run.Session(), TimeoutMs);
         Run.Line("erased the chip");
     }
 }
@@ -70,7 +72,7 @@ void Erase(TCliRun& Run)
 void Verify(TCliRun& Run, uint32_t Offset, const std::vector<uint8_t>& Data)
 {
     const auto Difference = FlashVerify(
-        Run.Session, Offset, Data, [&Run](uint32_t Done, uint32_t Total) { Run.Progress("verifying", Done, Total); });
+        Run.Session(), Offset, Data, [&Run](uint32_t Done, uint32_t Total) { Run.Progress("verifying", Done, Total); });
     if (Difference) {
         Run.Field("first_difference", *Difference);
         throw TDeviceDisagreed("verify failed: the first difference is at 0x" + Hex(*Difference, 6));
@@ -86,7 +88,7 @@ void Write(TCliRun& Run, const std::string& InPath)
     if (uint64_t(Offset) + Data.size() > Size)
         throw TUsageError(InPath + " holds " + std::to_string(Data.size()) + " bytes, more than the chip's "
             + std::to_string(Size) + " from 0x" + Hex(Offset, 6));
-    FlashWrite(Run.Session, Offset, Data, static_cast<uint32_t>(Run.Request.Number("--timeout", DefaultTimeoutMs)),
+    FlashWrite(Run.Session(), Offset, Data, static_cast<uint32_t>(Run.Request.Number("--timeout", DefaultTimeoutMs)),
         [&Run](uint32_t Done, uint32_t Total) { Run.Progress("writing", Done, Total); });
     Run.Line("wrote " + std::to_string(Data.size()) + " bytes at 0x" + Hex(Offset, 6));
     Run.Field("offset", Offset);
@@ -95,33 +97,28 @@ void Write(TCliRun& Run, const std::string& InPath)
         Verify(Run, Offset, Data);
 }
 
+void VerifyFile(TCliRun& Run, const std::string& InPath)
+{
+    Verify(Run, static_cast<uint32_t>(Run.Request.Number("--offset", 0)), ReadInputFile(InPath));
+}
+
 } // namespace
 
-void RunFlashCommand(TCliRun& Run)
-{
-    const std::vector<std::string>& Words = Run.Request.Words;
-    const std::string Action = Words.size() > 1 ? Words[1] : std::string();
-    const auto Needs = [&Words](size_t Count, const char* Usage) {
-        if (Words.size() != Count)
-            throw TUsageError(std::string("usage: korvane-cli [options] ") + Usage);
-    };
-    if (Action == "id") {
-        Needs(2, "flash id");
-        Id(Run);
-    } else if (Action == "read") {
-        Needs(3, "flash read OUT [--offset ADDR] [--length BYTES]");
-        Read(Run, Words[2]);
-    } else if (Action == "erase") {
-        Needs(2, "flash erase [--sector ADDR]");
-        Erase(Run);
-    } else if (Action == "write") {
-        Needs(3, "flash write FILE [--offset ADDR] [--no-verify]");
-        Write(Run, Words[2]);
-    } else if (Action == "verify") {
-        Needs(3, "flash verify FILE [--offset ADDR]");
-        const std::vector<uint8_t> Data = ReadInputFile(Words[2]);
-        Verify(Run, static_cast<uint32_t>(Run.Request.Number("--offset", 0)), Data);
-    } else {
-        throw TUsageError("unknown flash command '" + Action + "' (id, read, erase, write, verify)");
-    }
-}
+const std::vector<TCliCommand> FlashCommands = {
+    {"flash", "id", "", "Reads the JEDEC ID, and names the part and its size when it is a known one.", 0, 0,
+        TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>&) { Id(Run); }},
+    {"flash", "read", "OUT [--offset ADDR] [--length BYTES]",
+        "Reads the whole chip, or BYTES from ADDR, into the file OUT.", 1, 1, TDevice::SpiFlash,
+        [](TCliRun& Run, const std::vector<std::string>& Words) { Read(Run, Words[0]); }},
+    {"flash", "erase", "[--sector ADDR]", "Erases the whole chip, or the 4 KiB sector that holds ADDR.", 0, 0,
+        TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>&) { Erase(Run); }},
+    {"flash", "write", "FILE [--offset ADDR] [--no-verify]",
+        "Programs FILE at ADDR, then reads it back and compares.\n"
+        "Only the sectors the file touches are erased, and what else they held is kept; pages of\n"
+        "256 bytes are programmed one by one, waiting for each. A file larger than the chip is\n"
+        "refused. A difference is reported with its address and exit code 1.",
+        1, 1, TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>& Words) { Write(Run, Words[0]); }},
+    {"flash", "verify", "FILE [--offset ADDR]",
+        "Compares the chip from ADDR with FILE; the first difference is named, with exit code 1.", 1, 1,
+        TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>& Words) { VerifyFile(Run, Words[0]); }},
+};

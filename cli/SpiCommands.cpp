@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <iostream>
 
 namespace {
+
+using TDevice = TSimulatedBench::TDevice;
 
 bool HexDigits(const std::string& Text, size_t From, size_t Most)
 {
@@ -56,7 +59,7 @@ private:
 void Send(TCliRun& Run, const std::vector<std::string>& Items, uint8_t Order)
 {
     TCliItemHost Host(Run);
-    SendDataList(Run.Session, Items, Order, Host);
+    SendDataList(Run.Session(), Items, Order, Host);
     std::string Read;
     for (const std::string& Line : Host.Lines)
         Read += Line;
@@ -115,7 +118,7 @@ void Lines(TCliRun& Run, const std::vector<std::string>& Levels)
 {
     static const std::pair<const char*, uint8_t> Names[]
         = {{"CLK", PinClock}, {"DATA", PinData}, {"CE", PinChipEnable}, {"RES", PinReset}, {"DC", PinDC}};
-    TPortBackend& Port = Run.Session.Port();
+    TPortBackend& Port = Run.Session().Port();
     PortOut(Port, DataPort, 0);
     for (size_t I = 0; I < Levels.size(); ++I) {
         if (Levels[I] != "0" && Levels[I] != "1")
@@ -135,23 +138,28 @@ void Lines(TCliRun& Run, const std::vector<std::string>& Levels)
 
 } // namespace
 
-void RunSpiCommand(TCliRun& Run)
-{
-    const std::vector<std::string>& Words = Run.Request.Words;
-    const std::string Action = Words.size() > 1 ? Words[1] : std::string();
-    if (Action == "send" && Words.size() > 2) {
-        const std::vector<std::string> Items(Words.begin() + 2, Words.end());
-        for (const std::string& Item : Items)
-            CheckItem(Item);
-        Send(Run, Items, Run.Request.Has("--lsb-first") ? 0 : 1);
-    } else if (Action == "run" && Words.size() > 3) {
-        RunCommands(Run, Words[2], std::vector<std::string>(Words.begin() + 3, Words.end()));
-    } else if (Action == "list" && Words.size() == 3) {
-        List(Run, Words[2]);
-    } else if (Action == "lines" && Words.size() == 7) {
-        Lines(Run, std::vector<std::string>(Words.begin() + 2, Words.end()));
-    } else {
-        throw TUsageError("usage: korvane-cli spi send ITEMS... | spi run FILE.cms NAME... | spi list FILE.cms | "
-                          "spi lines CLK DATA CE RES DC");
-    }
-}
+const std::vector<TCliCommand> SpiCommands = {
+    {"spi", "send", "ITEMS... [--data1..--data4 HEX] [--lsb-first] [--read16]",
+        "Sends data items in one chip-enable frame, as \"Send Data List\" does; prints what is read.\n"
+        "An item is a hex byte (\"9F\"), V1 to V4 (the value of --data1 to --data4), or R and a\n"
+        "hex count of words to read (\"R3\"); words are 8 bits, or 16 with --read16. Bits go\n"
+        "MSB first unless --lsb-first. The read lines are printed as \"Input Data\" lists them.",
+        1, SIZE_MAX, TDevice::SpiFlash,
+        [](TCliRun& Run, const std::vector<std::string>& Items) {
+            for (const std::string& Item : Items)
+                CheckItem(Item);
+            Send(Run, Items, Run.Request.Has("--lsb-first") ? 0 : 1);
+        }},
+    {"spi", "run", "FILE.cms NAME...",
+        "Sends named commands of a command-set file, each as \"Send Command\" does.\n"
+        "Names are matched without regard to case; the read lines are printed.",
+        2, SIZE_MAX, TDevice::SpiFlash,
+        [](TCliRun& Run, const std::vector<std::string>& Words) {
+            RunCommands(Run, Words[0], std::vector<std::string>(Words.begin() + 1, Words.end()));
+        }},
+    {"spi", "list", "FILE.cms", "Lists a command-set file's commands with their items and descriptions.", 1, 1,
+        TDevice::None, [](TCliRun& Run, const std::vector<std::string>& Words) { List(Run, Words[0]); }},
+    {"spi", "lines", "CLK DATA CE RES DC",
+        "Sets the five lines to the levels given (0 or 1) as \"Init Port\" does, and prints them back.", 5, 5,
+        TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>& Levels) { Lines(Run, Levels); }},
+};

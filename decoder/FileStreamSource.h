@@ -17,6 +17,7 @@ public:
     // Why the file could not be opened, in the system's words.
     const std::string& ErrorText() const { return Error; }
     int64_t Size() const { return FileSize; }
+    int64_t BytesRead() const { return Position; }
 
     int64_t Read(uint8_t* Buffer, int64_t Max) override;
     bool AtEnd() override { return Position >= FileSize; }

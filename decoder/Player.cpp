@@ -15,29 +15,46 @@ constexpr int64_t BurstSize = 32;
 constexpr int ZerosAfterStream = 2048;
 } // namespace
 
-void PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host)
+TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs)
 {
     TPortBackend& Port = Session.Port();
+    TPlayEnd End = TPlayEnd::Finished;
+    // The wait gives up once DREQ has stayed low past the timeout, if any.
+    const auto WaitForDataRequest = [&] {
+        const uint32_t Start = DataRequestTimeoutMs ? Session.Clock().Milliseconds() : 0;
+        do {
+            Host.ProcessMessages();
+            if (GetPortBit(Port, StatusPort, PinDataRequest))
+                return true;
+        } while (!Host.StopRequested()
+            && !(DataRequestTimeoutMs && Session.Clock().Milliseconds() - Start > DataRequestTimeoutMs));
+        if (!Host.StopRequested())
+            End = TPlayEnd::DataRequestTimedOut;
+        return false;
+    };
     // One buffer per playback, whatever the file's size.
     std::vector<uint8_t> Chunk(ChunkSize);
     do {
         const int64_t Count = Source.Read(Chunk.data(), ChunkSize);
-        for (int64_t Burst = 0; Burst < Count; Burst += BurstSize) {
+        for (int64_t Burst = 0; Burst < Count && End == TPlayEnd::Finished; Burst += BurstSize) {
             if (Host.StopRequested())
                 break;
-            do
-                Host.ProcessMessages();
-            while (!GetPortBit(Port, StatusPort, PinDataRequest) && !Host.StopRequested());
+            // A stop while waiting still sends the burst, as it always has.
+            if (!WaitForDataRequest() && End != TPlayEnd::Finished)
+                break;
             for (int64_t I = Burst; I < std::min(Burst + BurstSize, Count); ++I)
                 Vs1001StreamByte(Session, Chunk[static_cast<size_t>(I)]);
         }
-        if (Host.ReadTimeWanted()) {
+        if (End == TPlayEnd::Finished && Host.ReadTimeWanted()) {
             const std::string DecodeTime = ReadDecodeTime(Session);
             Host.ShowReadTime(DecodeTime, ReadStreamInfo(Session));
         }
-    } while (!Source.AtEnd() && !Host.StopRequested());
+    } while (End == TPlayEnd::Finished && !Source.AtEnd() && !Host.StopRequested());
+    if (End == TPlayEnd::Finished && Host.StopRequested())
+        End = TPlayEnd::Stopped;
 
     Vs1001WriteRegister(Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
     for (int I = 0; I < ZerosAfterStream; ++I)
         Vs1001StreamByte(Session, 0);
+    return End;
 }

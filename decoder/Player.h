@@ -28,7 +28,10 @@ public:
     virtual void ShowReadTime(const std::string& DecodeTime, const std::string& StreamInfo) = 0;
 };
 
+enum class TPlayEnd { Finished, Stopped, DataRequestTimedOut };
+
 // Streams a file to the decoder: chunks of 8192 bytes, each in bursts of 32
 // sent once DREQ is high, until the end or a stop; then a software reset and
 // 2048 zero bytes, which the chip needs to start clean, also after a stop.
-void PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host);
+// With a timeout, DREQ held low that long ends the playback the same way.
+TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs = 0);

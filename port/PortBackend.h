@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 // The one place every port access goes through. A backend is the bench, a real
 // parallel port, or the Windows port instructions; a session holds one.
@@ -15,6 +17,19 @@ public:
     // Obtain and give back access for this process. True on success.
     virtual bool Open() = 0;
     virtual bool Close() = 0;
+    // Why the last Open failed, as one sentence for the user; empty when the
+    // backend has nothing to add.
+    const std::string& OpenFailure() const { return Failure; }
+
+protected:
+    bool Refuse(std::string Why)
+    {
+        Failure = std::move(Why);
+        return false;
+    }
+
+private:
+    std::string Failure;
 };
 
 // Raised by a backend for a port operation it may not perform, instead of

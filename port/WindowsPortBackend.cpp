@@ -2,6 +2,9 @@
 
 #include "ParallelPortFunctions.h"
 
+#include <string>
+#include <utility>
+
 TWindowsPortBackend::TWindowsPortBackend(TWin32Api& Api, TTOKRIN_Driver& Driver)
     : Api(Api)
     , Driver(Driver)
@@ -39,17 +42,18 @@ bool TWindowsPortBackend::Open()
     switch (PlatformId()) {
     case VerPlatformWinNT: {
         using TStep = int32_t (*)(TTOKRIN_Driver&);
-        const TStep Steps[] = {
-            [](TTOKRIN_Driver& D) { return D.OpenServiceManager(); },
-            [](TTOKRIN_Driver& D) { return D.InstallDriver(); },
-            [](TTOKRIN_Driver& D) { return D.StartDriver(); },
-            [](TTOKRIN_Driver& D) { return D.OpenDevice(); },
-            [](TTOKRIN_Driver& D) { return D.SetPortRangePermission(DataPort, ControlPort, true); },
-            [](TTOKRIN_Driver& D) { return D.ApplyPermissionMap(); },
+        const std::pair<const char*, TStep> Steps[] = {
+            {"open the service manager", [](TTOKRIN_Driver& D) { return D.OpenServiceManager(); }},
+            {"install the port driver", [](TTOKRIN_Driver& D) { return D.InstallDriver(); }},
+            {"start the port driver", [](TTOKRIN_Driver& D) { return D.StartDriver(); }},
+            {"open the port driver", [](TTOKRIN_Driver& D) { return D.OpenDevice(); }},
+            {"grant the port range",
+                [](TTOKRIN_Driver& D) { return D.SetPortRangePermission(DataPort, ControlPort, true); }},
+            {"apply the port permissions", [](TTOKRIN_Driver& D) { return D.ApplyPermissionMap(); }},
         };
-        for (TStep Step : Steps)
+        for (const auto& [What, Step] : Steps)
             if (Step(Driver) != 0)
-                return false;
+                return Refuse(std::string("could not ") + What + " (is the program run as administrator?)");
         AccessHeld = true;
         return true;
     }
@@ -57,7 +61,7 @@ bool TWindowsPortBackend::Open()
         AccessHeld = true;
         return true;
     default:
-        return false;
+        return Refuse("this version of Windows is not supported");
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include "lcd/GraphicConverter.h"
 #include "lcd/LcdController.h"
+#include "lcd/PanelPicture.h"
 
 #include <QImageReader>
-#include <QPainter>
 
 namespace {
 
@@ -21,12 +21,6 @@ QString PictureFilters()
     return QStringLiteral("Bitmap File (*.bmp);;Picture (%1)").arg(Patterns.join(QLatin1Char(' ')));
 }
 
-// Only pure black is on.
-std::array<uint8_t, 504> PictureBytes(const QImage& Picture)
-{
-    return ScreenBytes([&Picture](int X, int Y) { return (Picture.pixel(X, Y) & 0xFFFFFFu) == 0; });
-}
-
 } // namespace
 
 void TLcdPage::ClearPicture()
@@ -35,22 +29,17 @@ void TLcdPage::ClearPicture()
     ui->Image1->update();
 }
 
-// A loaded picture is kept as plain pixels at its own size from the top-left
-// corner: larger ones are cut to the panel, smaller ones have white around.
 void TLcdPage::LoadPicture()
 {
     const QString Path
         = ChosenFile(Dialogs.Open, QStringLiteral("Open Bitmap File"), PictureFilters(), QStringLiteral("bmp"));
     if (Path.isEmpty())
         return;
-    QImageReader Reader(Path);
-    const QImage Loaded = Reader.read();
+    QString Error;
+    const QImage Loaded = ReadPicture(Path, Error);
     if (Loaded.isNull())
-        RaiseFileError("Cannot load picture", Path, Reader.errorString());
-    // Drawn over white, so transparent pixels look as on screen: unlit.
-    QImage& Picture = ui->Image1->Canvas();
-    Picture.fill(Qt::white);
-    QPainter(&Picture).drawImage(0, 0, Loaded);
+        RaiseFileError("Cannot load picture", Path, Error);
+    DrawOnPanelCanvas(ui->Image1->Canvas(), Loaded);
     ui->Image1->update();
 }
 

@@ -3,8 +3,9 @@
 #include "../ParallelPortFunctions.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <string>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <sys/io.h>
@@ -51,9 +52,10 @@ void TDirectIoBackend::Out(uint16_t Port, uint8_t Value)
 bool TDirectIoBackend::Open()
 {
     if (Base > 0xFFFF - RegisterCount + 1 || ioperm(Base, RegisterCount, 1) != 0) {
-        std::cerr << "korvane: no access to I/O ports at 0x" << std::hex << Base << std::dec << ": "
-                  << std::strerror(errno) << " (direct I/O needs root or CAP_SYS_RAWIO)\n";
-        return false;
+        char Address[8];
+        std::snprintf(Address, sizeof Address, "%x", Base);
+        return Refuse(std::string("no access to I/O ports at 0x") + Address + ": " + std::strerror(errno)
+            + " (direct I/O needs root or CAP_SYS_RAWIO)");
     }
     Granted = true;
     return true;
@@ -82,8 +84,7 @@ void TDirectIoBackend::Out(uint16_t Port, uint8_t)
 
 bool TDirectIoBackend::Open()
 {
-    std::cerr << "korvane: direct port I/O needs an x86 processor\n";
-    return false;
+    return Refuse("direct port I/O needs an x86 processor");
 }
 
 bool TDirectIoBackend::Close()

@@ -4,8 +4,6 @@
 
 #include <ieee1284.h>
 
-#include <iostream>
-
 TParportBackend::TParportBackend(std::string Name)
     : Name(std::move(Name))
 {
@@ -60,8 +58,7 @@ bool TParportBackend::Open()
     parport_list* List = new parport_list{};
     if (ieee1284_find_ports(List, 0) != E1284_OK) {
         delete List;
-        std::cerr << "korvane: cannot list the parallel ports\n";
-        return false;
+        return Refuse("cannot list the parallel ports");
     }
     Ports = List;
     for (int I = 0; I < Ports->portc; ++I) {
@@ -69,21 +66,14 @@ bool TParportBackend::Open()
         if (Name == Candidate->name || (Candidate->filename && Name == Candidate->filename))
             Port = Candidate;
     }
-    if (!Port) {
-        std::cerr << "korvane: no parallel port named " << Name << '\n';
-        return false;
-    }
+    if (!Port)
+        return Refuse("no parallel port named " + Name);
     int Capabilities = 0;
-    if (ieee1284_open(Port, F1284_EXCL, &Capabilities) != E1284_OK) {
-        std::cerr << "korvane: cannot open " << Name
-                  << " (is another program using it, and may this user open /dev/parport*?)\n";
-        return false;
-    }
+    if (ieee1284_open(Port, F1284_EXCL, &Capabilities) != E1284_OK)
+        return Refuse("cannot open " + Name + " (is another program using it, and may this user open /dev/parport*?)");
     IsOpen = true;
-    if (ieee1284_claim(Port) != E1284_OK) {
-        std::cerr << "korvane: cannot claim " << Name << '\n';
-        return false;
-    }
+    if (ieee1284_claim(Port) != E1284_OK)
+        return Refuse("cannot claim " + Name);
     IsClaimed = true;
     ieee1284_data_dir(Port, 0);
     return true;

@@ -1,9 +1,11 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
-#include "StopSignals.h"
-#include "WavFileSink.h"
+#include "StopOnSignal.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
+
+#include "port/StopSignals.h"
+#include "sim/WavFileSink.h"
 #include "widgets/RadioGroup.h"
 
 #include "decoder/DecoderTransactions.h"

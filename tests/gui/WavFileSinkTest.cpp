@@ -1,4 +1,4 @@
-#include "WavFileSink.h"
+#include "sim/WavFileSink.h"
 
 #include "support/FileSizeLimit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/PcmSink.h"
+#include "PcmSink.h"
 
 #include <QSaveFile>
 #include <QString>
