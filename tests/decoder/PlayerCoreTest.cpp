@@ -74,10 +74,10 @@ protected:
         Probe.Clear();
     }
 
-    std::vector<uint8_t> Play(const std::vector<uint8_t>& File)
+    std::vector<uint8_t> Play(const std::vector<uint8_t>& File, uint32_t DataRequestTimeoutMs = 0)
     {
         TMemorySource Source(File);
-        PlayStream(Session, Source, Host);
+        End = PlayStream(Session, Source, Host, DataRequestTimeoutMs);
         return Probe.StreamBytes;
     }
 
@@ -85,6 +85,7 @@ protected:
     TBusProbe Probe;
     TSession Session{Bench, Bench.Clock()};
     TRecordingHost Host;
+    TPlayEnd End = TPlayEnd::Finished;
 };
 
 TEST_F(PlayerCore, SendsTheFileInBurstsThenResetsAndSendsZerosReadingTimeAfterEachChunk)
@@ -119,7 +120,32 @@ TEST_F(PlayerCore, AStopEndsAtTheNextBurstAndStillResetsTheChip)
     std::vector<uint8_t> Expected(File.begin(), File.begin() + 96);
     Expected.insert(Expected.end(), 2048, 0);
     EXPECT_EQ(Play(File), Expected) << "the burst in hand goes out, no more";
+    EXPECT_EQ(End, TPlayEnd::Stopped);
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
+}
+
+// A decoder that never asks for data: with a timeout the player gives up
+// after that much bench time and still resets it; the first burst in hand
+// never went out.
+TEST_F(PlayerCore, DreqHeldLowPastTheTimeoutEndsThePlaybackAndStillResetsTheChip)
+{
+    Host.ReadTime = false;
+    const std::vector<uint8_t> File = Counting(300);
+    // DREQ drops for good after the first burst.
+    Probe.DataRequestRule = [](const TBusProbe& Seen) { return Seen.StreamBytes.size() < 32; };
+    const uint64_t Start = Bench.NowNs();
+    std::vector<uint8_t> Expected(File.begin(), File.begin() + 32);
+    Expected.insert(Expected.end(), 2048, 0);
+    EXPECT_EQ(Play(File, 50), Expected);
+    EXPECT_EQ(End, TPlayEnd::DataRequestTimedOut);
+    EXPECT_GE(Bench.NowNs() - Start, 50'000'000u) << "it waited the whole timeout";
+    EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
+}
+
+TEST_F(PlayerCore, AWholeFileEndsAsFinished)
+{
+    Play(Counting(100));
+    EXPECT_EQ(End, TPlayEnd::Finished);
 }
 
 TEST_F(PlayerCore, WaitsForDreqPumpingMessagesBeforeEachBurst)

@@ -12,8 +12,7 @@ expect_exit() { # code, then the command
   code=$1; shift
   set +e; "$@" > "$dir/out" 2> "$dir/err"; got=$?; set -e
   [ "$got" -eq "$code" ] || fail "'$*' exited $got, not $code: $(cat "$dir/err")"
-  # A refused port's backend adds the system's reason on a line of its own.
-  [ "$code" -eq 0 ] || [ "$(grep -vc '^korvane: ' "$dir/err")" -eq 1 ] || fail "'$*' said more than one line: $(cat "$dir/err")"
+  [ "$code" -eq 0 ] || [ "$(wc -l < "$dir/err")" -eq 1 ] || fail "'$*' said other than one line: $(cat "$dir/err")"
 }
 image="$dir/flash.bin"
 
