@@ -8,6 +8,7 @@
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
 
+#include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 
@@ -56,9 +57,10 @@ QString DeviceName(TDevice Device)
 const QString VcdFilter = QStringLiteral("Value Change Dump (*.vcd)");
 } // namespace
 
-TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
+TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     : QWidget(Parent, Qt::Window)
     , Sim(Sim)
+    , Session(Session)
 {
     setWindowTitle(QStringLiteral("Bench"));
     // Closing the main window ends the program even while this one is open.
@@ -107,6 +109,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, QWidget* Parent)
     connect(cmbDevice, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbDeviceChange(); }));
     connect(spnAccessTime, &QSpinBox::valueChanged, this, HandlerEdge(this, [this] { spnAccessTimeChange(); }));
     connect(chkPaced, &QCheckBox::clicked, this, HandlerEdge(this, [this] { chkPacedClick(); }));
+    connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
     connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
@@ -133,6 +136,11 @@ QWidget* TfrmBench::MakeSettings()
     spnAccessTime->setToolTip(QStringLiteral("Bench time each port access takes; 0 = as fast as the host"));
     chkPaced = new QCheckBox(QStringLiteral("Real-time pacing"));
     chkPaced->setChecked(Sim.Bench.Paced());
+    cmbPortReads = new QComboBox;
+    cmbPortReads->addItems({QStringLiteral("Read back"), QStringLiteral("Cached")});
+    cmbPortReads->setCurrentIndex(Session.PortReads() == TSession::TPortReads::Cached ? 1 : 0);
+    cmbPortReads->setToolTip(QStringLiteral("How pin operations learn the data register: read back from the port "
+                                            "before each write, or taken from the last write (half the accesses)"));
     btnExportVcd = new QPushButton(QStringLiteral("Export VCD..."));
     btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
     labRecording = new QLabel;
@@ -144,6 +152,7 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(QStringLiteral("Plugged"), labPlugged);
     Form->addRow(QStringLiteral("Access time"), spnAccessTime);
     Form->addRow(chkPaced);
+    Form->addRow(QStringLiteral("Port reads"), cmbPortReads);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
     Form->addRow(labRecording);
@@ -186,6 +195,12 @@ void TfrmBench::spnAccessTimeChange()
 void TfrmBench::chkPacedClick()
 {
     Sim.Bench.SetPaced(chkPaced->isChecked());
+}
+
+void TfrmBench::cmbPortReadsChange()
+{
+    Session.SetPortReads(
+        cmbPortReads->currentIndex() == 1 ? TSession::TPortReads::Cached : TSession::TPortReads::ReadBack);
 }
 
 void TfrmBench::btnExportVcdClick()

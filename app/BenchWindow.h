@@ -17,6 +17,7 @@ class TFlashView;
 class TLcdPanelView;
 class TLogicAnalyserView;
 class TSimulatedBench;
+class TSession;
 class TVcdFile;
 
 // The bench beside the main window: which device hangs on the port, that
@@ -26,7 +27,7 @@ class TfrmBench final : public QWidget {
 public:
     static constexpr int RefreshMs = 100;
 
-    explicit TfrmBench(TSimulatedBench& Sim, QWidget* Parent = nullptr);
+    TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent = nullptr);
     ~TfrmBench() override;
 
     // Reads the bench and its models again.
@@ -35,6 +36,7 @@ public:
     void cmbDeviceChange();
     void spnAccessTimeChange();
     void chkPacedClick();
+    void cmbPortReadsChange();
     void btnExportVcdClick();
     void btnRecordVcdClick();
 
@@ -42,6 +44,7 @@ public:
     QLabel* labPlugged = nullptr;
     QSpinBox* spnAccessTime = nullptr;
     QCheckBox* chkPaced = nullptr;
+    QComboBox* cmbPortReads = nullptr;
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
     QLabel* labRecording = nullptr;
@@ -59,6 +62,7 @@ private:
     bool StopRecording();
 
     TSimulatedBench& Sim;
+    TSession& Session;
     std::unique_ptr<TVcdFile> Recording;
     QString RecordingPath;
     QTimer Timer;

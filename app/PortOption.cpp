@@ -1,6 +1,7 @@
 #include "PortOption.h"
 
 #include "port/PortBackend.h"
+#include "port/Session.h"
 #include "port/SystemPorts.h"
 
 namespace {
@@ -19,6 +20,11 @@ QString CommandLineHelp()
                           "  --trace FILE   stream every change of the bench's lines to FILE (VCD).\n"
                           "  --sound-file FILE\n"
                           "                 write everything the bench's decoder plays to FILE (WAV).\n"
+                          "  --port-reads read-back|cached\n"
+                          "                 how pin operations learn the data register: read back\n"
+                          "                 from the port each time (for a port other software also\n"
+                          "                 writes), or from what was last written (default, half the\n"
+                          "                 port accesses).\n"
                           "  --help         show this text.\n"
                           "  --version      show the version.\n");
 }
@@ -48,7 +54,11 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
             Value(QStringLiteral("--trace"), Line.TracePath);
         else if (Argument == QLatin1String("--sound-file") || Argument.startsWith(QLatin1String("--sound-file=")))
             Value(QStringLiteral("--sound-file"), Line.SoundPath);
-        else
+        else if (Argument == QLatin1String("--port-reads") || Argument.startsWith(QLatin1String("--port-reads="))) {
+            Value(QStringLiteral("--port-reads"), Line.PortReads);
+            if (Line.Error.isEmpty() && !PortReadsNamed(Line.PortReads.toStdString()))
+                Line.Error = QStringLiteral("--port-reads is read-back or cached, not '%1'").arg(Line.PortReads);
+        } else
             Line.Error = QStringLiteral("unknown option '%1'").arg(Argument);
         if (!Line.Error.isEmpty())
             break;

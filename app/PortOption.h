@@ -11,6 +11,7 @@ struct TCommandLine {
     QString Port; // "sim", a system port name, or empty for the default
     QString TracePath; // VCD file to stream every line change to
     QString SoundPath; // WAV file to write the bench's sound to
+    QString PortReads = QStringLiteral("cached"); // "read-back" or "cached"
     bool Help = false;
     bool Version = false;
     QString Error; // a usage error, already worded for the user

@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         LiveBench.emplace(Sim, Trace ? &*Trace : nullptr, SoundFile ? &*SoundFile : nullptr);
     const auto Session = Port.IsBench ? std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock())
                                       : std::make_unique<TSession>(std::move(Port.SystemPort));
+    Session->SetPortReads(*PortReadsNamed(Line.PortReads.toStdString()));
 
     int Result = 0;
     {
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         Main.AttachDialogs(&About, &Schematic);
         std::optional<TfrmBench> BenchWindow;
         if (Port.IsBench) {
-            BenchWindow.emplace(Sim);
+            BenchWindow.emplace(Sim, *Session);
             Main.AttachBenchWindow(&*BenchWindow);
         }
         Main.show();

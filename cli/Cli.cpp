@@ -38,6 +38,9 @@ Options:
                       0 runs the bench at the wall clock's pace
   --trace FILE        bench only: every line change to FILE (VCD)
   --sound-file FILE   bench only: what the decoder plays to FILE (16-bit stereo WAV)
+  --port-reads MODE   cached (default): pin operations take the data register from the
+                      last write, half the accesses; read-back: they read the port first,
+                      for a port other software writes too
   --timeout MS        how long the flash may stay busy (default 200000), or the
                       decoder may hold DREQ low while playing (default: no limit)
   --json              one JSON object per command instead of plain text
@@ -230,6 +233,10 @@ int Run(TSimulatedBench* GivenBench, const std::vector<std::string>& Arguments, 
                 throw TUsageError("this run is on the simulated bench; --port " + Port + " is refused");
             else
                 OpenSystemPort(Request, Rig, Port);
+            const auto Reads = PortReadsNamed(Request.Text("--port-reads", "cached"));
+            if (!Reads)
+                throw TUsageError("--port-reads is read-back or cached, not '" + Request.Text("--port-reads") + "'");
+            Rig.Session->SetPortReads(*Reads);
             // Lines at rest, as "Init Port" leaves them: chip enable and reset
             // high, clock low.
             PortOut(Rig.Session->Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));

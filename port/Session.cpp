@@ -12,3 +12,12 @@ TSession::TSession(TPortBackend& Port, TMillisecondClock& Clock)
     , ClockSource(&Clock)
 {
 }
+
+std::optional<TSession::TPortReads> PortReadsNamed(std::string_view Name)
+{
+    if (Name == "read-back")
+        return TSession::TPortReads::ReadBack;
+    if (Name == "cached")
+        return TSession::TPortReads::Cached;
+    return std::nullopt;
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "EngineHost.h"
+#include "LatchedPort.h"
 #include "PortBackend.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 // One run's hold on the bus: the port backend every access goes to, the clock
 // that waits and pauses measure, and the message pump that long actions call
@@ -20,7 +23,15 @@ public:
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
-    TPortBackend& Port() { return *Backend; }
+    // How pin operations learn the data register's value before they change a
+    // line: read back from the port each time, or from what was last written.
+    // Cached is the default; read back suits a port other software writes too.
+    enum class TPortReads { ReadBack, Cached };
+    void SetPortReads(TPortReads Reads) { Latched.SetCached(Reads == TPortReads::Cached); }
+    TPortReads PortReads() const { return Latched.IsCached() ? TPortReads::Cached : TPortReads::ReadBack; }
+
+    // The port as the engine and the cores use it.
+    TPortBackend& Port() { return Latched; }
     TMillisecondClock& Clock() { return *ClockSource; }
 
     // Without a pump, processing messages does nothing (no window, no loop).
@@ -35,6 +46,10 @@ private:
     std::unique_ptr<TPortBackend> OwnedPort;
     TSystemMillisecondClock SystemClock;
     TPortBackend* Backend;
+    TLatchedPort Latched{*Backend};
     TMillisecondClock* ClockSource;
     std::function<void()> Pump;
 };
+
+// A port-reads mode as the command lines name it: "read-back" or "cached".
+std::optional<TSession::TPortReads> PortReadsNamed(std::string_view Name);

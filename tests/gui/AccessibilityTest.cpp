@@ -29,7 +29,7 @@ class Accessibility : public TWindowOnBench { };
 // object name, and something for everything a user can reach.
 TEST_F(Accessibility, NoControlIsAnnouncedByItsObjectName)
 {
-    TfrmBench Bench(Sim);
+    TfrmBench Bench(Sim, Session);
     TfrmAbout About(SystemVersionApi());
     TfrmSchematic Schematic;
     About.open(); // its labels are filled as it shows

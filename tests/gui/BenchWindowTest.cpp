@@ -11,6 +11,7 @@
 #include "decoder/DecoderTransactions.h"
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
 
 #include <QCheckBox>
@@ -37,7 +38,7 @@ protected:
     void SetUp() override
     {
         TWindowOnBench::SetUp();
-        Bench = std::make_unique<TfrmBench>(Sim);
+        Bench = std::make_unique<TfrmBench>(Sim, Session);
         Window->AttachBenchWindow(Bench.get());
         Sim.Bench.SetRecording(true);
     }
@@ -258,6 +259,31 @@ TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
     LcdInitialise(Session);
     Analyser.Refresh();
     EXPECT_EQ(Analyser.Waves->EndNs, Back) << "a view scrolled back stays put";
+}
+
+} // namespace
+
+namespace {
+
+// "Port reads" sets how the session drives the port: cached by default, so a
+// bit costs three accesses of bench time; read back, six.
+TEST_F(BenchWindow, PortReadsChooseWhetherPinOperationsReadTheDataRegisterBack)
+{
+    const auto BenchTimeOfAByte = [this] {
+        const uint64_t Before = Sim.Bench.NowNs();
+        SPISend(Session.Port(), 0xA5, 8, 1);
+        return (Sim.Bench.NowNs() - Before) / Sim.Bench.AccessTimeNs();
+    };
+    EXPECT_EQ(Bench->cmbPortReads->currentText(), "Cached");
+    EXPECT_EQ(BenchTimeOfAByte(), 8u * 3 + 1) << "the session's first read reaches the port";
+    EXPECT_EQ(BenchTimeOfAByte(), 8u * 3);
+    Bench->cmbPortReads->setCurrentText("Read back");
+    EXPECT_EQ(Session.PortReads(), TSession::TPortReads::ReadBack);
+    EXPECT_EQ(BenchTimeOfAByte(), 8u * 6);
+    Bench->cmbPortReads->setCurrentText("Cached");
+    EXPECT_EQ(Session.PortReads(), TSession::TPortReads::Cached);
+    BenchTimeOfAByte(); // the first read after switching reaches the port
+    EXPECT_EQ(BenchTimeOfAByte(), 8u * 3);
 }
 
 } // namespace

@@ -32,8 +32,8 @@ std::vector<std::string> WireBytes(TBench& Bench)
     std::vector<std::string> Bytes;
     for (const TWireByte& Byte : DecodeWire(Bench.Trace(), 0, Bench.NowNs())) {
         char Text[32];
-        std::snprintf(Text, sizeof Text, "%s %02X/%02X D/C%d", Byte.Kind == TWireByte::TKind::Frame ? "frame" : "stream",
-            Byte.Out, Byte.In, Byte.DC ? 1 : 0);
+        std::snprintf(Text, sizeof Text, "%s %02X/%02X D/C%d",
+            Byte.Kind == TWireByte::TKind::Frame ? "frame" : "stream", Byte.Out, Byte.In, Byte.DC ? 1 : 0);
         Bytes.push_back(Text);
     }
     return Bytes;
@@ -110,6 +110,12 @@ struct TSendCase {
     bool LsbFirst;
     bool Read16;
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const TSendCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
 
 class CliSendAgrees : public CliAgreesWithWindow, public ::testing::WithParamInterface<TSendCase> { };
 

@@ -17,7 +17,7 @@ TEST(WindowPlacement, TheWindowsNeverOverlapAndStayOnTheScreen)
     TSimulatedBench Sim;
     TSession Session(Sim.Bench, Sim.Bench.Clock());
     TfrmMain Main(Session, &Sim);
-    TfrmBench Bench(Sim);
+    TfrmBench Bench(Sim, Session);
     const QSize Title(0, 30); // what a window manager adds on top
     const QSize MainFrame = Main.size() + Title;
     const QSize BenchSmallest = Bench.minimumSizeHint() + Title;
