@@ -4,6 +4,7 @@
 
 #include "port/ParallelPortFunctions.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -11,6 +12,9 @@ namespace {
 // and how many accesses pass between two looks at the wall clock.
 constexpr auto PaceSlack = std::chrono::milliseconds(2);
 constexpr unsigned PaceInterval = 256;
+// The longest a paced status read that finds DREQ low lets bench time run on:
+// short enough that a program polling DREQ still handles its messages often.
+constexpr uint64_t IdleStepNs = 5'000'000;
 // Status bits besides SO and DREQ: open inputs read high at the connector;
 // BUSY (bit 7) is inverted by the port, so it reads 0.
 constexpr uint8_t OpenStatusBits = 0x1F;
@@ -115,14 +119,33 @@ uint8_t TBench::In(uint16_t Port)
 uint8_t TBench::OtherIn(uint16_t Port)
 {
     switch (Port) {
-    case StatusPort:
+    case StatusPort: {
         ObserveLines();
-        return StatusRegister();
+        const uint8_t Status = StatusRegister();
+        if (IsPaced && !(Status & (1u << PinDataRequest)))
+            IdleWhileWaiting();
+        return Status;
+    }
     case ControlPort:
         return Control;
     default:
         return 0xFF; // nothing answers there
     }
+}
+
+// A paced program polling DREQ would spin through thousands of reads that all
+// find it low. Bench time runs on to when the device's inputs may next change
+// (at most one idle step) and the bench sleeps until the wall clock is there:
+// the next read finds what it would have found, and the host rests meanwhile.
+void TBench::IdleWhileWaiting()
+{
+    const uint64_t Next = Model ? Model->NextInputChangeNs(TimeNs) : UINT64_MAX;
+    if (Next <= TimeNs)
+        return;
+    Advance(std::min(Next - TimeNs, IdleStepNs));
+    const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - WallElapsed();
+    if (Ahead.count() > 0)
+        std::this_thread::sleep_for(Ahead);
 }
 
 void TBench::Out(uint16_t Port, uint8_t Value)

@@ -71,6 +71,7 @@ private:
     }
     [[gnu::noinline, gnu::cold]] void Pace();
     [[gnu::noinline]] uint8_t OtherIn(uint16_t Port);
+    void IdleWhileWaiting();
     [[gnu::noinline]] void OutputsChanged(uint8_t Value);
     std::chrono::nanoseconds WallElapsed() const;
     uint8_t StatusRegister();

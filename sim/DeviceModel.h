@@ -18,6 +18,9 @@ public:
     virtual bool DataRequest(uint64_t /*TimeNs*/) { return true; }
     // Bench time moved on without a port access.
     virtual void TimePassed(uint64_t /*TimeNs*/) { }
+    // The earliest bench time after TimeNs at which the inputs may change while
+    // the outputs stay as they are; UINT64_MAX when the device cannot tell.
+    virtual uint64_t NextInputChangeNs(uint64_t /*TimeNs*/) { return UINT64_MAX; }
 
     // Whether anything a view shows changed since the last call.
     bool TakeChanged() { return std::exchange(Changed, false); }

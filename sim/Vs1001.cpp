@@ -247,6 +247,14 @@ void TVs1001::TimePassed(uint64_t TimeNs)
         RunUntil(TimeNs);
 }
 
+// DREQ moves only when a frame is decoded, which takes bytes from the FIFO.
+uint64_t TVs1001::NextInputChangeNs(uint64_t TimeNs)
+{
+    if (HeldInReset || SineStep != 0 || Starved || AudioEndNs <= TimeNs)
+        return UINT64_MAX;
+    return AudioEndNs;
+}
+
 void TVs1001::RunUntil(uint64_t TimeNs)
 {
     if (SineStep != 0) {

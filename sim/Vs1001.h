@@ -28,6 +28,7 @@ public:
     bool SerialOut(uint64_t TimeNs) override;
     bool DataRequest(uint64_t TimeNs) override;
     void TimePassed(uint64_t TimeNs) override;
+    uint64_t NextInputChangeNs(uint64_t TimeNs) override;
 
     // Sinks are borrowed; each gets everything played from then on.
     void AttachSink(TPcmSink* Sink);

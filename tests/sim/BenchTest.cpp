@@ -114,6 +114,37 @@ TEST_F(BenchPort, PacedBenchTimeNeverFallsBehindTheWallClock)
     EXPECT_GE(uint64_t(Wall.count()) + 3'000'000u, Bench.NowNs()) << "and never far ahead of it";
 }
 
+// Paced, a status read that finds DREQ low lets bench time run on to when
+// the device says its inputs may change, at most 5 ms at a time; unpaced, a
+// read is one access time whatever it finds.
+TEST_F(BenchPort, APacedReadOfALowDreqIdlesUntilTheDeviceMayRaiseIt)
+{
+    struct TRisesAt final : TDeviceModel {
+        void LinesChanged(uint64_t, uint8_t) override { }
+        bool DataRequest(uint64_t TimeNs) override { return TimeNs >= RiseNs; }
+        uint64_t NextInputChangeNs(uint64_t TimeNs) override { return Known && TimeNs < RiseNs ? RiseNs : UINT64_MAX; }
+        uint64_t RiseNs = 3'000'000;
+        bool Known = true;
+    } Device;
+    Bench.Plug(&Device);
+    const auto ReadDataRequest = [this] { return GetPortBit(Bench, StatusPort, PinDataRequest); };
+
+    EXPECT_FALSE(ReadDataRequest());
+    EXPECT_EQ(Bench.NowNs(), TBench::DefaultAccessTimeNs) << "unpaced";
+
+    Bench.SetPaced(true);
+    EXPECT_FALSE(ReadDataRequest());
+    EXPECT_EQ(Bench.NowNs(), Device.RiseNs) << "idled to the rise";
+    EXPECT_TRUE(ReadDataRequest());
+    EXPECT_EQ(Bench.NowNs(), Device.RiseNs + TBench::DefaultAccessTimeNs) << "a high DREQ costs one access";
+
+    Device.RiseNs = 100'000'000;
+    Device.Known = false;
+    const uint64_t Before = Bench.NowNs();
+    EXPECT_FALSE(ReadDataRequest());
+    EXPECT_EQ(Bench.NowNs() - Before, TBench::DefaultAccessTimeNs + 5'000'000u) << "one idle step when unknown";
+}
+
 using BusProbeOnBench = BenchFixture;
 
 TEST_F(BusProbeOnBench, DecodesFramesInBothOrdersWithTheirDcLevels)

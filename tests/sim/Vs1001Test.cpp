@@ -140,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Vs1001Decoding,
         TEndToEnd{"tone-44100-stereo-128k.mp3", 0x8280}, TEndToEnd{"tone-48000-stereo-192k.mp3", 0x84C0}),
     [](const auto& Case) { return CaseName(Case.param.File); });
 
+// While the FIFO is full, the chip can say when DREQ may rise: when the next
+// frame is decoded and takes its bytes.
+TEST_F(Vs1001, ALowDreqRisesNoEarlierThanTheNextChangeTheChipForetells)
+{
+    const std::vector<uint8_t> File = ReadWholeFile(Fixture("tone-44100-stereo-128k.mp3"));
+    for (size_t I = 0; I < 4096; ++I)
+        Vs1001StreamByte(Session, File[I]);
+    ASSERT_FALSE(DataRequest());
+    const uint64_t Next = Chip.NextInputChangeNs(Bench.NowNs());
+    ASSERT_GT(Next, Bench.NowNs());
+    ASSERT_LT(Next, UINT64_MAX);
+    EXPECT_FALSE(Chip.DataRequest(Next - 1));
+    EXPECT_TRUE(Chip.DataRequest(Next));
+}
+
 TEST_F(Vs1001, SoftwareResetEmptiesTheFifoAndStartsAgainFromZero)
 {
     const std::string Path = Fixture("tone-44100-stereo-128k.mp3");
