@@ -72,6 +72,25 @@ void SendPerBitNothingPluggedTraceOn(benchmark::State& State)
 }
 BENCHMARK(SendPerBitNothingPluggedTraceOn);
 
+// As the program sends: through a session, whose port reads the data
+// register back (0) or takes it from the last write (1).
+void SendPerBitThroughSession(benchmark::State& State)
+{
+    TBench Bench;
+    TSession Session(Bench, Bench.Clock());
+    Session.SetPortReads(State.range(0) ? TSession::TPortReads::Cached : TSession::TPortReads::ReadBack);
+    const uint64_t StartNs = Bench.NowNs();
+    uint16_t Value = 0xA5C3;
+    for (auto _ : State) {
+        SPISend(Session.Port(), Value, 16, 1);
+        Value = static_cast<uint16_t>(Value * 31 + 7);
+    }
+    State.SetItemsProcessed(State.iterations() * 16);
+    State.counters["accesses_per_bit"]
+        = double(Bench.NowNs() - StartNs) / double(Bench.AccessTimeNs()) / double(State.iterations() * 16);
+}
+BENCHMARK(SendPerBitThroughSession)->ArgName("cached")->Arg(0)->Arg(1);
+
 void SendPerBitFlashPlugged(benchmark::State& State)
 {
     TSpiFlash Flash;
@@ -87,12 +106,14 @@ void SendPerBitLcdPlugged(benchmark::State& State)
 BENCHMARK(SendPerBitLcdPlugged);
 
 // A whole LCD frame (address frame and 504 data bytes) into the LCD model,
-// reported with the bench time it takes at 1 us per port access.
+// reported with the bench time it takes at 1 us per port access, the data
+// register read back (0) or cached (1).
 void LcdFrameTransfer(benchmark::State& State)
 {
     TBench Bench;
     TPcd8544 Lcd;
     TSession Session(Bench, Bench.Clock());
+    Session.SetPortReads(State.range(0) ? TSession::TPortReads::Cached : TSession::TPortReads::ReadBack);
     Bench.Plug(&Lcd);
     LcdInitialise(Session);
     const TLcdBuffer Frame{};
@@ -104,6 +125,6 @@ void LcdFrameTransfer(benchmark::State& State)
     }
     State.counters["bench_ms_per_frame"] = static_cast<double>(BenchNs) / 1e6;
 }
-BENCHMARK(LcdFrameTransfer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LcdFrameTransfer)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

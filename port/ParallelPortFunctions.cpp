@@ -4,7 +4,10 @@
 
 bool OpenPortAccess(TSession& Session)
 {
-    return Session.Port().Open();
+    // Whatever the port held before this run, its first read asks the port.
+    TPortBackend& Port = Session.Port();
+    Port.SetDataCached(Port.IsDataCached());
+    return Port.Open();
 }
 
 bool ClosePortAccess(TSession& Session)

@@ -6,10 +6,6 @@
 
 class TSession;
 
-inline constexpr uint16_t DataPort = 0x378;
-inline constexpr uint16_t StatusPort = 0x379;
-inline constexpr uint16_t ControlPort = 0x37A;
-
 // DataPort bits (outputs, through a non-inverting buffer).
 inline constexpr uint8_t PinClock = 0;
 inline constexpr uint8_t PinData = 1;
@@ -21,8 +17,9 @@ inline constexpr uint8_t PinDataRequest = 5;
 inline constexpr uint8_t PinDataIn = 6;
 
 // Every bit operation is one read and (but for GetPortBit) one write of the
-// register on the port given; nothing is cached, so a line's state is what the
-// port reads back. They are the engine's inner loop, hence inline.
+// register on the port given; a backend with its data cached answers the
+// data-register read from the last write. They are the engine's inner loop,
+// hence inline.
 inline uint8_t PortIn(TPortBackend& Backend, uint16_t Port)
 {
     return Backend.In(Port);

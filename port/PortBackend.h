@@ -5,14 +5,49 @@
 #include <string>
 #include <utility>
 
+inline constexpr uint16_t DataPort = 0x378;
+inline constexpr uint16_t StatusPort = 0x379;
+inline constexpr uint16_t ControlPort = 0x37A;
+
 // The one place every port access goes through. A backend is the bench, a real
 // parallel port, or the Windows port instructions; a session holds one.
+//
+// The data register is a latch only this program drives. With the data cached,
+// reading it gives the value last written without an access, which halves the
+// accesses of a pin operation's read-modify-write; the first read after
+// switching still reaches the port. Read back (the default of a bare backend),
+// every read reaches the port, for a port other software writes too. The
+// status and control registers are always read from the port.
 class TPortBackend {
 public:
     virtual ~TPortBackend() = default;
 
-    virtual uint8_t In(uint16_t Port) = 0;
-    virtual void Out(uint16_t Port, uint8_t Value) = 0;
+    uint8_t In(uint16_t Port)
+    {
+        if (Port == DataPort && LatchKnown) [[likely]]
+            return Latch;
+        const uint8_t Value = Read(Port);
+        if (Port == DataPort && DataCached) {
+            Latch = Value;
+            LatchKnown = true;
+        }
+        return Value;
+    }
+    void Out(uint16_t Port, uint8_t Value)
+    {
+        if (Port == DataPort) [[likely]] {
+            Latch = Value;
+            LatchKnown = DataCached;
+        }
+        Write(Port, Value);
+    }
+
+    void SetDataCached(bool On)
+    {
+        DataCached = On;
+        LatchKnown = false;
+    }
+    bool IsDataCached() const { return DataCached; }
 
     // Obtain and give back access for this process. True on success.
     virtual bool Open() = 0;
@@ -22,6 +57,9 @@ public:
     const std::string& OpenFailure() const { return Failure; }
 
 protected:
+    virtual uint8_t Read(uint16_t Port) = 0;
+    virtual void Write(uint16_t Port, uint8_t Value) = 0;
+
     bool Refuse(std::string Why)
     {
         Failure = std::move(Why);
@@ -30,6 +68,9 @@ protected:
 
 private:
     std::string Failure;
+    uint8_t Latch = 0;
+    bool LatchKnown = false;
+    bool DataCached = false;
 };
 
 // Raised by a backend for a port operation it may not perform, instead of

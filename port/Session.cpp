@@ -5,12 +5,14 @@ TSession::TSession(std::unique_ptr<TPortBackend> Port)
     , Backend(OwnedPort.get())
     , ClockSource(&SystemClock)
 {
+    SetPortReads(TPortReads::Cached);
 }
 
 TSession::TSession(TPortBackend& Port, TMillisecondClock& Clock)
     : Backend(&Port)
     , ClockSource(&Clock)
 {
+    SetPortReads(TPortReads::Cached);
 }
 
 std::optional<TSession::TPortReads> PortReadsNamed(std::string_view Name)

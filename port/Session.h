@@ -1,7 +1,6 @@
 #pragma once
 
 #include "EngineHost.h"
-#include "LatchedPort.h"
 #include "PortBackend.h"
 
 #include <functional>
@@ -27,11 +26,10 @@ public:
     // line: read back from the port each time, or from what was last written.
     // Cached is the default; read back suits a port other software writes too.
     enum class TPortReads { ReadBack, Cached };
-    void SetPortReads(TPortReads Reads) { Latched.SetCached(Reads == TPortReads::Cached); }
-    TPortReads PortReads() const { return Latched.IsCached() ? TPortReads::Cached : TPortReads::ReadBack; }
+    void SetPortReads(TPortReads Reads) { Backend->SetDataCached(Reads == TPortReads::Cached); }
+    TPortReads PortReads() const { return Backend->IsDataCached() ? TPortReads::Cached : TPortReads::ReadBack; }
 
-    // The port as the engine and the cores use it.
-    TPortBackend& Port() { return Latched; }
+    TPortBackend& Port() { return *Backend; }
     TMillisecondClock& Clock() { return *ClockSource; }
 
     // Without a pump, processing messages does nothing (no window, no loop).
@@ -46,7 +44,6 @@ private:
     std::unique_ptr<TPortBackend> OwnedPort;
     TSystemMillisecondClock SystemClock;
     TPortBackend* Backend;
-    TLatchedPort Latched{*Backend};
     TMillisecondClock* ClockSource;
     std::function<void()> Pump;
 };

@@ -25,13 +25,13 @@ void TWindowsPortBackend::RequireAccess() const
         throw TPortError(PrivilegedInstructionText);
 }
 
-uint8_t TWindowsPortBackend::In(uint16_t Port)
+uint8_t TWindowsPortBackend::Read(uint16_t Port)
 {
     RequireAccess();
     return Api.InByte(Port);
 }
 
-void TWindowsPortBackend::Out(uint16_t Port, uint8_t Value)
+void TWindowsPortBackend::Write(uint16_t Port, uint8_t Value)
 {
     RequireAccess();
     Api.OutByte(Port, Value);

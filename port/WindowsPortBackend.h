@@ -12,12 +12,12 @@ class TWindowsPortBackend final : public TPortBackend {
 public:
     TWindowsPortBackend(TWin32Api& Api, TTOKRIN_Driver& Driver);
 
-    uint8_t In(uint16_t Port) override;
-    void Out(uint16_t Port, uint8_t Value) override;
     bool Open() override;
     bool Close() override;
 
 private:
+    uint8_t Read(uint16_t Port) override;
+    void Write(uint16_t Port, uint8_t Value) override;
     uint32_t PlatformId();
     void RequireAccess() const;
 

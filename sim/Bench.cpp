@@ -86,11 +86,11 @@ void TBench::Pace()
         TimeNs += static_cast<uint64_t>(-Ahead.count());
 }
 
-uint8_t TBench::Lines()
+uint8_t TBench::LinesWithModel()
 {
     uint8_t Lines = Latch & Line::OutputMask;
-    const bool SerialOut = Model ? Model->SerialOut(TimeNs) : true;
-    const bool DataRequest = Model ? Model->DataRequest(TimeNs) : true;
+    const bool SerialOut = Model->SerialOut(TimeNs);
+    const bool DataRequest = Model->DataRequest(TimeNs);
     Lines |= static_cast<uint8_t>((SerialOut ? 1u : 0u) << Line::SO);
     Lines |= static_cast<uint8_t>((DataRequest ? 1u : 0u) << Line::DREQ);
     return Lines;
@@ -108,7 +108,7 @@ uint8_t TBench::StatusRegister()
 }
 
 // The data register is every bit's read and write; the rest stays off that path.
-uint8_t TBench::In(uint16_t Port)
+uint8_t TBench::Read(uint16_t Port)
 {
     Tick();
     if (Port == DataPort) [[likely]]
@@ -148,7 +148,7 @@ void TBench::IdleWhileWaiting()
         std::this_thread::sleep_for(Ahead);
 }
 
-void TBench::Out(uint16_t Port, uint8_t Value)
+void TBench::Write(uint16_t Port, uint8_t Value)
 {
     Tick();
     if (Port != DataPort) [[unlikely]] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceModel.h"
+#include "Lines.h"
 #include "Trace.h"
 
 #include "port/EngineHost.h"
@@ -19,8 +20,6 @@ public:
 
     explicit TBench(size_t TraceCapacity = 1u << 20);
 
-    uint8_t In(uint16_t Port) override;
-    void Out(uint16_t Port, uint8_t Value) override;
     bool Open() override { return true; }
     bool Close() override { return true; }
 
@@ -38,8 +37,14 @@ public:
     // devices go on playing and the next transfer is paced from now.
     void FollowWallClock();
 
-    // All seven lines as they are now.
-    uint8_t Lines();
+    // All seven lines as they are now; with nothing plugged the inputs are open
+    // and read high.
+    uint8_t Lines()
+    {
+        if (Model)
+            return LinesWithModel();
+        return static_cast<uint8_t>((Latch & Line::OutputMask) | 1u << Line::SO | 1u << Line::DREQ);
+    }
 
     TTrace& Trace() { return BenchTrace; }
     void SetRecording(bool On) { BenchTrace.SetRecording(On, TimeNs, Lines()); }
@@ -50,6 +55,9 @@ public:
     TMillisecondClock& Clock() { return BenchClock; }
 
 private:
+    uint8_t Read(uint16_t Port) override;
+    void Write(uint16_t Port, uint8_t Value) override;
+
     class TBenchClock final : public TMillisecondClock {
     public:
         explicit TBenchClock(TBench& Bench)
@@ -71,6 +79,7 @@ private:
     }
     [[gnu::noinline, gnu::cold]] void Pace();
     [[gnu::noinline]] uint8_t OtherIn(uint16_t Port);
+    uint8_t LinesWithModel();
     void IdleWhileWaiting();
     [[gnu::noinline]] void OutputsChanged(uint8_t Value);
     std::chrono::nanoseconds WallElapsed() const;

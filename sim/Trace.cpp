@@ -7,6 +7,8 @@ TTrace::TTrace(size_t Capacity)
 
 void TTrace::SetRecording(bool On, uint64_t TimeNs, uint8_t Lines)
 {
+    if (On && !Ring)
+        Ring = std::make_unique_for_overwrite<TTraceEvent[]>(Slots());
     if (On && !IsRecording) {
         Current = Lines;
         Clear(TimeNs);
@@ -24,7 +26,7 @@ void TTrace::AttachSink(TTraceSink* NewSink, uint64_t TimeNs, uint8_t Lines)
 
 void TTrace::Clear(uint64_t TimeNs)
 {
-    Ring.clear();
+    Count = 0;
     Head = 0;
     Base = Current;
     BaseTime = TimeNs;
@@ -37,20 +39,18 @@ void TTrace::Record(uint64_t TimeNs, uint8_t Lines)
         Sink->Change(TimeNs, Lines);
     if (!IsRecording)
         return;
-    if (Ring.size() < Capacity) {
-        Ring.push_back({TimeNs, Lines});
-        return;
-    }
-    Base = Ring[Head].Lines;
-    BaseTime = Ring[Head].TimeNs;
     Ring[Head] = {TimeNs, Lines};
-    Head = (Head + 1) % Capacity;
+    // Every change passes here: a compare is far cheaper than a division.
+    if (++Head == Slots())
+        Head = 0;
+    if (Count < Slots())
+        ++Count;
 }
 
 size_t TTrace::FirstAtOrAfter(uint64_t TimeNs) const
 {
     size_t Low = 0;
-    size_t High = Ring.size();
+    size_t High = Size();
     while (Low < High) {
         const size_t Middle = (Low + High) / 2;
         if (At(Middle).TimeNs < TimeNs)
@@ -64,8 +64,8 @@ size_t TTrace::FirstAtOrAfter(uint64_t TimeNs) const
 std::vector<TTraceEvent> TTrace::Events() const
 {
     std::vector<TTraceEvent> InOrder;
-    InOrder.reserve(Ring.size());
-    InOrder.insert(InOrder.end(), Ring.begin() + static_cast<std::ptrdiff_t>(Head), Ring.end());
-    InOrder.insert(InOrder.end(), Ring.begin(), Ring.begin() + static_cast<std::ptrdiff_t>(Head));
+    InOrder.reserve(Size());
+    for (size_t I = 0; I < Size(); ++I)
+        InOrder.push_back(At(I));
     return InOrder;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TTraceEvent {
@@ -35,24 +36,32 @@ public:
     }
 
     // What the ring holds: the levels before its oldest change, and the changes.
-    uint8_t BaseLines() const { return Base; }
-    uint64_t BaseTimeNs() const { return BaseTime; }
+    uint8_t BaseLines() const { return Full() ? Ring[Head].Lines : Base; }
+    uint64_t BaseTimeNs() const { return Full() ? Ring[Head].TimeNs : BaseTime; }
     std::vector<TTraceEvent> Events() const;
     // The ring in time order without copying it: At(0) is the oldest change.
-    size_t Size() const { return Ring.size(); }
-    const TTraceEvent& At(size_t I) const { return Ring[(Head + I) % Ring.size()]; }
+    size_t Size() const { return Full() ? Capacity : Count; }
+    const TTraceEvent& At(size_t I) const { return Full() ? Ring[(Head + 1 + I) % Slots()] : Ring[I]; }
     // Index of the first change at or after TimeNs (Size() when none).
     size_t FirstAtOrAfter(uint64_t TimeNs) const;
     // Levels just before change I (BaseLines() for the first).
     uint8_t LinesBefore(size_t I) const { return I == 0 ? Base : At(I - 1).Lines; }
 
 private:
+    // One slot more than the capacity: once full, the slot about to be
+    // overwritten is the oldest change's predecessor, so the levels before the
+    // oldest change cost nothing to keep.
+    size_t Slots() const { return Capacity + 1; }
+    bool Full() const { return Count == Slots(); }
     void Clear(uint64_t TimeNs);
     void Record(uint64_t TimeNs, uint8_t Lines);
 
-    std::vector<TTraceEvent> Ring;
+    // Allocated when recording first starts; pages are touched only as the
+    // ring fills.
+    std::unique_ptr<TTraceEvent[]> Ring;
     size_t Capacity;
-    size_t Head = 0; // index of the oldest event once the ring is full
+    size_t Head = 0; // the slot the next change goes to
+    size_t Count = 0; // slots written since the ring was cleared, up to Slots()
     bool IsRecording = false;
     TTraceSink* Sink = nullptr;
     uint8_t Current = 0;

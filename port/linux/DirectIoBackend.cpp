@@ -39,12 +39,12 @@ uint16_t TDirectIoBackend::Address(uint16_t Port) const
 
 #if KORVANE_HAS_PORT_INSTRUCTIONS
 
-uint8_t TDirectIoBackend::In(uint16_t Port)
+uint8_t TDirectIoBackend::Read(uint16_t Port)
 {
     return inb(Address(Port));
 }
 
-void TDirectIoBackend::Out(uint16_t Port, uint8_t Value)
+void TDirectIoBackend::Write(uint16_t Port, uint8_t Value)
 {
     outb(Value, Address(Port));
 }
@@ -71,13 +71,13 @@ bool TDirectIoBackend::Close()
 
 #else
 
-uint8_t TDirectIoBackend::In(uint16_t Port)
+uint8_t TDirectIoBackend::Read(uint16_t Port)
 {
     Address(Port);
     return 0xFF;
 }
 
-void TDirectIoBackend::Out(uint16_t Port, uint8_t)
+void TDirectIoBackend::Write(uint16_t Port, uint8_t)
 {
     Address(Port);
 }

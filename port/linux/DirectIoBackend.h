@@ -9,12 +9,12 @@ public:
     explicit TDirectIoBackend(uint16_t Base);
     ~TDirectIoBackend() override;
 
-    uint8_t In(uint16_t Port) override;
-    void Out(uint16_t Port, uint8_t Value) override;
     bool Open() override;
     bool Close() override;
 
 private:
+    uint8_t Read(uint16_t Port) override;
+    void Write(uint16_t Port, uint8_t Value) override;
     uint16_t Address(uint16_t Port) const;
 
     uint16_t Base;

@@ -21,7 +21,7 @@ parport* TParportBackend::Claimed() const
     return Port;
 }
 
-uint8_t TParportBackend::In(uint16_t Address)
+uint8_t TParportBackend::Read(uint16_t Address)
 {
     parport* P = Claimed();
     switch (Address) {
@@ -37,7 +37,7 @@ uint8_t TParportBackend::In(uint16_t Address)
     }
 }
 
-void TParportBackend::Out(uint16_t Address, uint8_t Value)
+void TParportBackend::Write(uint16_t Address, uint8_t Value)
 {
     parport* P = Claimed();
     switch (Address) {

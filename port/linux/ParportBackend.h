@@ -14,12 +14,12 @@ public:
     explicit TParportBackend(std::string Name);
     ~TParportBackend() override;
 
-    uint8_t In(uint16_t Port) override;
-    void Out(uint16_t Port, uint8_t Value) override;
     bool Open() override;
     bool Close() override;
 
 private:
+    uint8_t Read(uint16_t Port) override;
+    void Write(uint16_t Port, uint8_t Value) override;
     parport* Claimed() const;
     void Release();
 

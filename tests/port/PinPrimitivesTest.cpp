@@ -19,13 +19,13 @@ public:
         bool operator==(const TAccess&) const = default;
     };
 
-    uint8_t In(uint16_t Port) override
+    uint8_t Read(uint16_t Port) override
     {
         const uint8_t Value = Registers[Port];
         Accesses.push_back({'R', Port, Value});
         return Value;
     }
-    void Out(uint16_t Port, uint8_t Value) override
+    void Write(uint16_t Port, uint8_t Value) override
     {
         Accesses.push_back({'W', Port, Value});
         Registers[Port] = Value;

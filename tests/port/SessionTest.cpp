@@ -60,8 +60,8 @@ TEST(Sessions, ASessionOwnsAPortItIsGiven)
         {
         }
         ~TCountingPort() override { ++Closed; }
-        uint8_t In(uint16_t) override { return 0x5A; }
-        void Out(uint16_t, uint8_t) override { }
+        uint8_t Read(uint16_t) override { return 0x5A; }
+        void Write(uint16_t, uint8_t) override { }
         bool Open() override { return true; }
         bool Close() override { return true; }
         int& Closed;

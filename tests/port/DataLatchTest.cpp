@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,12 @@ namespace {
 // another program may change behind the session's back.
 class TCountingPort final : public TPortBackend {
 public:
-    uint8_t In(uint16_t Port) override
+    uint8_t Read(uint16_t Port) override
     {
         ++Reads[Port - DataPort];
         return Port == DataPort ? Data : 0xFF;
     }
-    void Out(uint16_t Port, uint8_t Value) override
+    void Write(uint16_t Port, uint8_t Value) override
     {
         ++Writes[Port - DataPort];
         if (Port == DataPort)
@@ -35,6 +37,11 @@ public:
     int Reads[3] = {};
     int Writes[3] = {};
     int Accesses() const { return Reads[0] + Reads[1] + Reads[2] + Writes[0] + Writes[1] + Writes[2]; }
+    void ResetCounts()
+    {
+        std::fill(std::begin(Reads), std::end(Reads), 0);
+        std::fill(std::begin(Writes), std::end(Writes), 0);
+    }
 };
 
 struct TAccessCase {
@@ -44,12 +51,12 @@ struct TAccessCase {
     int PerStreamByte;
 };
 
-class LatchedPort : public ::testing::TestWithParam<TAccessCase> { };
+class DataLatch : public ::testing::TestWithParam<TAccessCase> { };
 
 // Each pin operation reads the data register back before writing it, or
 // takes its value from the last write: a bit is two clock inversions and the
 // data line, a stream byte eight bits and BSYNC raised and lowered.
-TEST_P(LatchedPort, AccessesPerBitAndPerStreamByte)
+TEST_P(DataLatch, AccessesPerBitAndPerStreamByte)
 {
     TCountingPort Port;
     TBench Clock;
@@ -57,23 +64,23 @@ TEST_P(LatchedPort, AccessesPerBitAndPerStreamByte)
     Session.SetPortReads(GetParam().Reads);
     PortOut(Session.Port(), DataPort, 0x0C);
 
-    Port = {};
+    Port.ResetCounts();
     SPISend(Session.Port(), 0xA5, 8, 1);
     EXPECT_EQ(Port.Accesses(), 8 * GetParam().PerBit);
 
-    Port = {};
+    Port.ResetCounts();
     Vs1001StreamByte(Session, 0x3C);
     EXPECT_EQ(Port.Accesses(), GetParam().PerStreamByte);
     EXPECT_EQ(Port.Reads[1] + Port.Reads[2], 0) << "streaming reads neither status nor control";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LatchedPort,
+INSTANTIATE_TEST_SUITE_P(Modes, DataLatch,
     ::testing::Values(TAccessCase{"ReadBack", TSession::TPortReads::ReadBack, 6, 52},
         TAccessCase{"Cached", TSession::TPortReads::Cached, 3, 26}),
     [](const ::testing::TestParamInfo<TAccessCase>& Info) { return std::string(Info.param.Name); });
 
 // The same operations change the same lines in the same order either way.
-TEST(LatchedPortLines, TheWireIsTheSameCachedOrReadBack)
+TEST(DataLatchLines, TheWireIsTheSameCachedOrReadBack)
 {
     std::vector<std::vector<std::string>> Changes;
     for (const auto Reads : {TSession::TPortReads::ReadBack, TSession::TPortReads::Cached}) {
@@ -96,7 +103,7 @@ TEST(LatchedPortLines, TheWireIsTheSameCachedOrReadBack)
 // Cached, the first read after opening or after switching reaches the port
 // once; later ones do not, so a change made by another program is seen only
 // by reading back.
-TEST(LatchedPortLines, CachedReadsAskThePortOnlyAfterOpeningOrSwitching)
+TEST(DataLatchLines, CachedReadsAskThePortOnlyAfterOpeningOrSwitching)
 {
     TCountingPort Port;
     TBench Clock;
@@ -117,6 +124,9 @@ TEST(LatchedPortLines, CachedReadsAskThePortOnlyAfterOpeningOrSwitching)
     Port.Data = 0x04;
     SetPortBit(Session.Port(), DataPort, PinClock);
     EXPECT_EQ(Port.Data, 0x05) << "the switch asked the port again";
+    Port.Data = 0x10;
+    ASSERT_TRUE(OpenPortAccess(Session));
+    EXPECT_EQ(PortIn(Session.Port(), DataPort), 0x10) << "so did opening it again";
     EXPECT_TRUE(GetPortBit(Session.Port(), StatusPort, PinDataIn)) << "status is always read";
     EXPECT_EQ(Port.Reads[1], 1);
 }
