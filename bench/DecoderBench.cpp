@@ -3,6 +3,8 @@
 // with the model decoding as it goes. Compare stream_kbit/s with the
 // 320 kbit/s the fastest MP3 needs.
 #include "decoder/DecoderTransactions.h"
+#include "decoder/FileStreamSource.h"
+#include "decoder/Player.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
@@ -51,5 +53,62 @@ BENCHMARK_CAPTURE(StreamToDecoder, 128k_44100_stereo, std::string("tone-44100-st
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StreamToDecoder, 192k_48000_stereo, std::string("tone-48000-stereo-192k.mp3"))
     ->Unit(benchmark::kMillisecond);
+
+// The program's player on the unpaced bench at 1 us per port access, as a
+// real ISA-speed port would run it: whether the decoder ran dry, with the
+// data register read back (0) or cached (1).
+class TNoWindow final : public TPlayerHost {
+public:
+    void ProcessMessages() override { }
+    bool StopRequested() override { return false; }
+    bool ReadTimeWanted() override { return false; }
+    void ShowReadTime(const std::string&, const std::string&) override { }
+};
+
+void PlayAtIsaSpeed(benchmark::State& State, const std::string& Name)
+{
+    const std::string Path = std::string(KORVANE_FIXTURES) + "/" + Name;
+    unsigned Gaps = 0;
+    uint64_t DryNs = 0;
+    for (auto _ : State) {
+        TBench Bench;
+        TVs1001 Chip;
+        TSession Session(Bench, Bench.Clock());
+        Session.SetPortReads(State.range(0) ? TSession::TPortReads::Cached : TSession::TPortReads::ReadBack);
+        Bench.Plug(&Chip);
+        PortOut(Bench, DataPort, 0x0C);
+        TFileStreamSource Source(Path);
+        TNoWindow Host;
+        PlayStream(Session, Source, Host);
+        Gaps = Chip.DryGaps();
+        DryNs = Chip.DryNs();
+    }
+    State.counters["dry_gaps"] = Gaps;
+    State.counters["dry_ms"] = double(DryNs) / 1e6;
+}
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 128k, std::string("tone-44100-stereo-128k.mp3"))
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 192k, std::string("tone-48000-stereo-192k.mp3"))
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 256k, std::string("tone-44100-stereo-256k.mp3"))
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 320k, std::string("tone-44100-stereo-320k.mp3"))
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

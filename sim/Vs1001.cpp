@@ -222,8 +222,13 @@ void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
     Fifo[(FifoHead + FifoCount) % FifoSize] = Byte;
     ++FifoCount;
     if (Starved) {
-        // Sound that ran dry starts again from now.
+        // Sound that ran dry starts again from now; once a stream has begun
+        // to play, the silence between is a gap a listener hears.
         Starved = false;
+        if (DecodedNs > 0 && TimeNs > AudioEndNs) {
+            ++Gaps;
+            GapNs += TimeNs - AudioEndNs;
+        }
         AudioEndNs = std::max(AudioEndNs, TimeNs);
     }
     MarkChanged();

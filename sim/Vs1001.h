@@ -43,6 +43,10 @@ public:
     double SineFrequency() const;
     // Peak level of the last sound played per channel, 0..32767.
     std::array<int, 2> PeakLevels() const { return Peaks; }
+    // Gaps in the sound of a stream that went on after it ran dry (the player
+    // fed it too slowly), and their length in all.
+    unsigned DryGaps() const { return Gaps; }
+    uint64_t DryNs() const { return GapNs; }
 
 private:
     void Reset(uint64_t TimeNs);
@@ -90,6 +94,8 @@ private:
     // make the next frame.
     uint64_t AudioEndNs = 0;
     bool Starved = false;
+    unsigned Gaps = 0;
+    uint64_t GapNs = 0;
 
     // Sine test: 32-sample period of Step cycles at SineRate.
     unsigned SineStep = 0;
