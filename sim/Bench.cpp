@@ -51,7 +51,7 @@ void TBench::Advance(uint64_t Ns)
 {
     TimeNs += Ns;
     if (IsPaced)
-        Pace();
+        SleepWhileAhead();
     if (Model)
         Model->TimePassed(TimeNs);
     ObserveLines();
@@ -143,6 +143,12 @@ void TBench::IdleWhileWaiting()
     if (Next <= TimeNs)
         return;
     Advance(std::min(Next - TimeNs, IdleStepNs));
+}
+
+// A wait on the bench clock takes its time on the wall clock then and there,
+// as a blocking pause does on a real port.
+void TBench::SleepWhileAhead()
+{
     const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - WallElapsed();
     if (Ahead.count() > 0)
         std::this_thread::sleep_for(Ahead);

@@ -81,6 +81,7 @@ private:
     [[gnu::noinline]] uint8_t OtherIn(uint16_t Port);
     uint8_t LinesWithModel();
     void IdleWhileWaiting();
+    void SleepWhileAhead();
     [[gnu::noinline]] void OutputsChanged(uint8_t Value);
     std::chrono::nanoseconds WallElapsed() const;
     uint8_t StatusRegister();
