@@ -2,8 +2,9 @@
 #   make run   install what is missing, build, start Korvane on the simulated bench
 #   make test  install what is missing, build, run every test
 BUILD ?= build
+SANITIZED_BUILD ?= build-sanitize
 
-.PHONY: run test build deps bench clean
+.PHONY: run test test-sanitized build deps bench clean
 
 deps:
 	@scripts/install-deps
@@ -17,6 +18,17 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure
+	@$(MAKE) --no-print-directory test-sanitized
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (leaks included); any finding fails its test. The Windows cross-build, the
+# include rules and the install check build nothing of ours to sanitize.
+test-sanitized: deps
+	@cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(SANITIZED_BUILD)
+	cd $(SANITIZED_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -j2 --output-on-failure -E '^(port.builds_for_windows|layout.include_rules|program.install)$$'
 
 bench: build
 	$(BUILD)/bench/korvane_bench
@@ -25,4 +37,4 @@ bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/korvane_responsiveness tests/fixtures/tone-44100-stereo-128k.mp3
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD)

@@ -51,25 +51,27 @@ int TPageGuard::TargetOfKey(const QEvent* Event) const
     }
 }
 
+// The pages are reached only for the input events looked at: the filter also
+// sees the events of the tab widget's own destruction, when it is a
+// QTabWidget no more.
 bool TPageGuard::eventFilter(QObject* Watched, QEvent* Event)
 {
-    QTabBar* Bar = Pages->tabBar();
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (Watched == Bar)
-            return Refuses(Bar->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint()));
+        if (Watched == Pages->tabBar())
+            return Refuses(Pages->tabBar()->tabAt(static_cast<QMouseEvent*>(Event)->position().toPoint()));
         break;
     case QEvent::Wheel:
         // Any wheel step on the tab bar may move the page.
-        if (Watched == Bar)
+        if (Watched == Pages->tabBar())
             return Refuses(Pages->currentIndex() == 0 ? 1 : 0);
         break;
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: {
         const int Target = TargetOfKey(Event);
         const bool ArrowKeyElsewhere
-            = Watched != Bar && !(static_cast<QKeyEvent*>(Event)->modifiers() & Qt::ControlModifier);
+            = Watched != Pages->tabBar() && !(static_cast<QKeyEvent*>(Event)->modifiers() & Qt::ControlModifier);
         if (Target >= 0 && !ArrowKeyElsewhere && Refuses(Target)) {
             Event->accept();
             return true;
