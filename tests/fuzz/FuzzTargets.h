@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Every reader of outside bytes, driven as a fuzzer drives it. Each keeps its
+// promise for any input or aborts: no crash, no hang, bounded memory.
+namespace Fuzz {
+// A command-set file is refused whole, or read into a set that writes back
+// to bytes the reader takes again unchanged.
+void CommandSet(const uint8_t* Data, size_t Size);
+// A flash image is refused when larger than the chip; else the chip holds it,
+// erased beyond, and reads it back over the wire.
+void FlashImage(const uint8_t* Data, size_t Size);
+// A picture file in any format Qt reads becomes 504 panel bytes and their
+// ".db" text, or is refused.
+void Picture(const uint8_t* Data, size_t Size);
+// The decoder model fed stream bytes, register writes and reads, resets and
+// time, chosen by the input.
+void DecoderModel(const uint8_t* Data, size_t Size);
+} // namespace Fuzz
