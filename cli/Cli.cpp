@@ -38,6 +38,8 @@ Options:
                       0 runs the bench at the wall clock's pace
   --trace FILE        bench only: every line change to FILE (VCD)
   --sound-file FILE   bench only: what the decoder plays to FILE (16-bit stereo WAV)
+  --bench-log         bench only: say on stderr, as it happens, what a real chip would
+                      reject or lose (bytes cut short, FIFO overflow, running dry, ...)
   --port-reads MODE   cached (default): pin operations take the data register from the
                       last write, half the accesses; read-back: they read the port first,
                       for a port other software writes too
@@ -126,6 +128,7 @@ struct TRig {
         if (!Sim)
             return;
         Sim->Bench.AttachTraceSink(nullptr);
+        Sim->Log.SetListener(nullptr);
         if (SoundFile)
             Sim->Decoder.DetachSink(&*SoundFile);
     }
@@ -169,7 +172,7 @@ void OpenBench(const TCliRequest& Request, TRig& Rig, TSimulatedBench& Sim, TDev
 
 void OpenSystemPort(const TCliRequest& Request, TRig& Rig, const std::string& Port)
 {
-    for (const char* BenchOnly : {"--flash-image", "--access-time", "--trace", "--sound-file"})
+    for (const char* BenchOnly : {"--flash-image", "--access-time", "--trace", "--sound-file", "--bench-log"})
         if (Request.Has(BenchOnly))
             throw TUsageError(std::string(BenchOnly) + " works on the simulated bench; use it with --port sim");
     std::string Problem;
@@ -227,9 +230,12 @@ int Run(TSimulatedBench* GivenBench, const std::vector<std::string>& Arguments, 
         TRig Rig;
         if (Command.Device != TDevice::None) {
             const std::string Port = Request.Text("--port", "sim");
-            if (Port == "sim")
+            if (Port == "sim") {
                 OpenBench(Request, Rig, GivenBench ? *GivenBench : OwnBench.emplace(), Command.Device);
-            else if (GivenBench)
+                if (Request.Has("--bench-log"))
+                    Rig.Sim->Log.SetListener(
+                        [&Err](const TBenchLogEntry& Entry) { Err << "bench: " << BenchLogLine(Entry) << '\n'; });
+            } else if (GivenBench)
                 throw TUsageError("this run is on the simulated bench; --port " + Port + " is refused");
             else
                 OpenSystemPort(Request, Rig, Port);

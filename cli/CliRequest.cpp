@@ -7,7 +7,7 @@ const std::set<std::string> ValueOptions
     = {"--port", "--trace", "--sound-file", "--flash-image", "--access-time", "--timeout", "--offset", "--length",
         "--sector", "--data1", "--data2", "--data3", "--data4", "--x", "--y", "--crystal", "--port-reads"};
 const std::set<std::string> Flags
-    = {"--json", "--no-verify", "--help", "--lsb-first", "--read16", "--small", "--read-time"};
+    = {"--json", "--no-verify", "--help", "--lsb-first", "--read16", "--small", "--read-time", "--bench-log"};
 } // namespace
 
 std::string TCliRequest::Text(const std::string& Name, const std::string& Default) const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "BenchLog.h"
+
 #include <cstdint>
+#include <string>
 #include <utility>
 
 // A device hanging on the bench. It sees every change of the five output lines
@@ -25,9 +28,24 @@ public:
     // Whether anything a view shows changed since the last call.
     bool TakeChanged() { return std::exchange(Changed, false); }
 
+    // Where the device says what a real chip would reject or lose, under its
+    // name; borrowed, nowhere by default.
+    void AttachLog(TBenchLog* NewLog, std::string Name)
+    {
+        Log = NewLog;
+        DeviceName = std::move(Name);
+    }
+
 protected:
     void MarkChanged() { Changed = true; }
+    void Report(uint64_t TimeNs, std::string Text)
+    {
+        if (Log)
+            Log->Add(TimeNs, DeviceName, std::move(Text));
+    }
 
 private:
     bool Changed = false;
+    TBenchLog* Log = nullptr;
+    std::string DeviceName;
 };

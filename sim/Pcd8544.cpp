@@ -21,7 +21,12 @@ void TPcd8544::Reset()
     MarkChanged();
 }
 
-void TPcd8544::LinesChanged(uint64_t, uint8_t Outputs)
+namespace {
+// The serial interface's fastest clock: 4 MHz.
+constexpr uint64_t ShortestClockPeriodNs = 250;
+} // namespace
+
+void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 {
     const uint8_t Before = Lines;
     Lines = Outputs;
@@ -32,12 +37,22 @@ void TPcd8544::LinesChanged(uint64_t, uint8_t Outputs)
     }
     const uint8_t Differs = Before ^ Outputs;
     if (Line::Level(Differs, Line::CE) && Line::Level(Outputs, Line::CE)) {
+        if (Bits != 0)
+            Report(
+                TimeNs, std::to_string(Bits) + (Bits == 1 ? " bit" : " bits") + " dropped, chip enable rose mid-byte");
         Shift = 0;
         Bits = 0;
+        LastRiseNs = UINT64_MAX;
+        SaidTooFast = false;
         return;
     }
     if (Line::Level(Outputs, Line::CE) || !Line::Level(Differs, Line::SCL) || !Line::Level(Outputs, Line::SCL))
         return;
+    if (LastRiseNs != UINT64_MAX && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTooFast) {
+        Report(TimeNs, "SCL faster than the LCD's 4 MHz");
+        SaidTooFast = true;
+    }
+    LastRiseNs = TimeNs;
     Shift = static_cast<uint8_t>(Shift << 1 | (Line::Level(Outputs, Line::SI) ? 1 : 0));
     if (++Bits == 8) {
         Bits = 0;

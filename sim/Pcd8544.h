@@ -57,4 +57,6 @@ private:
     uint8_t Lines = 0;
     uint8_t Shift = 0;
     unsigned Bits = 0;
+    uint64_t LastRiseNs = UINT64_MAX; // none yet in this frame
+    bool SaidTooFast = false; // once per chip-enable frame
 };

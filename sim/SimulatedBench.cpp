@@ -1,5 +1,12 @@
 #include "SimulatedBench.h"
 
+TSimulatedBench::TSimulatedBench()
+{
+    Flash.AttachLog(&Log, "Flash");
+    Lcd.AttachLog(&Log, "LCD");
+    Decoder.AttachLog(&Log, "Decoder");
+}
+
 void TSimulatedBench::PageShown(TDevice Device)
 {
     PageDevice = Device;

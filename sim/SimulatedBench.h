@@ -14,7 +14,7 @@ class TSimulatedBench {
 public:
     enum class TDevice { None, SpiFlash, Lcd, Decoder };
 
-    TSimulatedBench() = default;
+    TSimulatedBench();
     TSimulatedBench(const TSimulatedBench&) = delete;
     TSimulatedBench& operator=(const TSimulatedBench&) = delete;
 
@@ -28,6 +28,8 @@ public:
     TSpiFlash Flash;
     TPcd8544 Lcd;
     TVs1001 Decoder;
+    // What the models would have rejected or lost on real chips.
+    TBenchLog Log;
 
 private:
     TDeviceModel* ModelOf(TDevice Device);

@@ -105,6 +105,8 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         }
         break;
     case OpPageProgram:
+        if (!WriteEnabled && Header.size() == 4 && DataBytes > 0)
+            Report(TimeNs, "page program ignored, write not enabled");
         if (WriteEnabled && Header.size() == 4 && DataBytes > 0) {
             const uint32_t Page = Address() - Address() % PageSize;
             for (uint32_t Offset = 0; Offset < PageSize; ++Offset)
@@ -114,6 +116,8 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         }
         break;
     case OpSectorErase:
+        if (!WriteEnabled && Header.size() == 4 && DataBytes == 0)
+            Report(TimeNs, "sector erase ignored, write not enabled");
         if (WriteEnabled && Header.size() == 4 && DataBytes == 0) {
             const uint32_t Sector = Address() - Address() % SectorSize;
             std::fill_n(Cells.begin() + Sector, SectorSize, 0xFF);
@@ -122,6 +126,8 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         break;
     case OpChipErase:
     case OpChipEraseAlt:
+        if (!WriteEnabled && Header.size() == 1 && DataBytes == 0)
+            Report(TimeNs, "chip erase ignored, write not enabled");
         if (WriteEnabled && Header.size() == 1 && DataBytes == 0) {
             std::fill(Cells.begin(), Cells.end(), 0xFF);
             StartOperation(TimeNs, ChipEraseNs);

@@ -58,8 +58,16 @@ void TVs1001::Reset(uint64_t TimeNs)
     SoftwareReset(TimeNs);
 }
 
+void TVs1001::SayLostBytes()
+{
+    if (LostBytes != 0)
+        Report(LostSinceNs, std::to_string(LostBytes) + " stream bytes lost, FIFO full");
+    LostBytes = 0;
+}
+
 void TVs1001::SoftwareReset(uint64_t TimeNs)
 {
+    SayLostBytes();
     FifoHead = FifoCount = 0;
     SdiBits = -1;
     LastBytes.fill(0xFF);
@@ -68,6 +76,7 @@ void TVs1001::SoftwareReset(uint64_t TimeNs)
     DecodedNs = 0;
     AudioEndNs = TimeNs;
     Starved = true;
+    Dry = false;
     SineStep = 0;
     Peaks = {0, 0};
     MarkChanged();
@@ -217,18 +226,18 @@ void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
         SineFramesPlayed = 0;
         return;
     }
-    if (FifoCount == FifoSize)
-        return; // a player that ignores DREQ loses bytes, as on the chip
+    if (FifoCount == FifoSize) {
+        // A player that ignores DREQ loses bytes, as on the chip.
+        if (LostBytes++ == 0)
+            LostSinceNs = TimeNs;
+        return;
+    }
+    SayLostBytes();
     Fifo[(FifoHead + FifoCount) % FifoSize] = Byte;
     ++FifoCount;
     if (Starved) {
-        // Sound that ran dry starts again from now; once a stream has begun
-        // to play, the silence between is a gap a listener hears.
+        // Sound that ran dry starts again from now.
         Starved = false;
-        if (DecodedNs > 0 && TimeNs > AudioEndNs) {
-            ++Gaps;
-            GapNs += TimeNs - AudioEndNs;
-        }
         AudioEndNs = std::max(AudioEndNs, TimeNs);
     }
     MarkChanged();
@@ -267,8 +276,14 @@ void TVs1001::RunUntil(uint64_t TimeNs)
         return;
     }
     while (AudioEndNs <= TimeNs && !Starved) {
-        if (!DecodeNextFrame())
+        if (!DecodeNextFrame()) {
             Starved = true;
+            // Once a stream has begun to play, running out is heard.
+            if (DecodedNs > 0 && !Dry) {
+                Dry = true;
+                DryFromNs = AudioEndNs;
+            }
+        }
     }
 }
 
@@ -276,6 +291,13 @@ bool TVs1001::DecodeNextFrame()
 {
     for (;;) {
         if (const auto Frame = Decoder.NextFrame()) {
+            // Sound again after running dry: the silence between was a gap.
+            if (Dry && AudioEndNs > DryFromNs) {
+                ++Gaps;
+                GapNs += AudioEndNs - DryFromNs;
+                Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
+            }
+            Dry = false;
             const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
             AudioEndNs += Duration;
             DecodedNs += Duration;

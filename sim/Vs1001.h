@@ -54,6 +54,7 @@ private:
     void SciEdge(bool Rising, uint64_t TimeNs);
     void SdiRisingEdge(bool Data, bool Sync, uint64_t TimeNs);
     void StreamByte(uint8_t Byte, uint64_t TimeNs);
+    void SayLostBytes();
     void WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs);
     void RunUntil(uint64_t TimeNs);
     bool DecodeNextFrame();
@@ -96,6 +97,11 @@ private:
     bool Starved = false;
     unsigned Gaps = 0;
     uint64_t GapNs = 0;
+    bool Dry = false; // ran out of data mid-stream, silent since DryFromNs
+    uint64_t DryFromNs = 0;
+    // Stream bytes that met a full FIFO, said once the run of them ends.
+    unsigned LostBytes = 0;
+    uint64_t LostSinceNs = 0;
 
     // Sine test: 32-sample period of Step cycles at SineRate.
     unsigned SineStep = 0;

@@ -1,0 +1,179 @@
+// What a real chip would reject or lose, said in the bench log with its
+// effect on the model, one table per device.
+#include "decoder/DecoderTransactions.h"
+#include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
+#include "port/Session.h"
+#include "sim/SimulatedBench.h"
+#include "support/Mp3Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <regex>
+#include <string>
+
+namespace {
+
+using TDevice = TSimulatedBench::TDevice;
+
+// A device of the bench out of reset, chip enable high, the log empty.
+class BenchLogRig {
+public:
+    explicit BenchLogRig(TDevice Device, uint64_t AccessTimeNs = TBench::DefaultAccessTimeNs)
+    {
+        Sim.Pin(Device);
+        Sim.Bench.SetAccessTimeNs(AccessTimeNs);
+        PortOut(Sim.Bench, DataPort, 0x00);
+        PortOut(Sim.Bench, DataPort, 0x0C);
+        Sim.Log.Clear();
+    }
+    // Whole bytes in one chip-enable frame, D/C as given.
+    void Frame(std::initializer_list<uint8_t> Bytes, bool Data = false)
+    {
+        TPortBackend& Port = Session.Port();
+        if (Data)
+            SetPortBit(Port, DataPort, PinDC);
+        else
+            ClearPortBit(Port, DataPort, PinDC);
+        ClearPortBit(Port, DataPort, PinChipEnable);
+        for (uint8_t Byte : Bytes)
+            SPISend(Port, Byte, 8, 1);
+        SetPortBit(Port, DataPort, PinChipEnable);
+    }
+    void Stream(const std::vector<uint8_t>& Bytes, size_t From, size_t To)
+    {
+        for (size_t I = From; I < To; ++I)
+            Vs1001StreamByte(Session, Bytes[I]);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> Texts;
+        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+            Texts.push_back(Entry.Device + ": " + Entry.Text);
+        return Texts;
+    }
+
+    TSimulatedBench Sim;
+    TSession Session{Sim.Bench, Sim.Bench.Clock()};
+};
+
+struct TRule {
+    const char* Name;
+    TDevice Device;
+    uint64_t AccessTimeNs;
+    std::function<void(BenchLogRig&)> Break;
+    const char* Said; // the one entry, as a pattern
+    std::function<void(BenchLogRig&)> Effect; // checks what the model made of it
+};
+
+class BenchLogRules : public ::testing::TestWithParam<TRule> { };
+
+TEST_P(BenchLogRules, EachRuleIsSaidOnceWithItsEffectOnTheModel)
+{
+    const TRule& Rule = GetParam();
+    BenchLogRig Rig(Rule.Device, Rule.AccessTimeNs);
+    Rule.Break(Rig);
+    const auto Texts = Rig.Texts();
+    ASSERT_EQ(Texts.size(), 1u) << (Texts.empty() ? "nothing said" : Texts[0] + " and more");
+    EXPECT_TRUE(std::regex_match(Texts[0], std::regex(Rule.Said))) << Texts[0];
+    Rule.Effect(Rig);
+}
+
+std::vector<uint8_t> Mp3()
+{
+    return ReadWholeFile(std::string(KORVANE_FIXTURES) + "/tone-44100-stereo-128k.mp3");
+}
+
+const TRule LcdRules[] = {
+    {"ChipEnableRisesMidByte", TDevice::Lcd, 1000,
+        [](BenchLogRig& Rig) {
+            // Five bits of a data byte, then a whole one.
+            TPortBackend& Port = Rig.Session.Port();
+            SetPortBit(Port, DataPort, PinDC);
+            ClearPortBit(Port, DataPort, PinChipEnable);
+            SPISend(Port, 0x1F, 5, 1);
+            SetPortBit(Port, DataPort, PinChipEnable);
+            Rig.Frame({0xA5}, true);
+        },
+        "LCD: 5 bits dropped, chip enable rose mid-byte",
+        [](BenchLogRig& Rig) {
+            EXPECT_EQ(Rig.Sim.Lcd.Ram()[0], 0xA5) << "the cut byte was dropped, the next one whole";
+        }},
+    {"ClockFasterThanFourMegahertz", TDevice::Lcd, 0,
+        [](BenchLogRig& Rig) {
+            Rig.Frame({0x21, 0xC8, 0x20});
+        },
+        "LCD: SCL faster than the LCD's 4 MHz", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0x48); }},
+};
+INSTANTIATE_TEST_SUITE_P(Lcd, BenchLogRules, ::testing::ValuesIn(LcdRules),
+    [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });
+
+const TRule DecoderRules[] = {
+    {"StreamPushedIntoAFullFifo", TDevice::Decoder, 100,
+        [](BenchLogRig& Rig) {
+            // Within one frame's playing time, far more than the FIFO holds.
+            Rig.Stream(Mp3(), 0, 4000);
+            EXPECT_EQ(Rig.Sim.Decoder.FifoFill(), TVs1001::FifoSize);
+            Vs1001WriteRegister(Rig.Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
+        },
+        "Decoder: [0-9]+ stream bytes lost, FIFO full",
+        [](BenchLogRig& Rig) {
+            const std::string Text = Rig.Sim.Log.Entries()[0].Text;
+            EXPECT_GT(std::stoi(Text), 1000) << "most of what did not fit";
+        }},
+    {"PlayerFallsBehind", TDevice::Decoder, 1000,
+        [](BenchLogRig& Rig) {
+            const std::vector<uint8_t> File = Mp3();
+            // Sound resumes once a whole frame has come after the pause.
+            Rig.Stream(File, 0, 1000);
+            Rig.Sim.Bench.Advance(500'000'000);
+            Rig.Stream(File, 1000, 2000);
+            Rig.Sim.Bench.Advance(30'000'000);
+        },
+        "Decoder: ran dry for [0-9]+ ms", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Decoder.DryGaps(), 1u); }},
+};
+INSTANTIATE_TEST_SUITE_P(Decoder, BenchLogRules, ::testing::ValuesIn(DecoderRules),
+    [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });
+
+const TRule FlashRules[] = {
+    {"PageProgramWithoutWriteEnable", TDevice::SpiFlash, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Frame({0x02, 0x00, 0x01, 0x00, 0x12, 0x34});
+        },
+        "Flash: page program ignored, write not enabled",
+        [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Flash.Memory()[0x100], 0xFF); }},
+    {"SectorEraseWithoutWriteEnable", TDevice::SpiFlash, 1000,
+        [](BenchLogRig& Rig) {
+            const uint8_t Image[] = {0x00};
+            Rig.Sim.Flash.LoadImage(Image, 1);
+            Rig.Frame({0x20, 0x00, 0x00, 0x00});
+        },
+        "Flash: sector erase ignored, write not enabled",
+        [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Flash.Memory()[0], 0x00); }},
+};
+INSTANTIATE_TEST_SUITE_P(Flash, BenchLogRules, ::testing::ValuesIn(FlashRules),
+    [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });
+
+void PrintTo(const TRule& Rule, std::ostream* Out)
+{
+    *Out << Rule.Name;
+}
+
+// Bounded: the oldest entries go, and how many went is counted.
+TEST(BenchLog, KeepsTheNewestEntriesAndCountsTheDropped)
+{
+    TBenchLog Log(3);
+    std::vector<std::string> Heard;
+    Log.SetListener([&Heard](const TBenchLogEntry& Entry) { Heard.push_back(Entry.Text); });
+    for (int I = 0; I < 5; ++I)
+        Log.Add(uint64_t(I) * 1'000'000, "LCD", "entry " + std::to_string(I));
+    ASSERT_EQ(Log.Entries().size(), 3u);
+    EXPECT_EQ(Log.Entries().front().Text, "entry 2");
+    EXPECT_EQ(Log.Dropped(), 2u);
+    EXPECT_EQ(Heard.size(), 5u) << "the listener hears every one";
+    EXPECT_EQ(BenchLogLine(Log.Entries().back()), "4.000 ms  LCD: entry 4");
+}
+
+} // namespace
