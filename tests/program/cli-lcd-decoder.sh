@@ -58,6 +58,11 @@ grep -q '"bytes_sent": 56424, "decode_time": "0:03", "stream": "128Kbits/s 44100
   || fail "the playback's JSON differs: $(cat "$dir/out")"
 complete_wav "$dir/played.wav" || fail "the sound file is not a complete WAV"
 
+# What a real chip would ignore is said with --bench-log, and the run goes on.
+expect_exit 0 "$cli" --bench-log spi send 02 00 01 00 AA
+grep -q "Flash: page program ignored, write not enabled" "$dir/err" || fail "the bench log said: $(cat "$dir/err")"
+expect_exit 2 "$cli" --port parport0 --bench-log lcd init
+
 # At the wall clock's pace, Ctrl+C after a second stops the playback as "Stop"
 # does; the sound so far is complete.
 set +e

@@ -1,6 +1,8 @@
 // What a real chip would reject or lose, said in the bench log with its
 // effect on the model, one table per device.
 #include "decoder/DecoderTransactions.h"
+#include "decoder/FileStreamSource.h"
+#include "decoder/Player.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
@@ -174,6 +176,60 @@ TEST(BenchLog, KeepsTheNewestEntriesAndCountsTheDropped)
     EXPECT_EQ(Log.Dropped(), 2u);
     EXPECT_EQ(Heard.size(), 5u) << "the listener hears every one";
     EXPECT_EQ(BenchLogLine(Log.Entries().back()), "4.000 ms  LCD: entry 4");
+}
+
+} // namespace
+
+namespace {
+
+class TNoWindow final : public TPlayerHost {
+public:
+    void ProcessMessages() override { }
+    bool StopRequested() override { return false; }
+    bool ReadTimeWanted() override { return false; }
+    void ShowReadTime(const std::string&, const std::string&) override { }
+};
+
+struct TIsaPlay {
+    const char* Name;
+    TSession::TPortReads Reads;
+    const char* File;
+    bool RunsDry;
+};
+
+class IsaSpeedPlayback : public ::testing::TestWithParam<TIsaPlay> { };
+
+// At 1 us per access a port carries about 154 kbit/s of stream reading the
+// data register back (52 accesses a byte) and about 307 kbit/s cached (26):
+// a faster file runs dry, as it would stutter on a real ISA-speed port.
+TEST_P(IsaSpeedPlayback, AFileFasterThanThePortRunsDryAndSaysSo)
+{
+    const TIsaPlay& Case = GetParam();
+    TSimulatedBench Sim;
+    Sim.Pin(TDevice::Decoder);
+    TSession Session(Sim.Bench, Sim.Bench.Clock());
+    Session.SetPortReads(Case.Reads);
+    PortOut(Sim.Bench, DataPort, 0x0C);
+    TFileStreamSource Source(std::string(KORVANE_FIXTURES) + "/" + Case.File);
+    TNoWindow Host;
+    PlayStream(Session, Source, Host);
+    size_t Dry = 0;
+    for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+        Dry += Entry.Device == "Decoder" && Entry.Text.rfind("ran dry for ", 0) == 0;
+    EXPECT_EQ(Dry > 0, Case.RunsDry);
+    EXPECT_EQ(Dry, Sim.Log.Entries().size()) << "nothing else to say";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IsaSpeedPlayback,
+    ::testing::Values(TIsaPlay{"ReadBack128k", TSession::TPortReads::ReadBack, "tone-44100-stereo-128k.mp3", false},
+        TIsaPlay{"ReadBack192k", TSession::TPortReads::ReadBack, "tone-48000-stereo-192k.mp3", true},
+        TIsaPlay{"Cached256k", TSession::TPortReads::Cached, "tone-44100-stereo-256k.mp3", false},
+        TIsaPlay{"Cached320k", TSession::TPortReads::Cached, "tone-44100-stereo-320k.mp3", true}),
+    [](const ::testing::TestParamInfo<TIsaPlay>& Info) { return std::string(Info.param.Name); });
+
+void PrintTo(const TIsaPlay& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
 }
 
 } // namespace
