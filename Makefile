@@ -17,7 +17,7 @@ run: build
 	$(BUILD)/korvane --port sim
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest -j2 --output-on-failure
 	@$(MAKE) --no-print-directory test-sanitized
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer

@@ -21,12 +21,14 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <sstream>
@@ -101,7 +103,12 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     TopLayout->addWidget(ViewArea, 1);
     auto* Split = new QSplitter(Qt::Vertical);
     Split->addWidget(Top);
-    Split->addWidget(Analyser);
+    // The log shares the analyser's place: an entry clicked shows its moment there.
+    Lower = new QTabWidget;
+    Lower->setAccessibleName(QStringLiteral("Logic Analyser and Bench Log"));
+    Lower->addTab(Analyser, QStringLiteral("Logic Analyser"));
+    Lower->addTab(MakeLog(), QStringLiteral("Bench Log"));
+    Split->addWidget(Lower);
     Split->setStretchFactor(1, 1);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(Split);
@@ -112,6 +119,12 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
+    connect(lstBenchLog, &QListWidget::itemClicked, this,
+        HandlerEdge(this, [this](QListWidgetItem* Item) { lstBenchLogClick(Item); }));
+    connect(btnClearLog, &QPushButton::clicked, this, HandlerEdge(this, [this] {
+        this->Sim.Log.Clear();
+        RefreshLog();
+    }));
     connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
     Timer.start(RefreshMs);
     resize(1000, 680);
@@ -160,8 +173,54 @@ QWidget* TfrmBench::MakeSettings()
     return Box;
 }
 
+// What the chips would have rejected or lost, newest at the bottom.
+QWidget* TfrmBench::MakeLog()
+{
+    lstBenchLog = new QListWidget;
+    lstBenchLog->setAccessibleName(QStringLiteral("Bench Log"));
+    lstBenchLog->setToolTip(QStringLiteral("Click an entry to see its moment in the logic analyser"));
+    labLogDropped = new QLabel;
+    btnClearLog = new QPushButton(QStringLiteral("Clear Log"));
+    auto* Page = new QWidget;
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->addWidget(lstBenchLog, 1);
+    auto* Row = new QHBoxLayout;
+    Row->addWidget(labLogDropped, 1);
+    Row->addWidget(btnClearLog);
+    Layout->addLayout(Row);
+    return Page;
+}
+
+void TfrmBench::RefreshLog()
+{
+    const TBenchLog& Log = Sim.Log;
+    const uint64_t Total = Log.Dropped() + Log.Entries().size();
+    if (Total == LogEntriesShown && lstBenchLog->count() == int(Log.Entries().size()))
+        return;
+    LogEntriesShown = Total;
+    lstBenchLog->clear();
+    for (const TBenchLogEntry& Entry : Log.Entries()) {
+        auto* Item = new QListWidgetItem(QString::fromStdString(BenchLogLine(Entry)), lstBenchLog);
+        Item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(Entry.TimeNs));
+    }
+    lstBenchLog->scrollToBottom();
+    Lower->setTabText(1,
+        Log.Entries().empty() ? QStringLiteral("Bench Log")
+                              : QStringLiteral("Bench Log (%1)").arg(Log.Entries().size()));
+    labLogDropped->setText(Log.Entries().empty() ? QStringLiteral("Nothing a real chip would reject or lose.")
+            : Log.Dropped()                      ? QStringLiteral("%1 older entries dropped").arg(Log.Dropped())
+                                                 : QString());
+}
+
+void TfrmBench::lstBenchLogClick(QListWidgetItem* Item)
+{
+    Lower->setCurrentWidget(Analyser);
+    Analyser->ShowTime(Item->data(Qt::UserRole).toULongLong());
+}
+
 void TfrmBench::Refresh()
 {
+    RefreshLog();
     const TDevice Plugged = Sim.PluggedDevice();
     labPlugged->setText(DeviceName(Plugged));
     Views->setCurrentIndex(static_cast<int>(Plugged));

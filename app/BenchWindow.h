@@ -16,6 +16,9 @@ class TDecoderView;
 class TFlashView;
 class TLcdPanelView;
 class TLogicAnalyserView;
+class QListWidget;
+class QTabWidget;
+class QListWidgetItem;
 class TSimulatedBench;
 class TSession;
 class TVcdFile;
@@ -53,11 +56,20 @@ public:
     TLcdPanelView* LcdView = nullptr;
     TDecoderView* DecoderView = nullptr;
     TLogicAnalyserView* Analyser = nullptr;
+    QTabWidget* Lower = nullptr; // the analyser and the log
+    QListWidget* lstBenchLog = nullptr;
+    QLabel* labLogDropped = nullptr;
+    QPushButton* btnClearLog = nullptr;
     QFileDialog* dlgOpen = nullptr;
     QFileDialog* dlgSave = nullptr;
 
+    // An entry of the log clicked: the analyser goes to its time.
+    void lstBenchLogClick(QListWidgetItem* Item);
+
 private:
     QWidget* MakeSettings();
+    QWidget* MakeLog();
+    void RefreshLog();
     // Ends a recording to a file; false when the file is incomplete.
     bool StopRecording();
 
@@ -66,4 +78,5 @@ private:
     std::unique_ptr<TVcdFile> Recording;
     QString RecordingPath;
     QTimer Timer;
+    uint64_t LogEntriesShown = UINT64_MAX; // entries ever added, as last shown; none shown yet
 };

@@ -63,6 +63,13 @@ void TLogicAnalyserView::ScrollTo(int Value)
     Waves->update();
 }
 
+void TLogicAnalyserView::ShowTime(uint64_t TimeNs)
+{
+    chkFollow->setChecked(false);
+    Waves->EndNs = TimeNs + Waves->SpanNs() / 2;
+    Refresh();
+}
+
 void TLogicAnalyserView::Refresh()
 {
     // Following shows the newest change near the right edge, so the last

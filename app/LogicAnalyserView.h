@@ -19,6 +19,8 @@ public:
     explicit TLogicAnalyserView(TBench& Bench, QWidget* Parent = nullptr);
     // Catches up with the trace; called from the bench window's timer.
     void Refresh();
+    // Stops following and centres the view on a moment of bench time.
+    void ShowTime(uint64_t TimeNs);
 
     TWaveView* Waves = nullptr;
     QPushButton* btnZoomIn = nullptr;

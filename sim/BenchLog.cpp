@@ -27,7 +27,10 @@ void TBenchLog::Clear()
 std::string BenchLogLine(const TBenchLogEntry& Entry)
 {
     char Time[32];
-    std::snprintf(Time, sizeof Time, "%.3f ms", double(Entry.TimeNs) / 1e6);
+    if (Entry.TimeNs < 1'000'000'000)
+        std::snprintf(Time, sizeof Time, "%.3f ms", double(Entry.TimeNs) / 1e6);
+    else
+        std::snprintf(Time, sizeof Time, "%.6f s", double(Entry.TimeNs) / 1e9);
     return std::string(Time) + "  " + Entry.Device + ": " + Entry.Text;
 }
 

@@ -34,7 +34,8 @@ private:
     std::function<void(const TBenchLogEntry&)> Listener;
 };
 
-// "12.345 ms  LCD: 5 bits dropped, chip enable rose mid-byte"
+// "12.345 ms  LCD: 5 bits dropped, chip enable rose mid-byte", or from a
+// second on "17.696874 s  LCD: ..."
 std::string BenchLogLine(const TBenchLogEntry& Entry);
 // A duration as the log says it: "0.4 ms", "40 ms".
 std::string LogDuration(uint64_t Ns);

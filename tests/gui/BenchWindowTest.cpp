@@ -18,12 +18,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,41 @@ TEST_F(BenchWindow, PortReadsChooseWhetherPinOperationsReadTheDataRegisterBack)
     EXPECT_EQ(Session.PortReads(), TSession::TPortReads::Cached);
     BenchTimeOfAByte(); // the first read after switching reaches the port
     EXPECT_EQ(BenchTimeOfAByte(), 8u * 3);
+}
+
+} // namespace
+
+namespace {
+
+// The log lists what the chips would have rejected, says how many older
+// entries went, and takes the analyser to an entry's moment when clicked.
+TEST_F(BenchWindow, TheLogListsEntriesAndTakesTheAnalyserToTheOneClicked)
+{
+    Bench->Refresh();
+    EXPECT_EQ(Bench->lstBenchLog->count(), 0);
+    EXPECT_EQ(Bench->labLogDropped->text(), "Nothing a real chip would reject or lose.");
+
+    for (int I = 0; I < int(TBenchLog::DefaultCapacity) + 2; ++I)
+        Sim.Log.Add(uint64_t(I + 1) * 1'000'000, "Flash", "page program ignored, write not enabled");
+    Bench->Refresh();
+    ASSERT_EQ(Bench->lstBenchLog->count(), int(TBenchLog::DefaultCapacity));
+    EXPECT_EQ(Bench->lstBenchLog->item(0)->text(), "3.000 ms  Flash: page program ignored, write not enabled");
+    EXPECT_EQ(Bench->labLogDropped->text(), "2 older entries dropped");
+
+    EXPECT_EQ(Bench->Lower->tabText(1), "Bench Log (1000)");
+    Bench->Lower->setCurrentIndex(1);
+    Bench->Analyser->chkFollow->setChecked(true);
+    QListWidgetItem* Entry = Bench->lstBenchLog->item(10);
+    QTest::mouseClick(
+        Bench->lstBenchLog->viewport(), Qt::LeftButton, {}, Bench->lstBenchLog->visualItemRect(Entry).center());
+    EXPECT_EQ(Bench->Lower->currentWidget(), Bench->Analyser);
+    EXPECT_FALSE(Bench->Analyser->chkFollow->isChecked());
+    const uint64_t End = Bench->Analyser->Waves->EndNs;
+    const uint64_t Span = Bench->Analyser->Waves->SpanNs();
+    EXPECT_TRUE(End - Span < 13'000'000u && 13'000'000u <= End) << "13 ms is in view";
+
+    Bench->btnClearLog->click();
+    EXPECT_EQ(Bench->lstBenchLog->count(), 0);
 }
 
 } // namespace

@@ -176,6 +176,7 @@ TEST(BenchLog, KeepsTheNewestEntriesAndCountsTheDropped)
     EXPECT_EQ(Log.Dropped(), 2u);
     EXPECT_EQ(Heard.size(), 5u) << "the listener hears every one";
     EXPECT_EQ(BenchLogLine(Log.Entries().back()), "4.000 ms  LCD: entry 4");
+    EXPECT_EQ(BenchLogLine({17'696'874'000, "LCD", "late"}), "17.696874 s  LCD: late");
 }
 
 } // namespace
