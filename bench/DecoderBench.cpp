@@ -57,14 +57,6 @@ BENCHMARK_CAPTURE(StreamToDecoder, 192k_48000_stereo, std::string("tone-48000-st
 // The program's player on the unpaced bench at 1 us per port access, as a
 // real ISA-speed port would run it: whether the decoder ran dry, with the
 // data register read back (0) or cached (1).
-class TNoWindow final : public TPlayerHost {
-public:
-    void ProcessMessages() override { }
-    bool StopRequested() override { return false; }
-    bool ReadTimeWanted() override { return false; }
-    void ShowReadTime(const std::string&, const std::string&) override { }
-};
-
 void PlayAtIsaSpeed(benchmark::State& State, const std::string& Name)
 {
     const std::string Path = std::string(KORVANE_FIXTURES) + "/" + Name;
@@ -78,7 +70,7 @@ void PlayAtIsaSpeed(benchmark::State& State, const std::string& Name)
         Bench.Plug(&Chip);
         PortOut(Bench, DataPort, 0x0C);
         TFileStreamSource Source(Path);
-        TNoWindow Host;
+        TUnattendedPlayerHost Host(Session);
         PlayStream(Session, Source, Host);
         Gaps = Chip.DryGaps();
         DryNs = Chip.DryNs();

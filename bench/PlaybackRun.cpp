@@ -51,22 +51,6 @@ QString RepeatedFile(const QString& Source, int Megabytes, const QTemporaryDir& 
     return Path;
 }
 
-// Plays to the end, as a user who never presses Stop.
-class TUninterruptedPlay final : public TPlayerHost {
-public:
-    explicit TUninterruptedPlay(TSession& Session)
-        : Session(Session)
-    {
-    }
-    void ProcessMessages() override { Session.ProcessMessages(); }
-    bool StopRequested() override { return false; }
-    bool ReadTimeWanted() override { return false; }
-    void ShowReadTime(const std::string&, const std::string&) override { }
-
-private:
-    TSession& Session;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,7 +93,7 @@ int main(int argc, char** argv)
     const double CpuBefore = CpuSeconds();
     const auto WallBefore = std::chrono::steady_clock::now();
     const uint64_t BenchBefore = Sim.Bench.NowNs();
-    TUninterruptedPlay Host(Session);
+    TUnattendedPlayerHost Host(Session);
     PlayStream(Session, Source, Host);
     const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - WallBefore).count();
     const double CpuUsed = CpuSeconds() - CpuBefore;

@@ -15,6 +15,11 @@ constexpr int64_t BurstSize = 32;
 constexpr int ZerosAfterStream = 2048;
 } // namespace
 
+void TUnattendedPlayerHost::ProcessMessages()
+{
+    Session.ProcessMessages();
+}
+
 TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs)
 {
     TPortBackend& Port = Session.Port();

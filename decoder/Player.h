@@ -28,6 +28,23 @@ public:
     virtual void ShowReadTime(const std::string& DecodeTime, const std::string& StreamInfo) = 0;
 };
 
+// Plays to the end, as a user who never presses Stop: the session's messages
+// between bursts, the decode time never read.
+class TUnattendedPlayerHost final : public TPlayerHost {
+public:
+    explicit TUnattendedPlayerHost(TSession& Session)
+        : Session(Session)
+    {
+    }
+    void ProcessMessages() override;
+    bool StopRequested() override { return false; }
+    bool ReadTimeWanted() override { return false; }
+    void ShowReadTime(const std::string&, const std::string&) override { }
+
+private:
+    TSession& Session;
+};
+
 enum class TPlayEnd { Finished, Stopped, DataRequestTimedOut };
 
 // Streams a file to the decoder: chunks of 8192 bytes, each in bursts of 32

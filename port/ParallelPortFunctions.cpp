@@ -4,10 +4,8 @@
 
 bool OpenPortAccess(TSession& Session)
 {
-    // Whatever the port held before this run, its first read asks the port.
-    TPortBackend& Port = Session.Port();
-    Port.SetDataCached(Port.IsDataCached());
-    return Port.Open();
+    Session.Port().ForgetData();
+    return Session.Port().Open();
 }
 
 bool ClosePortAccess(TSession& Session)

@@ -45,8 +45,10 @@ public:
     void SetDataCached(bool On)
     {
         DataCached = On;
-        LatchKnown = false;
+        ForgetData();
     }
+    // The next data-register read reaches the port, whatever it held before.
+    void ForgetData() { LatchKnown = false; }
     bool IsDataCached() const { return DataCached; }
 
     // Obtain and give back access for this process. True on success.

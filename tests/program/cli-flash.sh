@@ -5,15 +5,7 @@
 # the image file as it was.
 set -eu
 cli=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-expect_exit() { # code, then the command
-  code=$1; shift
-  set +e; "$@" > "$dir/out" 2> "$dir/err"; got=$?; set -e
-  [ "$got" -eq "$code" ] || fail "'$*' exited $got, not $code: $(cat "$dir/err")"
-  [ "$code" -eq 0 ] || [ "$(wc -l < "$dir/err")" -eq 1 ] || fail "'$*' said other than one line: $(cat "$dir/err")"
-}
+. "$(dirname "$0")/cli-expect.sh"
 image="$dir/flash.bin"
 
 head -c 1048576 /dev/urandom > "$dir/random.bin"

@@ -6,15 +6,7 @@
 set -eu
 cli=$1
 fixtures=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-expect_exit() { # code, then the command
-  code=$1; shift
-  set +e; "$@" > "$dir/out" 2> "$dir/err"; got=$?; set -e
-  [ "$got" -eq "$code" ] || fail "'$*' exited $got, not $code: $(cat "$dir/err")"
-  [ "$code" -eq 0 ] || [ "$(wc -l < "$dir/err")" -eq 1 ] || fail "'$*' said other than one line: $(cat "$dir/err")"
-}
+. "$(dirname "$0")/cli-expect.sh"
 # A WAV file whose header counts exactly the sound it holds.
 complete_wav() {
   [ "$(head -c 4 "$1")" = RIFF ] || return 1

@@ -183,14 +183,6 @@ TEST(BenchLog, KeepsTheNewestEntriesAndCountsTheDropped)
 
 namespace {
 
-class TNoWindow final : public TPlayerHost {
-public:
-    void ProcessMessages() override { }
-    bool StopRequested() override { return false; }
-    bool ReadTimeWanted() override { return false; }
-    void ShowReadTime(const std::string&, const std::string&) override { }
-};
-
 struct TIsaPlay {
     const char* Name;
     TSession::TPortReads Reads;
@@ -212,7 +204,7 @@ TEST_P(IsaSpeedPlayback, AFileFasterThanThePortRunsDryAndSaysSo)
     Session.SetPortReads(Case.Reads);
     PortOut(Sim.Bench, DataPort, 0x0C);
     TFileStreamSource Source(std::string(KORVANE_FIXTURES) + "/" + Case.File);
-    TNoWindow Host;
+    TUnattendedPlayerHost Host(Session);
     PlayStream(Session, Source, Host);
     size_t Dry = 0;
     for (const TBenchLogEntry& Entry : Sim.Log.Entries())
