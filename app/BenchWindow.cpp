@@ -9,6 +9,7 @@
 #include "widgets/HandlerEdge.h"
 
 #include "port/Session.h"
+#include "sim/BenchCrystals.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 
@@ -117,6 +118,8 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(spnAccessTime, &QSpinBox::valueChanged, this, HandlerEdge(this, [this] { spnAccessTimeChange(); }));
     connect(chkPaced, &QCheckBox::clicked, this, HandlerEdge(this, [this] { chkPacedClick(); }));
     connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
+    connect(cmbCrystal, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbCrystalChange(); }));
+    connect(btnPowerCycle, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnPowerCycleClick(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
     connect(lstBenchLog, &QListWidget::itemClicked, this,
@@ -154,6 +157,16 @@ QWidget* TfrmBench::MakeSettings()
     cmbPortReads->setCurrentIndex(Session.PortReads() == TSession::TPortReads::Cached ? 1 : 0);
     cmbPortReads->setToolTip(QStringLiteral("How pin operations learn the data register: read back from the port "
                                             "before each write, or taken from the last write (half the accesses)"));
+    cmbCrystal = new QComboBox;
+    for (const TBenchCrystal& Crystal : BenchCrystals) {
+        cmbCrystal->addItem(QStringLiteral("%1 MHz").arg(QLatin1StringView(Crystal.Mhz)));
+        if (Crystal.Hz == Sim.Decoder.CrystalHz())
+            cmbCrystal->setCurrentIndex(cmbCrystal->count() - 1);
+    }
+    cmbCrystal->setToolTip(QStringLiteral("The crystal on the decoder's board; Init VS1001 must be told the same"));
+    btnPowerCycle = new QPushButton(QStringLiteral("Power Cycle"));
+    btnPowerCycle->setToolTip(
+        QStringLiteral("Switch the devices off and on: each starts as at power-on, waiting for its reset"));
     btnExportVcd = new QPushButton(QStringLiteral("Export VCD..."));
     btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
     labRecording = new QLabel;
@@ -166,6 +179,8 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(QStringLiteral("Access time"), spnAccessTime);
     Form->addRow(chkPaced);
     Form->addRow(QStringLiteral("Port reads"), cmbPortReads);
+    Form->addRow(QStringLiteral("Crystal"), cmbCrystal);
+    Form->addRow(btnPowerCycle);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
     Form->addRow(labRecording);
@@ -260,6 +275,19 @@ void TfrmBench::cmbPortReadsChange()
 {
     Session.SetPortReads(
         cmbPortReads->currentIndex() == 1 ? TSession::TPortReads::Cached : TSession::TPortReads::ReadBack);
+}
+
+void TfrmBench::cmbCrystalChange()
+{
+    const int Index = cmbCrystal->currentIndex();
+    if (Index >= 0)
+        Sim.Decoder.SetCrystalHz(BenchCrystals[static_cast<size_t>(Index)].Hz);
+}
+
+void TfrmBench::btnPowerCycleClick()
+{
+    Sim.PowerCycle();
+    Refresh();
 }
 
 void TfrmBench::btnExportVcdClick()

@@ -40,6 +40,8 @@ public:
     void spnAccessTimeChange();
     void chkPacedClick();
     void cmbPortReadsChange();
+    void cmbCrystalChange();
+    void btnPowerCycleClick();
     void btnExportVcdClick();
     void btnRecordVcdClick();
 
@@ -48,6 +50,8 @@ public:
     QSpinBox* spnAccessTime = nullptr;
     QCheckBox* chkPaced = nullptr;
     QComboBox* cmbPortReads = nullptr;
+    QComboBox* cmbCrystal = nullptr;
+    QPushButton* btnPowerCycle = nullptr;
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
     QLabel* labRecording = nullptr;

@@ -5,6 +5,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/SystemPorts.h"
+#include "sim/BenchCrystals.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 #include "sim/WavFileSink.h"
@@ -40,6 +41,8 @@ Options:
   --sound-file FILE   bench only: what the decoder plays to FILE (16-bit stereo WAV)
   --bench-log         bench only: say on stderr, as it happens, what a real chip would
                       reject or lose (bytes cut short, FIFO overflow, running dry, ...)
+  --bench-crystal MHZ bench only: the decoder board's crystal, 12.288 or 24.576 (default
+                      24.576); decoder init --crystal should say the same
   --port-reads MODE   cached (default): pin operations take the data register from the
                       last write, half the accesses; read-back: they read the port first,
                       for a port other software writes too
@@ -150,6 +153,13 @@ void OpenBench(const TCliRequest& Request, TRig& Rig, TSimulatedBench& Sim, TDev
     // else a busy chip would never finish.
     Sim.Bench.SetPaced(AccessTimeNs == 0);
     Rig.Session = std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock());
+    if (Request.Has("--bench-crystal")) {
+        const std::string Mhz = Request.Text("--bench-crystal");
+        const auto Crystal = std::ranges::find_if(BenchCrystals, [&Mhz](const TBenchCrystal& C) { return C.Mhz == Mhz; });
+        if (Crystal == BenchCrystals.end())
+            throw TUsageError("--bench-crystal is 12.288 or 24.576 (MHz), not '" + Mhz + "'");
+        Sim.Decoder.SetCrystalHz(Crystal->Hz);
+    }
     if (Request.Has("--flash-image") && std::filesystem::exists(Request.Text("--flash-image"))) {
         const std::vector<uint8_t> Image = ReadInputFile(Request.Text("--flash-image"));
         if (!Sim.Flash.LoadImage(Image.data(), Image.size()))
@@ -172,7 +182,7 @@ void OpenBench(const TCliRequest& Request, TRig& Rig, TSimulatedBench& Sim, TDev
 
 void OpenSystemPort(const TCliRequest& Request, TRig& Rig, const std::string& Port)
 {
-    for (const char* BenchOnly : {"--flash-image", "--access-time", "--trace", "--sound-file", "--bench-log"})
+    for (const char* BenchOnly : {"--flash-image", "--access-time", "--trace", "--sound-file", "--bench-log", "--bench-crystal"})
         if (Request.Has(BenchOnly))
             throw TUsageError(std::string(BenchOnly) + " works on the simulated bench; use it with --port sim");
     std::string Problem;

@@ -35,7 +35,7 @@ void TBench::Plug(TDeviceModel* NewModel)
 {
     Model = NewModel;
     if (Model)
-        Model->LinesChanged(TimeNs, Latch & Line::OutputMask);
+        Model->Connected(TimeNs, Latch & Line::OutputMask);
     ObserveLines();
 }
 

@@ -15,6 +15,10 @@ public:
 
     // Outputs holds the line levels on the data-register bits 0..4.
     virtual void LinesChanged(uint64_t TimeNs, uint8_t Outputs) = 0;
+    // Plugged onto lines that already stand at Outputs: no edge was seen.
+    virtual void Connected(uint64_t TimeNs, uint8_t Outputs) { LinesChanged(TimeNs, Outputs); }
+    // Supply switched off and on again: the chip starts as from the factory.
+    virtual void PowerOn(uint64_t /*TimeNs*/) { }
 
     // Levels the device drives at TimeNs; a line the device leaves open reads high.
     virtual bool SerialOut(uint64_t /*TimeNs*/) { return true; }

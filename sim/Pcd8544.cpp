@@ -2,13 +2,39 @@
 
 #include "Lines.h"
 
+#include <random>
+
+namespace {
+// The serial interface's fastest clock: 4 MHz.
+constexpr uint64_t ShortestClockPeriodNs = 250;
+// The shortest RES low pulse the controller takes as a reset (data sheet, AC
+// characteristics, t_WL(RES)).
+constexpr uint64_t ShortestResetPulseNs = 100;
+constexpr uint64_t Never = UINT64_MAX;
+} // namespace
+
 TPcd8544::TPcd8544()
 {
-    Reset();
+    PowerOn(0);
+}
+
+// The registers are undefined until the first reset; this model shows the RAM
+// as the cells came up, so a missing reset is plain to see.
+void TPcd8544::PowerOn(uint64_t TimeNs)
+{
+    std::mt19937 Noise(++PowerOnCount);
+    for (uint8_t& Byte : State.Ram)
+        Byte = static_cast<uint8_t>(Noise());
+    ResetRegisters();
+    State.PowerDown = false;
+    State.DisplayMode = TDisplayMode::Normal;
+    WasReset = false;
+    ResetHeld = false;
+    ResLowSinceNs = Line::Level(Lines, Line::RES) ? Never : TimeNs;
 }
 
 // RAM survives a reset; every register goes back to its reset value.
-void TPcd8544::Reset()
+void TPcd8544::ResetRegisters()
 {
     State.PowerDown = true;
     State.VerticalAddressing = false;
@@ -21,34 +47,72 @@ void TPcd8544::Reset()
     MarkChanged();
 }
 
-namespace {
-// The serial interface's fastest clock: 4 MHz.
-constexpr uint64_t ShortestClockPeriodNs = 250;
-} // namespace
+// Held low long enough, RES resets the chip and holds it in reset.
+void TPcd8544::HoldInReset(uint64_t TimeNs)
+{
+    if (ResetHeld || ResLowSinceNs == Never || TimeNs - ResLowSinceNs < ShortestResetPulseNs)
+        return;
+    ResetRegisters();
+    WasReset = true;
+    ResetHeld = true;
+}
+
+void TPcd8544::ResetPulseEnded(uint64_t TimeNs)
+{
+    HoldInReset(TimeNs);
+    if (!ResetHeld)
+        Report(TimeNs,
+            "reset pulse of " + std::to_string(TimeNs - ResLowSinceNs) + " ns ignored, shorter than "
+                + std::to_string(ShortestResetPulseNs) + " ns");
+    ResLowSinceNs = Never;
+    ResetHeld = false;
+}
+
+void TPcd8544::TimePassed(uint64_t TimeNs)
+{
+    HoldInReset(TimeNs);
+}
+
+// Lines met on plugging in are no edge: RES already high resets nothing.
+void TPcd8544::Connected(uint64_t TimeNs, uint8_t Outputs)
+{
+    Lines = Outputs;
+    ResLowSinceNs = Line::Level(Outputs, Line::RES) ? Never : TimeNs;
+    ResetHeld = false;
+    Shift = 0;
+    Bits = 0;
+    LastRiseNs = Never;
+}
 
 void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 {
     const uint8_t Before = Lines;
     Lines = Outputs;
-    // Held in reset while RES is low.
+    const uint8_t Differs = Before ^ Outputs;
     if (!Line::Level(Outputs, Line::RES)) {
-        Reset();
+        if (Line::Level(Differs, Line::RES))
+            ResLowSinceNs = TimeNs;
+        HoldInReset(TimeNs);
+        Shift = 0;
+        Bits = 0;
         return;
     }
-    const uint8_t Differs = Before ^ Outputs;
+    if (Line::Level(Differs, Line::RES))
+        ResetPulseEnded(TimeNs);
     if (Line::Level(Differs, Line::CE) && Line::Level(Outputs, Line::CE)) {
         if (Bits != 0)
             Report(
                 TimeNs, std::to_string(Bits) + (Bits == 1 ? " bit" : " bits") + " dropped, chip enable rose mid-byte");
         Shift = 0;
         Bits = 0;
-        LastRiseNs = UINT64_MAX;
+        LastRiseNs = Never;
         SaidTooFast = false;
+        SaidIgnored = false;
         return;
     }
     if (Line::Level(Outputs, Line::CE) || !Line::Level(Differs, Line::SCL) || !Line::Level(Outputs, Line::SCL))
         return;
-    if (LastRiseNs != UINT64_MAX && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTooFast) {
+    if (LastRiseNs != Never && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTooFast) {
         Report(TimeNs, "SCL faster than the LCD's 4 MHz");
         SaidTooFast = true;
     }
@@ -56,7 +120,7 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
     Shift = static_cast<uint8_t>(Shift << 1 | (Line::Level(Outputs, Line::SI) ? 1 : 0));
     if (++Bits == 8) {
         Bits = 0;
-        ByteIn(Shift, Line::Level(Outputs, Line::DC));
+        ByteIn(Shift, Line::Level(Outputs, Line::DC), TimeNs);
     }
 }
 
@@ -75,8 +139,14 @@ void TPcd8544::Advance()
     }
 }
 
-void TPcd8544::ByteIn(uint8_t Byte, bool Data)
+void TPcd8544::ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs)
 {
+    if (!WasReset) {
+        if (!SaidIgnored)
+            Report(TimeNs, std::string(Data ? "data" : "command") + " ignored, no reset since power-on");
+        SaidIgnored = true;
+        return;
+    }
     MarkChanged();
     if (!Data) {
         Command(Byte);

@@ -7,8 +7,9 @@
 
 // The PCD8544 controller of the 84 x 48 LCD as seen from its serial bus:
 // bytes clocked MSB first on the rising edge while SCE is low, D/C taken
-// with the eighth bit, a partial byte dropped when SCE rises, everything held
-// in reset while RES is low.
+// with the eighth bit, a partial byte dropped when SCE rises, the interface
+// held while RES is low. From power-on the RAM holds noise and every byte is
+// ignored until a reset pulse long enough for the chip has ended.
 class TPcd8544 final : public TDeviceModel {
 public:
     static constexpr int Columns = 84;
@@ -18,9 +19,13 @@ public:
     TPcd8544();
 
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
+    void Connected(uint64_t TimeNs, uint8_t Outputs) override;
+    void TimePassed(uint64_t TimeNs) override;
+    void PowerOn(uint64_t TimeNs) override;
 
     // Display RAM, bank by bank, bit 0 the top row of a bank.
     const std::array<uint8_t, Columns * Banks>& Ram() const { return State.Ram; }
+    bool ResetSincePowerOn() const { return WasReset; }
     bool PowerDown() const { return State.PowerDown; }
     bool VerticalAddressing() const { return State.VerticalAddressing; }
     bool ExtendedInstructions() const { return State.ExtendedInstructions; }
@@ -48,8 +53,10 @@ private:
         uint8_t Bias = 0;
     };
 
-    void Reset();
-    void ByteIn(uint8_t Byte, bool Data);
+    void ResetRegisters();
+    void HoldInReset(uint64_t TimeNs);
+    void ResetPulseEnded(uint64_t TimeNs);
+    void ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs);
     void Command(uint8_t Byte);
     void Advance();
 
@@ -59,4 +66,9 @@ private:
     unsigned Bits = 0;
     uint64_t LastRiseNs = UINT64_MAX; // none yet in this frame
     bool SaidTooFast = false; // once per chip-enable frame
+    bool SaidIgnored = false; // once per chip-enable frame
+    bool WasReset = false;
+    uint64_t ResLowSinceNs = UINT64_MAX; // UINT64_MAX while RES is high
+    bool ResetHeld = false; // this low pulse has reset the chip
+    unsigned PowerOnCount = 0; // seeds the noise of each power-on
 };

@@ -7,6 +7,16 @@ TSimulatedBench::TSimulatedBench()
     Decoder.AttachLog(&Log, "Decoder");
 }
 
+void TSimulatedBench::PowerCycle()
+{
+    const uint64_t Now = Bench.NowNs();
+    Flash.PowerOn(Now);
+    Lcd.PowerOn(Now);
+    Decoder.PowerOn(Now);
+    // The plugged device sees the lines as they stand, with no edge.
+    Plug(Plugged);
+}
+
 void TSimulatedBench::PageShown(TDevice Device)
 {
     PageDevice = Device;

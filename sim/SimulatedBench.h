@@ -23,6 +23,8 @@ public:
     // to following the page.
     void Pin(std::optional<TDevice> Device);
     TDevice PluggedDevice() const { return Plugged; }
+    // Switches every device off and on again: each starts as at power-on.
+    void PowerCycle();
 
     TBench Bench;
     TSpiFlash Flash;

@@ -13,6 +13,18 @@ TSpiFlash::TSpiFlash()
 {
 }
 
+// The cells keep their contents (an operation still running has already
+// written its cells here); write enable and the busy state are gone.
+void TSpiFlash::PowerOn(uint64_t)
+{
+    Select();
+    Selected = false;
+    Header.clear();
+    WriteEnabled = false;
+    OperationPending = false;
+    MarkChanged();
+}
+
 // An operation in progress ends by itself; its end clears write enable.
 void TSpiFlash::Settle(uint64_t TimeNs)
 {

@@ -29,6 +29,7 @@ public:
 
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
     bool SerialOut(uint64_t TimeNs) override;
+    void PowerOn(uint64_t TimeNs) override;
 
     uint8_t Status(uint64_t TimeNs);
     const std::vector<uint8_t>& Memory() const { return Cells; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -26,6 +27,11 @@ double Gain(uint8_t Steps)
     return std::pow(10.0, -Steps / 40.0);
 }
 
+uint64_t Scaled(uint64_t Value, uint64_t Numerator, uint64_t Denominator)
+{
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(Value) * Numerator / Denominator);
+}
+
 bool EndsWith(const std::array<uint8_t, 8>& Last, const std::array<uint8_t, 4>& Tail)
 {
     return Last[4] == 0 && Last[5] == 0 && Last[6] == 0 && Last[7] == 0
@@ -35,7 +41,69 @@ bool EndsWith(const std::array<uint8_t, 8>& Last, const std::array<uint8_t, 4>& 
 
 TVs1001::TVs1001()
 {
-    Reset(0);
+    PowerOn(0);
+}
+
+void TVs1001::PowerOn(uint64_t TimeNs)
+{
+    NowNs = TimeNs;
+    Reset(TimeNs);
+    HeldInReset = !Line::Level(Lines, Line::RES);
+}
+
+void TVs1001::SetCrystalHz(uint32_t Hz)
+{
+    ClockChanging();
+    Crystal = Hz;
+    SaidWrongClock = false;
+    MarkChanged();
+}
+
+// The data sheets of this chip family give the start-up in crystal cycles
+// (16600 after a hardware or software reset, VS1003 data sheet, "Hardware
+// Reset" and "Software Reset"); the VS1001k's own sheet gives no figure.
+uint64_t TVs1001::StartUpNs() const
+{
+    return Scaled(StartUpCycles, NsPerSecond, Crystal);
+}
+
+void TVs1001::StartUp(uint64_t TimeNs)
+{
+    StartUpEndNs = TimeNs + StartUpNs();
+    AudioEndNs = StartUpEndNs;
+}
+
+// CLOCKF gives the crystal in 2 kHz steps, 0 for the nominal 24.576 MHz; bit
+// 15 (the clock doubler) changes the chip's speed, not what it counts time by.
+uint64_t TVs1001::ClockFHz() const
+{
+    const uint64_t Steps = ClockFValue & 0x7FFFu;
+    return Steps ? Steps * 2000 : NominalCrystalHz;
+}
+
+uint64_t TVs1001::ChipTimeNs(uint64_t Ns) const
+{
+    return Scaled(Ns, ClockFHz(), Crystal);
+}
+
+void TVs1001::SayWrongClock(uint64_t TimeNs)
+{
+    if (ClockFHz() == Crystal || SaidWrongClock)
+        return;
+    SaidWrongClock = true;
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "CLOCKF 0x%04X with a %.3f MHz crystal", ClockFValue, Crystal / 1e6);
+    Report(TimeNs, Text);
+}
+
+// A running sine keeps its phase and goes on at the new rate from now.
+void TVs1001::ClockChanging()
+{
+    if (SineStep == 0)
+        return;
+    PlaySine(NowNs);
+    SineStartNs = NowNs;
+    SineFramesBefore = SineFramesPlayed;
 }
 
 void TVs1001::AttachSink(TPcmSink* Sink)
@@ -52,6 +120,7 @@ void TVs1001::DetachSink(TPcmSink* Sink)
 void TVs1001::Reset(uint64_t TimeNs)
 {
     ModeValue = StatusValue = ClockFValue = VolumeValue = 0;
+    SaidWrongClock = false;
     SciShift = 0;
     SciBits = 0;
     SerialOutLevel = true;
@@ -74,7 +143,7 @@ void TVs1001::SoftwareReset(uint64_t TimeNs)
     Decoder.Restart();
     AuDataValue = 0;
     DecodedNs = 0;
-    AudioEndNs = TimeNs;
+    StartUp(TimeNs);
     Starved = true;
     Dry = false;
     SineStep = 0;
@@ -104,7 +173,7 @@ uint16_t TVs1001::Register(uint8_t Address) const
 
 double TVs1001::SineFrequency() const
 {
-    return SineStep == 0 ? 0.0 : SineRate * SineStep / 32.0;
+    return SineStep == 0 ? 0.0 : SineRate * SineStep / 32.0 * Crystal / double(ClockFHz());
 }
 
 void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
@@ -120,7 +189,10 @@ void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
         StatusValue = Value;
         break;
     case Vs1001::ClockF:
+        ClockChanging();
         ClockFValue = Value;
+        SaidWrongClock = false;
+        SayWrongClock(TimeNs);
         break;
     case Vs1001::DecodeTime:
         DecodedNs = Value * NsPerSecond;
@@ -135,6 +207,7 @@ void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
 
 void TVs1001::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 {
+    NowNs = TimeNs;
     const uint8_t Before = Lines;
     Lines = Outputs;
     if (!Line::Level(Outputs, Line::RES)) {
@@ -145,7 +218,7 @@ void TVs1001::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
     }
     if (HeldInReset) {
         HeldInReset = false;
-        AudioEndNs = TimeNs;
+        StartUp(TimeNs);
     }
     RunUntil(TimeNs);
     const uint8_t Differs = Before ^ Outputs;
@@ -223,7 +296,8 @@ void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
         SineRate = SineRates[(Code - SineFirstCode) % SineRates.size()];
         SineStep = (Code - SineFirstCode) / SineRates.size() + 1;
         SineStartNs = TimeNs;
-        SineFramesPlayed = 0;
+        SineFramesBefore = SineFramesPlayed = 0;
+        SayWrongClock(TimeNs);
         return;
     }
     if (FifoCount == FifoSize) {
@@ -250,6 +324,7 @@ bool TVs1001::SerialOut(uint64_t)
 
 bool TVs1001::DataRequest(uint64_t TimeNs)
 {
+    NowNs = TimeNs;
     if (!HeldInReset)
         RunUntil(TimeNs);
     return WantsData();
@@ -257,14 +332,20 @@ bool TVs1001::DataRequest(uint64_t TimeNs)
 
 void TVs1001::TimePassed(uint64_t TimeNs)
 {
+    NowNs = TimeNs;
     if (!HeldInReset)
         RunUntil(TimeNs);
 }
 
-// DREQ moves only when a frame is decoded, which takes bytes from the FIFO.
+// DREQ moves only when start-up ends or a frame is decoded, which takes bytes
+// from the FIFO.
 uint64_t TVs1001::NextInputChangeNs(uint64_t TimeNs)
 {
-    if (HeldInReset || SineStep != 0 || Starved || AudioEndNs <= TimeNs)
+    if (HeldInReset)
+        return UINT64_MAX;
+    if (TimeNs < StartUpEndNs)
+        return StartUpEndNs;
+    if (SineStep != 0 || Starved || AudioEndNs <= TimeNs)
         return UINT64_MAX;
     return AudioEndNs;
 }
@@ -298,8 +379,9 @@ bool TVs1001::DecodeNextFrame()
                 Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
             }
             Dry = false;
+            SayWrongClock(AudioEndNs);
             const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
-            AudioEndNs += Duration;
+            AudioEndNs += ChipTimeNs(Duration);
             DecodedNs += Duration;
             AuDataValue = static_cast<uint16_t>((Frame->Stereo ? 0x8000u : 0u) | SampleRateCode(Frame->SampleRate) << 9
                 | (Frame->BitRateKbps & 0x1FFu));
@@ -318,7 +400,8 @@ bool TVs1001::DecodeNextFrame()
 
 void TVs1001::PlaySine(uint64_t TimeNs)
 {
-    const uint64_t Due = (TimeNs - SineStartNs) * SineRate / NsPerSecond;
+    const uint64_t Due
+        = SineFramesBefore + Scaled((TimeNs - SineStartNs) * SineRate, Crystal, NsPerSecond * ClockFHz());
     constexpr size_t Block = 1024;
     int16_t Wave[Block];
     while (SineFramesPlayed < Due) {
@@ -346,7 +429,9 @@ void TVs1001::Play(const int16_t* Samples, size_t Frames, unsigned Channels, uns
             Peaks[C] = std::max(Peaks[C], std::abs(int(Sample)));
         }
     }
+    // The DAC runs from the crystal at the rate CLOCKF led the chip to set.
+    const auto PlayedRate = static_cast<unsigned>(Scaled(SampleRate, Crystal, ClockFHz()));
     for (TPcmSink* Sink : Sinks)
-        Sink->Play(Scratch.data(), Frames, SampleRate);
+        Sink->Play(Scratch.data(), Frames, PlayedRate);
     MarkChanged();
 }

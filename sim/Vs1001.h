@@ -15,12 +15,17 @@
 // rising clock edge; on a read, SO shifts the register out on the falling
 // edges. SDI: BSYNC-marked bytes into a 2048-byte FIFO; DREQ is high while at
 // least 32 bytes are free. The stream is decoded at its own rate in bench
-// time, so DREQ paces a player as the chip does.
+// time, so DREQ paces a player as the chip does. After a reset DREQ stays low
+// while the chip starts up. The chip takes CLOCKF for the truth about its
+// crystal: told wrong, it plays at the wrong speed and pitch.
 class TVs1001 final : public TDeviceModel {
 public:
     static constexpr size_t FifoSize = 2048;
     static constexpr size_t FifoReserve = 32;
     static constexpr int16_t SineAmplitude = 0x4000;
+    static constexpr uint32_t NominalCrystalHz = 24'576'000;
+    // Crystal cycles from a reset until DREQ rises.
+    static constexpr uint64_t StartUpCycles = 16'600;
 
     TVs1001();
 
@@ -29,6 +34,13 @@ public:
     bool DataRequest(uint64_t TimeNs) override;
     void TimePassed(uint64_t TimeNs) override;
     uint64_t NextInputChangeNs(uint64_t TimeNs) override;
+    void PowerOn(uint64_t TimeNs) override;
+
+    // The crystal on the board; CLOCKF should say the same.
+    void SetCrystalHz(uint32_t Hz);
+    uint32_t CrystalHz() const { return Crystal; }
+    // How long DREQ stays low after a reset with this crystal.
+    uint64_t StartUpNs() const;
 
     // Sinks are borrowed; each gets everything played from then on.
     void AttachSink(TPcmSink* Sink);
@@ -38,7 +50,7 @@ public:
     size_t FifoFill() const { return FifoCount; }
     bool InReset() const { return HeldInReset; }
     // DREQ as the chip drives it now.
-    bool WantsData() const { return !HeldInReset && FifoSize - FifoCount >= FifoReserve; }
+    bool WantsData() const { return !HeldInReset && NowNs >= StartUpEndNs && FifoSize - FifoCount >= FifoReserve; }
     // Frequency of the running sine test in Hz, 0 when none runs.
     double SineFrequency() const;
     // Peak level of the last sound played per channel, 0..32767.
@@ -60,12 +72,22 @@ private:
     bool DecodeNextFrame();
     void PlaySine(uint64_t TimeNs);
     void Play(const int16_t* Samples, size_t Frames, unsigned Channels, unsigned SampleRate);
+    void StartUp(uint64_t TimeNs);
+    uint64_t ClockFHz() const;
+    // Bench time for a span the chip counts in its own clock, told by CLOCKF.
+    uint64_t ChipTimeNs(uint64_t Ns) const;
+    void SayWrongClock(uint64_t TimeNs);
+    void ClockChanging();
 
     std::vector<TPcmSink*> Sinks;
     TMp3Decoder Decoder;
 
     uint8_t Lines = 0;
     bool HeldInReset = false;
+    uint64_t NowNs = 0;
+    uint64_t StartUpEndNs = 0;
+    uint32_t Crystal = NominalCrystalHz;
+    bool SaidWrongClock = false;
 
     // Registers kept as written; DECODE_TIME and AUDATA come from decoding.
     uint16_t ModeValue = 0;
@@ -107,6 +129,7 @@ private:
     unsigned SineStep = 0;
     unsigned SineRate = 0;
     uint64_t SineStartNs = 0;
+    uint64_t SineFramesBefore = 0; // played before SineStartNs
     uint64_t SineFramesPlayed = 0;
 
     std::array<int, 2> Peaks{};

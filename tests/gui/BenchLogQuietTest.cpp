@@ -1,6 +1,7 @@
 // The program's own flows give a real chip nothing to reject or lose: the
 // bench log stays empty.
 #include "FileDialogAnswer.h"
+#include "BenchWindow.h"
 #include "Main.h"
 #include "PageActions.h"
 #include "WindowOnBench.h"
@@ -34,13 +35,39 @@ TEST_F(BenchLogQuiet, EveryPageActionLeavesTheLogEmpty)
     }
 }
 
-TEST_F(BenchLogQuiet, InitForEitherCrystalLeavesTheLogEmpty)
+// The bench window's crystal and the page's agree: the chip plays at its
+// rate. The page's other crystal on the same board is said.
+TEST_F(BenchLogQuiet, InitForEitherCrystalOnTheMatchingBenchCrystalLeavesTheLogEmpty)
 {
+    TfrmBench Bench(Sim, Session);
     ui->PageControl1->setCurrentWidget(Window->DecoderPage);
     for (int Crystal : {0, 1}) {
+        Bench.cmbCrystal->setCurrentIndex(Crystal);
         SetItemIndex(DecoderUi->radCrystal, Crystal);
         DecoderUi->btnInitVS1010->click();
+        DecoderUi->btnSineOn->click();
+        EXPECT_DOUBLE_EQ(Sim.Decoder.SineFrequency(), 1000.0) << Crystal;
+        DecoderUi->btnSineOff->click();
     }
+    EXPECT_EQ(Said(), std::vector<std::string>{});
+    Bench.cmbCrystal->setCurrentIndex(0);
+    DecoderUi->btnInitVS1010->click();
+    ASSERT_EQ(Sim.Log.Entries().size(), 1u);
+    EXPECT_EQ(Sim.Log.Entries()[0].Text, "CLOCKF 0x3000 with a 12.288 MHz crystal");
+}
+
+// After a power cycle with RES left high the LCD takes nothing until reset:
+// "Init LCD Display" gives it its reset pulse.
+TEST_F(BenchLogQuiet, InitLcdAfterAPowerCycleResetsTheLcd)
+{
+    TfrmBench Bench(Sim, Session);
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    LcdUi->Button1->click();
+    Bench.btnPowerCycle->click();
+    ASSERT_FALSE(Sim.Lcd.ResetSincePowerOn());
+    LcdUi->Button1->click();
+    EXPECT_TRUE(Sim.Lcd.ResetSincePowerOn());
+    EXPECT_EQ(Sim.Lcd.DisplayMode(), TPcd8544::TDisplayMode::Normal);
     EXPECT_EQ(Said(), std::vector<std::string>{});
 }
 

@@ -1,5 +1,6 @@
 // What a real chip would reject or lose, said in the bench log with its
 // effect on the model, one table per device.
+#include "decoder/DecoderControl.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/FileStreamSource.h"
 #include "decoder/Player.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <regex>
@@ -20,15 +23,17 @@ namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
-// A device of the bench out of reset, chip enable high, the log empty.
+// A device of the bench reset and started up, chip enable high, the log
+// empty, the port at the access time given.
 class BenchLogRig {
 public:
     explicit BenchLogRig(TDevice Device, uint64_t AccessTimeNs = TBench::DefaultAccessTimeNs)
     {
         Sim.Pin(Device);
-        Sim.Bench.SetAccessTimeNs(AccessTimeNs);
         PortOut(Sim.Bench, DataPort, 0x00);
         PortOut(Sim.Bench, DataPort, 0x0C);
+        Sim.Bench.Advance(Sim.Decoder.StartUpNs());
+        Sim.Bench.SetAccessTimeNs(AccessTimeNs);
         Sim.Log.Clear();
     }
     // Whole bytes in one chip-enable frame, D/C as given.
@@ -57,9 +62,24 @@ public:
         return Texts;
     }
 
+    // Plays a file as the program's player does, honouring DREQ.
+    void Play(const char* File)
+    {
+        TFileStreamSource Source(std::string(KORVANE_FIXTURES) + "/" + File);
+        TUnattendedPlayerHost Host(Session);
+        PlayStream(Session, Source, Host);
+    }
+
     TSimulatedBench Sim;
     TSession Session{Sim.Bench, Sim.Bench.Clock()};
+    TPcmRecorder Sound;
+    std::array<uint8_t, TPcd8544::Columns * TPcd8544::Banks> RamBefore{};
 };
+
+bool AllZero(const std::array<uint8_t, TPcd8544::Columns * TPcd8544::Banks>& Ram)
+{
+    return std::all_of(Ram.begin(), Ram.end(), [](uint8_t Byte) { return Byte == 0; });
+}
 
 struct TRule {
     const char* Name;
@@ -108,6 +128,52 @@ const TRule LcdRules[] = {
             Rig.Frame({0x21, 0xC8, 0x20});
         },
         "LCD: SCL faster than the LCD's 4 MHz", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0x48); }},
+    {"CommandBeforeAnyReset", TDevice::Lcd, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.PowerCycle(); // RES stays high
+            Rig.Frame({0x21, 0xC8, 0x20, 0x0C});
+        },
+        "LCD: command ignored, no reset since power-on",
+        [](BenchLogRig& Rig) {
+            EXPECT_FALSE(Rig.Sim.Lcd.ResetSincePowerOn());
+            EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0);
+            EXPECT_FALSE(AllZero(Rig.Sim.Lcd.Ram())) << "the RAM holds what it came up with";
+            int Dark = 0;
+            for (int Y = 0; Y < 48; ++Y)
+                for (int X = 0; X < TPcd8544::Columns; ++X)
+                    Dark += Rig.Sim.Lcd.PixelShown(X, Y);
+            EXPECT_GT(Dark, 84 * 48 / 4) << "and the panel shows it as noise";
+        }},
+    {"DataBeforeAnyReset", TDevice::Lcd, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.PowerCycle();
+            Rig.RamBefore = Rig.Sim.Lcd.Ram();
+            Rig.Frame({0x00, 0x00, 0x00, 0x00}, true);
+        },
+        "LCD: data ignored, no reset since power-on",
+        [](BenchLogRig& Rig) {
+            EXPECT_EQ(Rig.Sim.Lcd.Ram(), Rig.RamBefore);
+            // A reset pulse, and the same bytes go in.
+            TPortBackend& Port = Rig.Session.Port();
+            ClearPortBit(Port, DataPort, PinReset);
+            SetPortBit(Port, DataPort, PinReset);
+            Rig.Frame({0x00, 0x00, 0x00, 0x00}, true);
+            EXPECT_TRUE(Rig.Sim.Lcd.ResetSincePowerOn());
+            EXPECT_EQ(Rig.Sim.Lcd.Ram()[3], 0x00);
+            EXPECT_EQ(Rig.Sim.Lcd.X(), 4);
+        }},
+    {"ResetPulseTooShort", TDevice::Lcd, 50,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.PowerCycle();
+            TPortBackend& Port = Rig.Session.Port();
+            ClearPortBit(Port, DataPort, PinReset);
+            SetPortBit(Port, DataPort, PinReset);
+        },
+        "LCD: reset pulse of 50 ns ignored, shorter than 100 ns",
+        [](BenchLogRig& Rig) {
+            EXPECT_FALSE(Rig.Sim.Lcd.ResetSincePowerOn());
+            EXPECT_FALSE(Rig.Sim.Lcd.PowerDown()) << "the registers were not reset";
+        }},
 };
 INSTANTIATE_TEST_SUITE_P(Lcd, BenchLogRules, ::testing::ValuesIn(LcdRules),
     [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });
@@ -135,6 +201,36 @@ const TRule DecoderRules[] = {
             Rig.Sim.Bench.Advance(30'000'000);
         },
         "Decoder: ran dry for [0-9]+ ms", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Decoder.DryGaps(), 1u); }},
+    {"ClockFTellsTwelveMegahertzOnATwentyFourMegahertzCrystal", TDevice::Decoder, 100,
+        [](BenchLogRig& Rig) { Vs1001Initialise(Rig.Session, TCrystal::Mhz12_288); },
+        "Decoder: CLOCKF 0x9800 with a 24.576 MHz crystal",
+        [](BenchLogRig& Rig) {
+            // Twice as fast and an octave up: the chip counts on half its clock.
+            Rig.Sim.Decoder.AttachSink(&Rig.Sound);
+            const uint64_t Start = Rig.Sim.Bench.NowNs();
+            Rig.Play("tone-44100-stereo-128k.mp3");
+            const TReferenceDecoding Reference
+                = DecodeMp3File(std::string(KORVANE_FIXTURES) + "/tone-44100-stereo-128k.mp3");
+            EXPECT_EQ(Rig.Sound.SampleRate, 88200u);
+            const double Seconds = double(Reference.Stereo.size()) / 2 / Reference.SampleRate;
+            EXPECT_LT((Rig.Sim.Bench.NowNs() - Start) / 1e9, Seconds * 0.6);
+            Rig.Sim.Decoder.DetachSink(&Rig.Sound);
+        }},
+    {"NoClockFOnATwelveMegahertzCrystal", TDevice::Decoder, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.Decoder.SetCrystalHz(12'288'000);
+            Vs1001SineTest(Rig.Session, true);
+        },
+        "Decoder: CLOCKF 0x0000 with a 12.288 MHz crystal",
+        [](BenchLogRig& Rig) {
+            // The 1 kHz test tone comes out an octave down, its rate halved.
+            EXPECT_DOUBLE_EQ(Rig.Sim.Decoder.SineFrequency(), 500.0);
+            Rig.Sim.Decoder.AttachSink(&Rig.Sound);
+            Rig.Sim.Bench.Advance(100'000'000);
+            EXPECT_EQ(Rig.Sound.SampleRate, 8000u);
+            EXPECT_NEAR(double(Rig.Sound.Samples.size()) / 2, 800, 16) << "100 ms at 8 kHz";
+            Rig.Sim.Decoder.DetachSink(&Rig.Sound);
+        }},
 };
 INSTANTIATE_TEST_SUITE_P(Decoder, BenchLogRules, ::testing::ValuesIn(DecoderRules),
     [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 
 constexpr uint64_t Ms = 1'000'000;
 
-// The decoder on the bench with chip enable and reset at rest (high).
+// The decoder on the bench with chip enable and reset at rest (high), past
+// its start-up.
 class Vs1001 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,6 +27,7 @@ protected:
         PortOut(Bench, DataPort, 0x0C);
         Bench.Plug(&Chip);
         Chip.AttachSink(&Sound);
+        Bench.Advance(Chip.StartUpNs());
     }
 
     bool DataRequest() { return GetPortBit(Bench, StatusPort, PinDataRequest); }
@@ -79,9 +82,43 @@ TEST_F(Vs1001, ResetLineClearsRegistersAndHoldsDataRequestLow)
     Vs1001WriteRegister(Session, ::Vs1001::Volume, 0x2020, TWordForm::OneWord);
     ClearPortBit(Bench, DataPort, PinReset);
     EXPECT_FALSE(DataRequest());
+    Bench.Advance(10 * Ms);
+    EXPECT_FALSE(DataRequest());
     SetPortBit(Bench, DataPort, PinReset);
-    EXPECT_TRUE(DataRequest());
     EXPECT_EQ(Vs1001ReadRegister(Session, ::Vs1001::Volume), 0);
+}
+
+// After a reset DREQ stays low for 16600 crystal cycles while the chip starts
+// up, and the chip tells the bench when it will rise.
+TEST_F(Vs1001, DataRequestStaysLowWhileTheChipStartsUpAfterEitherReset)
+{
+    struct TCase {
+        const char* Reset;
+        uint32_t CrystalHz;
+        uint64_t StartUpNs;
+    };
+    const std::function<void()> Resets[] = {[this] {
+                                                ClearPortBit(Bench, DataPort, PinReset);
+                                                SetPortBit(Bench, DataPort, PinReset);
+                                            },
+        [this] { Vs1001WriteRegister(Session, ::Vs1001::Mode, ::Vs1001::ModeReset, TWordForm::TwoBytes); }};
+    for (const TCase& Case : {TCase{"hardware", 24'576'000, 675'455}, TCase{"hardware", 12'288'000, 1'350'911},
+             TCase{"software", 24'576'000, 675'455}, TCase{"software", 12'288'000, 1'350'911}}) {
+        SCOPED_TRACE(std::string(Case.Reset) + " reset, crystal " + std::to_string(Case.CrystalHz));
+        Chip.SetCrystalHz(Case.CrystalHz);
+        Bench.Advance(10 * Ms);
+        ASSERT_TRUE(DataRequest());
+        const uint64_t Before = Bench.NowNs();
+        Resets[Case.Reset[0] == 's']();
+        EXPECT_FALSE(DataRequest());
+        const uint64_t Rises = Chip.NextInputChangeNs(Bench.NowNs());
+        EXPECT_GT(Rises - Case.StartUpNs, Before) << "counted from the reset";
+        EXPECT_LE(Rises - Case.StartUpNs, Bench.NowNs());
+        Bench.Advance(Rises - Bench.NowNs() - 1);
+        EXPECT_FALSE(Chip.DataRequest(Bench.NowNs()));
+        Bench.Advance(1);
+        EXPECT_TRUE(Chip.DataRequest(Bench.NowNs()));
+    }
 }
 
 TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)

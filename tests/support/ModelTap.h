@@ -21,9 +21,16 @@ public:
         Lines = Outputs;
         Device.LinesChanged(TimeNs, Outputs);
     }
+    void Connected(uint64_t TimeNs, uint8_t Outputs) override
+    {
+        Watcher(TimeNs, Lines, Outputs);
+        Lines = Outputs;
+        Device.Connected(TimeNs, Outputs);
+    }
     bool SerialOut(uint64_t TimeNs) override { return Device.SerialOut(TimeNs); }
     bool DataRequest(uint64_t TimeNs) override { return Device.DataRequest(TimeNs); }
     void TimePassed(uint64_t TimeNs) override { Device.TimePassed(TimeNs); }
+    uint64_t NextInputChangeNs(uint64_t TimeNs) override { return Device.NextInputChangeNs(TimeNs); }
 
 private:
     TDeviceModel& Device;
