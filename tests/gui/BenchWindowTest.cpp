@@ -323,4 +323,18 @@ TEST_F(BenchWindow, TheLogListsEntriesAndTakesTheAnalyserToTheOneClicked)
     EXPECT_EQ(Bench->lstBenchLog->count(), 0);
 }
 
+TEST_F(BenchWindow, TheCrystalChoiceAndPowerCycleReachTheDevices)
+{
+    EXPECT_EQ(Bench->cmbCrystal->currentText(), "24.576 MHz");
+    Bench->cmbCrystal->setCurrentIndex(0);
+    EXPECT_EQ(Sim.Decoder.CrystalHz(), 12'288'000u);
+
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    LcdUi->Button1->click(); // Init LCD Display
+    ASSERT_TRUE(Sim.Lcd.ResetSincePowerOn());
+    Bench->btnPowerCycle->click();
+    EXPECT_FALSE(Sim.Lcd.ResetSincePowerOn());
+    EXPECT_EQ(Sim.Decoder.CrystalHz(), 12'288'000u) << "the board keeps its crystal";
+}
+
 } // namespace

@@ -54,6 +54,13 @@ complete_wav "$dir/played.wav" || fail "the sound file is not a complete WAV"
 expect_exit 0 "$cli" --bench-log spi send 02 00 01 00 AA
 grep -q "Flash: page program ignored, write not enabled" "$dir/err" || fail "the bench log said: $(cat "$dir/err")"
 expect_exit 2 "$cli" --port parport0 --bench-log lcd init
+# The bench's crystal and the one init tells the chip must agree.
+expect_exit 0 "$cli" --bench-log decoder init --crystal 12.288
+grep -q "Decoder: CLOCKF 0x9800 with a 24.576 MHz crystal" "$dir/err" || fail "the bench log said: $(cat "$dir/err")"
+expect_exit 0 "$cli" --bench-log --bench-crystal 12.288 decoder init --crystal 12.288
+[ ! -s "$dir/err" ] || fail "matching crystals, yet the bench log said: $(cat "$dir/err")"
+expect_exit 2 "$cli" --bench-crystal 16 decoder init
+expect_exit 2 "$cli" --port parport0 --bench-crystal 12.288 decoder init
 
 # At the wall clock's pace, Ctrl+C after a second stops the playback as "Stop"
 # does; the sound so far is complete.

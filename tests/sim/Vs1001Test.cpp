@@ -1,8 +1,12 @@
 #include "sim/Vs1001.h"
 #include "decoder/DecoderTransactions.h"
+#include "decoder/FileStreamSource.h"
+#include "decoder/Player.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
+#include "sim/Lines.h"
+#include "sim/TraceDecoder.h"
 #include "support/CaseName.h"
 #include "support/Mp3Reference.h"
 
@@ -119,6 +123,35 @@ TEST_F(Vs1001, DataRequestStaysLowWhileTheChipStartsUpAfterEitherReset)
         Bench.Advance(1);
         EXPECT_TRUE(Chip.DataRequest(Bench.NowNs()));
     }
+}
+
+// The player's software reset after a file: DREQ stays low while the chip
+// starts up again, and the 2048 zeros go out through it, as they always have.
+TEST_F(Vs1001, TheZerosAfterThePlayersSoftwareResetMeetALowDataRequest)
+{
+    TFileStreamSource Source(Fixture("tone-8000-mono-8k.mp3"));
+    TUnattendedPlayerHost Host(Session);
+    Bench.SetRecording(true);
+    PlayStream(Session, Source, Host);
+    const TTrace& Trace = Bench.Trace();
+    const std::vector<TWireByte> Bytes = DecodeWire(Trace, 0, Bench.NowNs(), Trace.Size());
+    const auto LastFrameByte = std::find_if(
+        Bytes.rbegin(), Bytes.rend(), [](const TWireByte& Byte) { return Byte.Kind == TWireByte::TKind::Frame; });
+    ASSERT_NE(LastFrameByte, Bytes.rend());
+    const uint64_t Reset = LastFrameByte->EndNs; // the MODE write takes effect
+    uint64_t Rose = 0;
+    for (size_t I = Trace.FirstAtOrAfter(Reset); I < Trace.Size() && !Rose; ++I)
+        if (!Line::Level(Trace.LinesBefore(I), Line::DREQ) && Line::Level(Trace.At(I).Lines, Line::DREQ))
+            Rose = Trace.At(I).TimeNs;
+    ASSERT_NE(Rose, 0u) << "DREQ rose again";
+    EXPECT_GE(Rose - Reset, Chip.StartUpNs());
+    EXPECT_LT(Rose - Reset, Chip.StartUpNs() + 30 * Bench.AccessTimeNs()) << "seen at the next status read";
+    size_t ZerosWhileLow = 0, ZerosAfter = 0;
+    for (const TWireByte& Byte : Bytes)
+        if (Byte.Kind == TWireByte::TKind::Stream && Byte.EndNs > Reset)
+            ++(Byte.EndNs < Rose ? ZerosWhileLow : ZerosAfter);
+    EXPECT_GT(ZerosWhileLow, 0u);
+    EXPECT_EQ(ZerosWhileLow + ZerosAfter, 2048u);
 }
 
 TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
