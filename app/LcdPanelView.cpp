@@ -18,6 +18,8 @@ TLcdPanelView::TLcdPanelView(TPcd8544& Lcd, QWidget* Parent)
     : QWidget(Parent)
     , Lcd(Lcd)
 {
+    // The glass is the panel's size: stretched, it would show as blank rows.
+    setFixedSize(sizeHint());
     connect(&Refresh, &QTimer::timeout, this, [this] {
         if (!this->Lcd.TakeChanged())
             return;
