@@ -75,10 +75,15 @@ void TVs1001::StartUp(uint64_t TimeNs)
 
 // CLOCKF gives the crystal in 2 kHz steps, 0 for the nominal 24.576 MHz; bit
 // 15 (the clock doubler) changes the chip's speed, not what it counts time by.
+// The chip runs from 12 to 26 MHz; what it makes of a CLOCKF beyond that is
+// not documented, so the model takes the nearer end and keeps its sound rate
+// within reach of a sound card.
 uint64_t TVs1001::ClockFHz() const
 {
+    constexpr uint64_t SlowestHz = 12'000'000;
+    constexpr uint64_t FastestHz = 26'000'000;
     const uint64_t Steps = ClockFValue & 0x7FFFu;
-    return Steps ? Steps * 2000 : NominalCrystalHz;
+    return Steps ? std::clamp<uint64_t>(Steps * 2000, SlowestHz, FastestHz) : NominalCrystalHz;
 }
 
 uint64_t TVs1001::ChipTimeNs(uint64_t Ns) const

@@ -6,6 +6,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
+#include "sim/BenchCrystals.h"
 #include "sim/SpiFlash.h"
 #include "sim/Vs1001.h"
 #include "spi/CommandSetFile.h"
@@ -44,10 +45,11 @@ private:
 };
 
 // Counts what the model plays, so a sound that grows without bound shows.
-class TPlayedFrames final : public TPcmSink {
+// How long the sound lasts, each block at the rate it was played at.
+class TPlayedSound final : public TPcmSink {
 public:
-    void Play(const int16_t*, size_t Frames, unsigned) override { Total += Frames; }
-    uint64_t Total = 0;
+    void Play(const int16_t*, size_t Frames, unsigned Rate) override { Seconds += double(Frames) / Rate; }
+    double Seconds = 0;
 };
 
 } // namespace
@@ -103,14 +105,14 @@ void Fuzz::DecoderModel(const uint8_t* Data, size_t Size)
     constexpr uint64_t Ms = 1'000'000;
     TBench Bench;
     TVs1001 Chip;
-    TPlayedFrames Played;
+    TPlayedSound Played;
     Chip.AttachSink(&Played);
     TSession Session(Bench, Bench.Clock());
     Bench.Plug(&Chip);
     PortOut(Bench, DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
     TReader Input(Data, Size);
     while (!Input.AtEnd()) {
-        switch (Input.Byte() % 6) {
+        switch (Input.Byte() % 8) {
         case 0:
             Vs1001StreamByte(Session, Input.Byte());
             break;
@@ -130,14 +132,22 @@ void Fuzz::DecoderModel(const uint8_t* Data, size_t Size)
         case 4:
             Bench.Advance(Input.Byte() * Ms / 10);
             break;
+        case 5:
+            Chip.PowerOn(Bench.NowNs());
+            break;
+        case 6:
+            Chip.SetCrystalHz(BenchCrystals[Input.Byte() % BenchCrystals.size()].Hz);
+            break;
         default:
             Vs1001Reset(Session);
             break;
         }
     }
     Chip.DetachSink(&Played);
-    // No more sound than the bench time it ran for at 48 kHz, the highest
-    // rate, and a few frames decoded ahead.
-    Require(double(Played.Total) <= double(Bench.NowNs()) * 48000 / 1e9 + 4 * 1152);
+    // No more sound than the bench time it ran for and a few frames decoded
+    // ahead: at most 1152 samples at 8 kHz each, slowed by the furthest a
+    // CLOCKF can be taken from a 12.288 MHz crystal (26 MHz).
+    const double LongestFrameSeconds = 1152.0 / 8000 * (26e6 / 12.288e6);
+    Require(Played.Seconds <= double(Bench.NowNs()) / 1e9 + 4 * LongestFrameSeconds);
     Require(Chip.FifoFill() <= TVs1001::FifoSize);
 }

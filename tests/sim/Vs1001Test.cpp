@@ -154,6 +154,36 @@ TEST_F(Vs1001, TheZerosAfterThePlayersSoftwareResetMeetALowDataRequest)
     EXPECT_EQ(ZerosWhileLow + ZerosAfter, 2048u);
 }
 
+// The chip counts time by the crystal CLOCKF tells it of; the DAC runs from
+// the real one. The 1 kHz sine test shows the ratio.
+TEST_F(Vs1001, TheSineTestsPitchFollowsTheCrystalOverTheOneClockFTells)
+{
+    struct TCase {
+        uint32_t CrystalHz;
+        uint16_t ClockF;
+        double Hz;
+    };
+    for (const TCase& Case : {TCase{24'576'000, 0x0000, 1000}, TCase{24'576'000, 0x3000, 1000},
+             TCase{12'288'000, 0x9800, 1000}, TCase{24'576'000, 0x9800, 2000}, TCase{12'288'000, 0x0000, 500},
+             TCase{12'288'000, 0x3000, 500},
+             // Beyond the 12 to 26 MHz the chip runs from, the nearer end.
+             TCase{24'576'000, 0x0001, 2048}, TCase{12'288'000, 0x7FFF, 472.6153846}}) {
+        SCOPED_TRACE(std::to_string(Case.CrystalHz) + " Hz, CLOCKF " + std::to_string(Case.ClockF));
+        Chip.SetCrystalHz(Case.CrystalHz);
+        Vs1001WriteRegister(Session, ::Vs1001::ClockF, Case.ClockF, TWordForm::OneWord);
+        for (uint8_t Byte : {0x53, 0xEF, 0x6E, 0x3E, 0x00, 0x00, 0x00, 0x00})
+            Vs1001StreamByte(Session, Byte);
+        EXPECT_NEAR(Chip.SineFrequency(), Case.Hz, 1e-6);
+        Sound.Samples.clear();
+        Bench.Advance(100 * Ms);
+        EXPECT_EQ(Sound.SampleRate, static_cast<unsigned>(16000 * Case.Hz / 1000));
+        EXPECT_NEAR(Sound.Samples.size() / 2.0, 1.6 * Case.Hz, 2) << "100 ms at that rate";
+        for (uint8_t Byte : {0x45, 0x78, 0x69, 0x74, 0x00, 0x00, 0x00, 0x00})
+            Vs1001StreamByte(Session, Byte);
+        Bench.Advance(Chip.StartUpNs());
+    }
+}
+
 TEST_F(Vs1001, FifoHolds2048BytesAndDataRequestFallsWithFewerThan32Free)
 {
     const auto Mp3 = ReadWholeFile(Fixture("tone-8000-mono-8k.mp3"));
