@@ -155,7 +155,8 @@ void OpenBench(const TCliRequest& Request, TRig& Rig, TSimulatedBench& Sim, TDev
     Rig.Session = std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock());
     if (Request.Has("--bench-crystal")) {
         const std::string Mhz = Request.Text("--bench-crystal");
-        const auto Crystal = std::ranges::find_if(BenchCrystals, [&Mhz](const TBenchCrystal& C) { return C.Mhz == Mhz; });
+        const auto Crystal
+            = std::ranges::find_if(BenchCrystals, [&Mhz](const TBenchCrystal& C) { return C.Mhz == Mhz; });
         if (Crystal == BenchCrystals.end())
             throw TUsageError("--bench-crystal is 12.288 or 24.576 (MHz), not '" + Mhz + "'");
         Sim.Decoder.SetCrystalHz(Crystal->Hz);
@@ -182,7 +183,8 @@ void OpenBench(const TCliRequest& Request, TRig& Rig, TSimulatedBench& Sim, TDev
 
 void OpenSystemPort(const TCliRequest& Request, TRig& Rig, const std::string& Port)
 {
-    for (const char* BenchOnly : {"--flash-image", "--access-time", "--trace", "--sound-file", "--bench-log", "--bench-crystal"})
+    for (const char* BenchOnly :
+        {"--flash-image", "--access-time", "--trace", "--sound-file", "--bench-log", "--bench-crystal"})
         if (Request.Has(BenchOnly))
             throw TUsageError(std::string(BenchOnly) + " works on the simulated bench; use it with --port sim");
     std::string Problem;

@@ -3,9 +3,9 @@
 #include <set>
 
 namespace {
-const std::set<std::string> ValueOptions
-    = {"--port", "--trace", "--sound-file", "--flash-image", "--access-time", "--timeout", "--offset", "--length",
-        "--sector", "--data1", "--data2", "--data3", "--data4", "--x", "--y", "--crystal", "--port-reads", "--bench-crystal"};
+const std::set<std::string> ValueOptions = {"--port", "--trace", "--sound-file", "--flash-image", "--access-time",
+    "--timeout", "--offset", "--length", "--sector", "--data1", "--data2", "--data3", "--data4", "--x", "--y",
+    "--crystal", "--port-reads", "--bench-crystal"};
 const std::set<std::string> Flags
     = {"--json", "--no-verify", "--help", "--lsb-first", "--read16", "--small", "--read-time", "--bench-log"};
 } // namespace

@@ -1,7 +1,7 @@
 // The program's own flows give a real chip nothing to reject or lose: the
 // bench log stays empty.
-#include "FileDialogAnswer.h"
 #include "BenchWindow.h"
+#include "FileDialogAnswer.h"
 #include "Main.h"
 #include "PageActions.h"
 #include "WindowOnBench.h"

@@ -163,11 +163,11 @@ TEST_F(Vs1001, TheSineTestsPitchFollowsTheCrystalOverTheOneClockFTells)
         uint16_t ClockF;
         double Hz;
     };
-    for (const TCase& Case : {TCase{24'576'000, 0x0000, 1000}, TCase{24'576'000, 0x3000, 1000},
-             TCase{12'288'000, 0x9800, 1000}, TCase{24'576'000, 0x9800, 2000}, TCase{12'288'000, 0x0000, 500},
-             TCase{12'288'000, 0x3000, 500},
-             // Beyond the 12 to 26 MHz the chip runs from, the nearer end.
-             TCase{24'576'000, 0x0001, 2048}, TCase{12'288'000, 0x7FFF, 472.6153846}}) {
+    for (const TCase& Case :
+        {TCase{24'576'000, 0x0000, 1000}, TCase{24'576'000, 0x3000, 1000}, TCase{12'288'000, 0x9800, 1000},
+            TCase{24'576'000, 0x9800, 2000}, TCase{12'288'000, 0x0000, 500}, TCase{12'288'000, 0x3000, 500},
+            // Beyond the 12 to 26 MHz the chip runs from, the nearer end.
+            TCase{24'576'000, 0x0001, 2048}, TCase{12'288'000, 0x7FFF, 472.6153846}}) {
         SCOPED_TRACE(std::to_string(Case.CrystalHz) + " Hz, CLOCKF " + std::to_string(Case.ClockF));
         Chip.SetCrystalHz(Case.CrystalHz);
         Vs1001WriteRegister(Session, ::Vs1001::ClockF, Case.ClockF, TWordForm::OneWord);
