@@ -59,6 +59,8 @@ void TPcd8544::HoldInReset(uint64_t TimeNs)
 
 void TPcd8544::ResetPulseEnded(uint64_t TimeNs)
 {
+    if (ResLowSinceNs == Never)
+        return;
     HoldInReset(TimeNs);
     if (!ResetHeld)
         Report(TimeNs,
