@@ -78,29 +78,14 @@ void PlayAtIsaSpeed(benchmark::State& State, const std::string& Name)
     State.counters["dry_gaps"] = Gaps;
     State.counters["dry_ms"] = double(DryNs) / 1e6;
 }
-BENCHMARK_CAPTURE(PlayAtIsaSpeed, 128k, std::string("tone-44100-stereo-128k.mp3"))
-    ->ArgName("cached")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(PlayAtIsaSpeed, 192k, std::string("tone-48000-stereo-192k.mp3"))
-    ->ArgName("cached")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(PlayAtIsaSpeed, 256k, std::string("tone-44100-stereo-256k.mp3"))
-    ->ArgName("cached")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(PlayAtIsaSpeed, 320k, std::string("tone-44100-stereo-320k.mp3"))
-    ->ArgName("cached")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// Each file once reading the port back, once cached.
+void ReadBackAndCachedOnce(benchmark::internal::Benchmark* Run)
+{
+    Run->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 128k, std::string("tone-44100-stereo-128k.mp3"))->Apply(ReadBackAndCachedOnce);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 192k, std::string("tone-48000-stereo-192k.mp3"))->Apply(ReadBackAndCachedOnce);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 256k, std::string("tone-44100-stereo-256k.mp3"))->Apply(ReadBackAndCachedOnce);
+BENCHMARK_CAPTURE(PlayAtIsaSpeed, 320k, std::string("tone-44100-stereo-320k.mp3"))->Apply(ReadBackAndCachedOnce);
 
 } // namespace

@@ -19,7 +19,6 @@ void TSpiFlash::PowerOn(uint64_t)
 {
     Select();
     Selected = false;
-    Header.clear();
     WriteEnabled = false;
     OperationPending = false;
     MarkChanged();

@@ -8,6 +8,7 @@
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
+#include "support/ChipEnableFrameSend.h"
 #include "support/Mp3Reference.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,7 @@ public:
         Sim.Log.Clear();
     }
     // Whole bytes in one chip-enable frame, D/C as given.
-    void Frame(std::initializer_list<uint8_t> Bytes, bool Data = false)
-    {
-        TPortBackend& Port = Session.Port();
-        if (Data)
-            SetPortBit(Port, DataPort, PinDC);
-        else
-            ClearPortBit(Port, DataPort, PinDC);
-        ClearPortBit(Port, DataPort, PinChipEnable);
-        for (uint8_t Byte : Bytes)
-            SPISend(Port, Byte, 8, 1);
-        SetPortBit(Port, DataPort, PinChipEnable);
-    }
+    void Frame(std::initializer_list<uint8_t> Bytes, bool Data = false) { SendFrame(Session.Port(), Bytes, Data); }
     void Stream(const std::vector<uint8_t>& Bytes, size_t From, size_t To)
     {
         for (size_t I = From; I < To; ++I)

@@ -2,6 +2,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/Bench.h"
+#include "support/ChipEnableFrameSend.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,7 @@ protected:
         PortOut(Bench, DataPort, 0x0C); // RES and SCE high
     }
 
-    void Frame(bool Data, std::initializer_list<uint8_t> Bytes)
-    {
-        if (Data)
-            SetPortBit(Bench, DataPort, PinDC);
-        else
-            ClearPortBit(Bench, DataPort, PinDC);
-        ClearPortBit(Bench, DataPort, PinChipEnable);
-        for (uint8_t Byte : Bytes)
-            SPISend(Bench, Byte, 8, 1);
-        SetPortBit(Bench, DataPort, PinChipEnable);
-    }
+    void Frame(bool Data, std::initializer_list<uint8_t> Bytes) { SendFrame(Bench, Bytes, Data); }
 
     TBench Bench;
     TPcd8544 Lcd;

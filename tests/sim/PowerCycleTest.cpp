@@ -2,9 +2,9 @@
 // state: what each chip keeps across it and what it loses.
 #include "decoder/DecoderTransactions.h"
 #include "port/ParallelPortFunctions.h"
-#include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
+#include "support/ChipEnableFrameSend.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,6 @@ protected:
     {
         PortOut(Sim.Bench, DataPort, 0x0C); // RES and chip enable high: the reset pulse of power-on ends
     }
-    void Frame(std::initializer_list<uint8_t> Bytes, bool Data = false)
-    {
-        TPortBackend& Port = Session.Port();
-        (Data ? SetPortBit : ClearPortBit)(Port, DataPort, PinDC);
-        ClearPortBit(Port, DataPort, PinChipEnable);
-        for (uint8_t Byte : Bytes)
-            SPISend(Port, Byte, 8, 1);
-        SetPortBit(Port, DataPort, PinChipEnable);
-    }
 
     TSimulatedBench Sim;
     TSession Session{Sim.Bench, Sim.Bench.Clock()};
@@ -39,15 +30,15 @@ TEST_F(PowerCycle, EveryDeviceStartsAsAtPowerOnAndTheFlashKeepsItsCells)
     Sim.Pin(TDevice::Lcd);
     ClearPortBit(Sim.Bench, DataPort, PinReset);
     SetPortBit(Sim.Bench, DataPort, PinReset);
-    Frame({0x21, 0xC8, 0x20, 0x0C});
-    Frame(std::initializer_list<uint8_t>{0x00, 0x00, 0x00}, true);
+    SendFrame(Session.Port(), {0x21, 0xC8, 0x20, 0x0C});
+    SendFrame(Session.Port(), {0x00, 0x00, 0x00}, true);
     ASSERT_TRUE(Sim.Lcd.ResetSincePowerOn());
     const auto LcdRam = Sim.Lcd.Ram();
 
     Sim.Pin(TDevice::SpiFlash);
     const uint8_t Image[] = {0x5A};
     Sim.Flash.LoadImage(Image, 1);
-    Frame({0x06});
+    SendFrame(Session.Port(), {0x06});
     ASSERT_TRUE(Sim.Flash.Status(Sim.Bench.NowNs()) & TSpiFlash::StatusWriteEnabled);
 
     Sim.Pin(TDevice::Decoder);
