@@ -13,9 +13,12 @@
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 
+#include "files/FileError.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -134,9 +138,15 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     Refresh();
 }
 
+// A recording still running at the end is completed; the window that could
+// show why it failed is going, so the reason goes to standard error.
 TfrmBench::~TfrmBench()
 {
-    StopRecording();
+    try {
+        StopRecording();
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "korvane: %s\n", Error.what());
+    }
 }
 
 QWidget* TfrmBench::MakeSettings()
@@ -303,8 +313,7 @@ void TfrmBench::btnExportVcdClick()
 void TfrmBench::btnRecordVcdClick()
 {
     if (Recording) {
-        if (!StopRecording())
-            RaiseFileError("Cannot write file", RecordingPath, QStringLiteral("The recording is incomplete."));
+        StopRecording();
         return;
     }
     if (Sim.Bench.Trace().HasSink())
@@ -312,24 +321,31 @@ void TfrmBench::btnRecordVcdClick()
     const QString Path = ChosenFile(dlgSave, QStringLiteral("Record to VCD"), VcdFilter, QStringLiteral("vcd"));
     if (Path.isEmpty())
         return;
-    auto File = std::make_unique<TVcdFile>(Path.toStdString());
-    if (!File->IsOpen())
-        RaiseFileError("Cannot create file", Path, QStringLiteral("It cannot be written."));
-    Recording = std::move(File);
+    try {
+        Recording = std::make_unique<TVcdFile>(QFile::encodeName(Path).toStdString());
+    } catch (const TFileError& Error) {
+        RaiseFileError("Cannot create file", Path, QString::fromLocal8Bit(Error.Cause()) + QLatin1Char('.'));
+    }
     RecordingPath = Path;
     Sim.Bench.AttachTraceSink(Recording.get());
     btnRecordVcd->setText(QStringLiteral("Stop Recording"));
     labRecording->setText(QStringLiteral("Recording to %1").arg(QDir::toNativeSeparators(Path)));
 }
 
-bool TfrmBench::StopRecording()
+// The recording is put in place; one that could not be written whole says
+// why in the error box and leaves the file as it was.
+void TfrmBench::StopRecording()
 {
     if (!Recording)
-        return true;
+        return;
     Sim.Bench.AttachTraceSink(nullptr);
-    const bool Complete = Recording->Finish();
-    Recording.reset();
+    const auto Finished = std::move(Recording);
+    const QString Path = RecordingPath;
     btnRecordVcd->setText(QStringLiteral("Record to VCD..."));
     labRecording->clear();
-    return Complete;
+    try {
+        Finished->Finish();
+    } catch (const TFileError& Error) {
+        RaiseFileError("Cannot write file", Path, QString::fromLocal8Bit(Error.Cause()) + QLatin1Char('.'));
+    }
 }

@@ -74,8 +74,8 @@ private:
     QWidget* MakeSettings();
     QWidget* MakeLog();
     void RefreshLog();
-    // Ends a recording to a file; false when the file is incomplete.
-    bool StopRecording();
+    // Ends a recording to a file and puts the file in place.
+    void StopRecording();
 
     TSimulatedBench& Sim;
     TSession& Session;

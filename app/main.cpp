@@ -16,6 +16,7 @@
 #include "widgets/HandlerEdge.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,22 +71,23 @@ int main(int argc, char** argv)
     TPortChoice Port = ChoosePort(Line.Port, Problem);
     if (!Port.Found())
         return Fail(Problem);
+    // Both files are checked before the window opens, and left as they were
+    // unless the run completes them.
     std::optional<TVcdFile> Trace;
-    if (!Line.TracePath.isEmpty()) {
-        if (!Port.IsBench)
-            return Fail(QStringLiteral("--trace records the simulated bench; use it with --port sim"));
-        Trace.emplace(Line.TracePath.toStdString());
-        if (!Trace->IsOpen())
-            return Fail(QStringLiteral("cannot write the trace file %1").arg(Line.TracePath));
-    }
     std::optional<TWavFileSink> SoundFile;
-    if (!Line.SoundPath.isEmpty()) {
-        if (!Port.IsBench)
-            return Fail(QStringLiteral("--sound-file records the simulated bench; use it with --port sim"));
-        SoundFile.emplace(Line.SoundPath);
-        if (!SoundFile->IsOpen())
-            return Fail(
-                QStringLiteral("cannot write the sound file %1: %2").arg(Line.SoundPath, SoundFile->ErrorText()));
+    try {
+        if (!Line.TracePath.isEmpty()) {
+            if (!Port.IsBench)
+                return Fail(QStringLiteral("--trace records the simulated bench; use it with --port sim"));
+            Trace.emplace(QFile::encodeName(Line.TracePath).toStdString(), StopSignalled);
+        }
+        if (!Line.SoundPath.isEmpty()) {
+            if (!Port.IsBench)
+                return Fail(QStringLiteral("--sound-file records the simulated bench; use it with --port sim"));
+            SoundFile.emplace(QFile::encodeName(Line.SoundPath).toStdString(), StopSignalled);
+        }
+    } catch (const std::exception& Error) {
+        return Fail(QString::fromLocal8Bit(Error.what()));
     }
     if (!DisplayAvailable())
         return Fail(QStringLiteral("no display available: run it on a desktop, or set QT_QPA_PLATFORM=offscreen"));
@@ -121,11 +123,14 @@ int main(int argc, char** argv)
         Result = StopSignalled() ? 0 : App.exec();
     }
     LiveBench.reset();
-    if (Trace && !Trace->Finish())
-        return Fail(QStringLiteral("the trace file %1 could not be written completely").arg(Line.TracePath));
-    if (SoundFile && !SoundFile->Finish())
-        return Fail(
-            QStringLiteral("the sound file %1 could not be written: %2").arg(Line.SoundPath, SoundFile->ErrorText()));
+    try {
+        if (Trace)
+            Trace->Finish();
+        if (SoundFile)
+            SoundFile->Finish();
+    } catch (const std::exception& Error) {
+        return Fail(QString::fromLocal8Bit(Error.what()));
+    }
     if (SoundFile && SoundFile->IsFull())
         std::fprintf(
             stderr, "korvane: the sound file %s holds only the first 4 GiB of sound\n", qPrintable(Line.SoundPath));

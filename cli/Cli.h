@@ -8,8 +8,9 @@ class TSimulatedBench;
 
 // korvane-cli: the cores' work without a window, on the simulated bench or a
 // real port. Arguments as on the command line, without the program name.
-// Returns the exit code: 0 done, 1 the device disagreed, 2 usage, 3 the port
-// could not be opened, 130 stopped by a signal.
+// Returns the exit code: 0 done, 1 the device disagreed, 2 usage, an
+// unreadable input or an unwritable output, 3 the port, 130 stopped by a
+// signal.
 int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err);
 // The same on a bench the caller made and watches; --port other than sim is
 // refused.

@@ -1,44 +1,14 @@
 #include "CliRun.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
+#include "CliText.h"
 
-#include <cstdio>
-#include <iostream>
 #include <ostream>
-#include <unistd.h>
 
-namespace {
-
-std::string JsonString(const std::string& Text)
-{
-    std::string Quoted = "\"";
-    for (const char C : Text) {
-        if (C == '"' || C == '\\')
-            Quoted += '\\';
-        if (static_cast<unsigned char>(C) < 0x20) {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", C);
-            Quoted += Escape;
-        } else {
-            Quoted += C;
-        }
-    }
-    return Quoted + "\"";
-}
-
-} // namespace
-
-TCliRun::TCliRun(
-    const TCliRequest& Request, TSession* Session, TSimulatedBench* Sim, std::ostream& Out, std::ostream& Err)
-    : Request(Request)
-    , Sim(Sim)
-    , SessionOfRun(Session)
-    , Out(Out)
+TCliRun::TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal)
+    : Out(Out)
     , Err(Err)
-    , Json(Request.Has("--json"))
-    , Terminal(&Err == &std::cerr && isatty(STDERR_FILENO))
+    , Json(Json)
+    , Terminal(Terminal)
 {
 }
 
@@ -49,20 +19,88 @@ TSession& TCliRun::Session()
     return *SessionOfRun;
 }
 
-void TCliRun::Line(const std::string& Text)
+void TCliRun::Attach(TSession* NewSession, TSimulatedBench* NewSim)
 {
-    if (!Json)
-        Out << Text << '\n';
+    SessionOfRun = NewSession;
+    Sim = NewSim;
 }
 
-void TCliRun::Field(const std::string& Name, const std::string& Value)
+void TCliRun::CheckOutput()
 {
-    Fields.push_back({Name, JsonString(Value)});
+    if (!Out.good())
+        throw TUsageError("cannot write the standard output (it was closed)");
+}
+
+void TCliRun::Begin(const std::string& Command)
+{
+    if (!Json)
+        return;
+    Out << "{\"command\": " << JsonString(Command);
+    Begun = true;
+}
+
+void TCliRun::Line(const std::string& Text)
+{
+    if (Json)
+        return;
+    Out << PrintableText(Text) << '\n';
+    CheckOutput();
+}
+
+void TCliRun::Note(const std::string& Text)
+{
+    Err << "korvane-cli: " << PrintableText(Text) << '\n';
+}
+
+void TCliRun::JsonField(const std::string& Name, const std::string& Value)
+{
+    if (!Json)
+        return;
+    CloseTextField();
+    Out << ", " << JsonString(Name) << ": " << Value;
+}
+
+void TCliRun::Field(const std::string& Name, const std::string& Utf8)
+{
+    JsonField(Name, JsonString(Utf8));
 }
 
 void TCliRun::Field(const std::string& Name, uint64_t Value)
 {
-    Fields.push_back({Name, std::to_string(Value)});
+    JsonField(Name, std::to_string(Value));
+}
+
+void TCliRun::FlagField(const std::string& Name, bool Value)
+{
+    JsonField(Name, Value ? "true" : "false");
+}
+
+void TCliRun::BeginTextField(const std::string& Name)
+{
+    if (!Json)
+        return;
+    CloseTextField();
+    Out << ", " << JsonString(Name) << ": \"";
+    InTextField = true;
+    TextFieldEmpty = true;
+}
+
+void TCliRun::AppendText(const std::string& Utf8)
+{
+    if (!InTextField)
+        return;
+    const std::string Quoted = JsonString(Utf8);
+    Out << (TextFieldEmpty ? "" : " ") << Quoted.substr(1, Quoted.size() - 2);
+    TextFieldEmpty = false;
+    CheckOutput();
+}
+
+void TCliRun::CloseTextField()
+{
+    if (!InTextField)
+        return;
+    Out << '"';
+    InTextField = false;
 }
 
 void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
@@ -77,37 +115,18 @@ void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
 void TCliRun::Status(const std::string& Text, bool Last)
 {
     if (Terminal)
-        Err << "\r\033[K" << Text << (Last ? "\n" : "") << std::flush;
+        Err << "\r\033[K" << PrintableText(Text) << (Last ? "\n" : "") << std::flush;
 }
 
-void TCliRun::Finish(const std::string& Command, int64_t BenchMs)
+void TCliRun::Finish(int64_t BenchMs, const std::string& Failure)
 {
-    if (!Json)
+    if (!Begun)
         return;
-    Out << "{\"command\": " << JsonString(Command);
-    for (const auto& [Name, Value] : Fields)
-        Out << ", " << JsonString(Name) << ": " << Value;
+    CloseTextField();
     if (BenchMs >= 0)
         Out << ", \"bench_ms\": " << BenchMs;
-    Out << "}\n";
-}
-
-std::vector<uint8_t> ReadInputFile(const std::string& Path)
-{
-    QFile File(QString::fromLocal8Bit(Path));
-    if (!File.open(QIODevice::ReadOnly))
-        throw TUsageError("cannot read " + Path + ": " + File.errorString().toStdString());
-    const QByteArray Bytes = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        throw TUsageError("cannot read " + Path + ": " + File.errorString().toStdString());
-    return {Bytes.begin(), Bytes.end()};
-}
-
-void WriteOutputFile(const std::string& Path, const std::vector<uint8_t>& Bytes)
-{
-    QSaveFile File(QString::fromLocal8Bit(Path));
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || File.write(reinterpret_cast<const char*>(Bytes.data()), qint64(Bytes.size())) != qint64(Bytes.size())
-        || !File.commit())
-        throw std::runtime_error("cannot write " + Path + ": " + File.errorString().toStdString());
+    if (!Failure.empty())
+        Out << ", \"error\": " << JsonString(Failure);
+    Out << "}\n" << std::flush;
+    Begun = false;
 }

@@ -1,80 +1,97 @@
 #pragma once
 
-#include "CliRequest.h"
-
 #include "sim/SimulatedBench.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
 class TSession;
 
+// The ways a run ends besides success, one exit code each.
+// Usage, an unreadable input or an unwritable output: exit code 2.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 // The device answered other than it should (a verify found a difference, a
-// wait timed out); exit code 1.
+// wait timed out): exit code 1.
 class TDeviceDisagreed : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The port could not be opened or refused an access: exit code 3.
+class TPortRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// A stop signal ended the work; the text says what was done: exit code 130.
+class TStoppedBySignal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// What a command has to work with, and where its results go: plain lines, or
-// with --json one object per command.
+// Where a command's results go: plain lines, or with --json one object per
+// command whose fields are written as they come, so a large read streams.
 class TCliRun {
 public:
-    TCliRun(const TCliRequest& Request, TSession* Session, TSimulatedBench* Sim, std::ostream& Out, std::ostream& Err);
+    TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal);
 
-    const TCliRequest& Request;
-    // The port's session; only commands that use the port ask for it.
+    // The port's session and the bench, once the rig has them.
     TSession& Session();
-    // The bench, when the run is on one.
-    TSimulatedBench* const Sim;
-    // Set by a command that a stop signal ended the way "Stop" ends it; the run
-    // then completes its files and exits as shells report an interrupt.
-    bool Interrupted = false;
+    TSimulatedBench* Sim = nullptr;
+    void Attach(TSession* NewSession, TSimulatedBench* NewSim);
 
+    // Opens the JSON object.
+    void Begin(const std::string& Command);
+    // A line of plain output (UTF-8; control characters escaped).
     void Line(const std::string& Text);
-    // A result field: a string (quoted in JSON) or a number.
-    void Field(const std::string& Name, const std::string& Value);
+    // A notice on standard error that is no failure.
+    void Note(const std::string& Text);
+    // JSON fields: UTF-8 text, Latin-1 text from a file, a number, a flag,
+    // or a value already written as JSON.
+    void Field(const std::string& Name, const std::string& Utf8);
     void Field(const std::string& Name, uint64_t Value);
+    void FlagField(const std::string& Name, bool Value);
+    void JsonField(const std::string& Name, const std::string& Json);
+    // A text field written piece by piece; a new field or the end closes it.
+    void BeginTextField(const std::string& Name);
+    void AppendText(const std::string& Utf8);
     // Progress of a long operation, on a terminal only.
     void Progress(const char* What, uint64_t Done, uint64_t Total);
     // A free-form status line that rewrites itself, on a terminal only.
     void Status(const std::string& Text, bool Last);
-    // Ends the command's output: the JSON object, with bench time if known.
-    void Finish(const std::string& Command, int64_t BenchMs);
+    // Ends the command's output: the JSON object, with bench time if known,
+    // and the reason when the run failed.
+    void Finish(int64_t BenchMs, const std::string& Failure = {});
+    // Raised when standard output can take no more (a closed pipe).
+    void CheckOutput();
+
+    bool IsJson() const { return Json; }
 
 private:
-    TSession* SessionOfRun;
+    void CloseTextField();
+
+    TSession* SessionOfRun = nullptr;
     std::ostream& Out;
     std::ostream& Err;
     bool Json;
     bool Terminal;
-    std::vector<std::pair<std::string, std::string>> Fields; // name, JSON value
+    bool Begun = false;
+    bool InTextField = false;
+    bool TextFieldEmpty = true;
 };
 
-// One command: how it is called, what it does, which device the bench plugs
-// for it (None: it needs no port at all), and the routine that runs it with
-// the words after its name.
+// One command as the command line chose it: which device the bench plugs for
+// it (None: it needs no port), whether it may change the flash's cells (so
+// --flash-image is written back), what it does before the port opens (read
+// and check its inputs, check its outputs) and its work on the port.
 struct TCliCommand {
-    const char* Group;
-    const char* Action;
-    const char* Synopsis; // the arguments and options after "GROUP ACTION"
-    const char* Help;
-    size_t MinArguments;
-    size_t MaxArguments;
-    TSimulatedBench::TDevice Device;
-    void (*Run)(TCliRun& Run, const std::vector<std::string>& Arguments);
+    std::string Name;
+    TSimulatedBench::TDevice Device = TSimulatedBench::TDevice::None;
+    bool ChangesFlash = false;
+    std::function<void(TCliRun&)> Prepare;
+    std::function<void(TCliRun&)> Run;
 };
-
-extern const std::vector<TCliCommand> SpiCommands;
-extern const std::vector<TCliCommand> LcdCommands;
-extern const std::vector<TCliCommand> DecoderCommands;
-extern const std::vector<TCliCommand> FlashCommands;
-
-// Reads a whole file; a usage error naming it when it cannot be read.
-std::vector<uint8_t> ReadInputFile(const std::string& Path);
-// Writes a whole file aside and puts it in place; an error when it cannot.
-void WriteOutputFile(const std::string& Path, const std::vector<uint8_t>& Bytes);

@@ -1,116 +1,170 @@
 // korvane-cli spi: the "SPI" page's console and command sets.
-#include "CliRun.h"
+#include "CliCommands.h"
+#include "CliText.h"
 
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
+#include "port/StopSignals.h"
 #include "spi/CommandSetFile.h"
 #include "spi/DataItems.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <cstdint>
-#include <iostream>
+#include <memory>
 
 namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
-bool HexDigits(const std::string& Text, size_t From, size_t Most)
+// A command-set file larger than this is no command set.
+constexpr uint64_t MostCommandSetBytes = 16u << 20;
+// The most words one read item may ask for (the core counts them in 31 bits).
+constexpr uint64_t MostReadWords = 0x7FFFFFFF;
+
+struct TSpiOptions {
+    std::vector<std::string> Items;
+    std::array<std::string, 4> Data;
+    bool LsbFirst = false;
+    bool Read16 = false;
+    std::string SetPath;
+    std::vector<std::string> Names;
+    TCommandList Commands;
+    std::vector<const TSPICommand*> Chosen;
+    std::vector<std::string> Levels;
+};
+
+bool HexDigits(const std::string& Text, size_t From, size_t Least, size_t Most)
 {
-    return Text.size() > From && Text.size() - From <= Most && std::all_of(Text.begin() + From, Text.end(), [](char C) {
-        return std::isxdigit(static_cast<unsigned char>(C));
-    });
+    const size_t Count = Text.size() > From ? Text.size() - From : 0;
+    return Count >= Least && Count <= Most
+        && std::all_of(Text.begin() + static_cast<std::ptrdiff_t>(From), Text.end(),
+            [](char C) { return std::isxdigit(static_cast<unsigned char>(C)); });
 }
 
-// The items the editor makes: a constant byte, V1..V4, or R and a word count.
-void CheckItem(const std::string& Item)
+std::string Upper(std::string Text)
 {
-    const bool Constant = HexDigits(Item, 0, 2);
-    const bool Variable = Item.size() == 2 && (Item[0] == 'V' || Item[0] == 'v') && Item[1] >= '1' && Item[1] <= '4';
-    const bool Read = (Item[0] == 'R' || Item[0] == 'r') && HexDigits(Item, 1, 4);
-    if (!Constant && !Variable && !Read)
-        throw TUsageError("'" + Item + "' is no data item (a hex byte, V1 to V4, or R and a hex count)");
+    for (char& Character : Text)
+        Character = static_cast<char>(std::toupper(static_cast<unsigned char>(Character)));
+    return Text;
+}
+
+// An item as the editor makes it, in its upper-case form: a constant byte,
+// V1..V4, or R and a count of words to read.
+std::string CheckedItem(const std::string& Word)
+{
+    const std::string Item = Upper(Word);
+    if (HexDigits(Item, 0, 1, 2) || (Item.size() == 2 && Item[0] == 'V' && Item[1] >= '1' && Item[1] <= '4'))
+        return Item;
+    if (Item[0] == 'R' && HexDigits(Item, 1, 1, 8)) {
+        const uint64_t Count = std::stoull(Item.substr(1), nullptr, 16);
+        if (Count >= 1 && Count <= MostReadWords)
+            return Item;
+        throw TUsageError("'" + Word + "' reads " + (Count ? "more words than one item may (7FFFFFFF)" : "no word"));
+    }
+    throw TUsageError("'" + Word + "' is no data item (a hex byte, V1 to V4, or R and a hex count of words)");
 }
 
 // Data items as the page runs them, the Data fields from --data1..--data4 and
-// the read lines printed as "Input Data" lists them.
+// the read lines printed as "Input Data" lists them, as they come.
 class TCliItemHost final : public TDataItemHost {
 public:
-    explicit TCliItemHost(TCliRun& Run)
+    TCliItemHost(TCliRun& Run, const TSpiOptions& Options)
         : Run(Run)
+        , Options(Options)
     {
     }
-    std::string DataField(int Field) override { return Run.Request.Text("--data" + std::to_string(Field)); }
-    uint8_t ReadWordBits() override { return Run.Request.Has("--read16") ? 16 : 8; }
+    std::string DataField(int Field) override { return Options.Data[static_cast<size_t>(Field - 1)]; }
+    uint8_t ReadWordBits() override { return Options.Read16 ? 16 : 8; }
     void AddInputLine(const std::string& Line) override
     {
-        Run.Line(Line);
-        Lines.push_back(Line);
+        const std::string Words = Line.substr(0, Line.find_last_not_of(' ') + 1);
+        Run.Line(Words);
+        Run.AppendText(Words);
+        ++Lines;
     }
     void SetGaugeRange(int, int) override { }
     void SetGaugeProgress(int) override { }
+    bool StopRequested() override { return StopSignalled(); }
 
-    std::vector<std::string> Lines;
+    uint64_t Lines = 0;
 
 private:
     TCliRun& Run;
+    const TSpiOptions& Options;
 };
 
-void Send(TCliRun& Run, const std::vector<std::string>& Items, uint8_t Order)
+void Send(TCliRun& Run, const TSpiOptions& Options, const std::vector<const std::vector<std::string>*>& Lists,
+    const std::vector<uint8_t>& Orders)
 {
-    TCliItemHost Host(Run);
-    SendDataList(Run.Session(), Items, Order, Host);
-    std::string Read;
-    for (const std::string& Line : Host.Lines)
-        Read += Line;
-    Run.Field("read", Read);
+    TCliItemHost Host(Run, Options);
+    Run.BeginTextField("read");
+    for (size_t I = 0; I < Lists.size() && !StopSignalled(); ++I)
+        SendDataList(Run.Session(), *Lists[I], Orders[I], Host);
+    if (StopSignalled())
+        throw TStoppedBySignal("stopped by a signal after " + std::to_string(Host.Lines) + " lines of words read");
 }
 
-TCommandList ReadCommandSet(const std::string& Path)
+void ReadCommandSet(TSpiOptions& Options)
 {
-    const std::vector<uint8_t> Bytes = ReadInputFile(Path);
-    TCommandList Commands;
-    if (!ParseCommandSet(std::string(Bytes.begin(), Bytes.end()), Commands))
-        throw TUsageError(Path + " is not a valid command-set file");
-    return Commands;
+    const std::vector<uint8_t> Bytes = ReadInput(Options.SetPath, MostCommandSetBytes, "16 MiB");
+    if (!ParseCommandSet(std::string(Bytes.begin(), Bytes.end()), Options.Commands))
+        throw TUsageError(Options.SetPath + " is not a valid command-set file");
+}
+
+// Names are matched without regard to case, as Latin-1 text like the file's.
+void ChooseCommands(TSpiOptions& Options)
+{
+    ReadCommandSet(Options);
+    for (const std::string& Name : Options.Names) {
+        const std::string Wanted = Upper(Utf8ToLatin1(Name));
+        const auto Found = std::find_if(Options.Commands.begin(), Options.Commands.end(),
+            [&Wanted](const auto& Command) { return Upper(Command->Name) == Wanted; });
+        if (Found == Options.Commands.end())
+            throw TUsageError("no command named '" + Name + "' in " + Options.SetPath);
+        Options.Chosen.push_back(Found->get());
+    }
+}
+
+void RunChosen(TCliRun& Run, const TSpiOptions& Options)
+{
+    std::vector<const std::vector<std::string>*> Lists;
+    std::vector<uint8_t> Orders;
+    for (const TSPICommand* Command : Options.Chosen) {
+        Lists.push_back(&Command->Items);
+        Orders.push_back(Command->MSBFirst);
+    }
+    Send(Run, Options, Lists, Orders);
 }
 
 std::string Joined(const std::vector<std::string>& Items)
 {
     std::string Text;
     for (const std::string& Item : Items)
-        Text += (Text.empty() ? "" : " ") + Item;
+        Text += (Text.empty() ? "" : " ") + PrintableLatin1(Item);
     return Text;
 }
 
-void List(TCliRun& Run, const std::string& Path)
+void List(TCliRun& Run, TSpiOptions& Options)
 {
-    for (const auto& Command : ReadCommandSet(Path)) {
-        Run.Line(Command->Name + ": " + Joined(Command->Items)
+    std::string Json = "[";
+    for (const auto& Command : Options.Commands) {
+        Run.Line(PrintableLatin1(Command->Name) + ": " + Joined(Command->Items)
             + (Command->MSBFirst == 1 ? "  (MSB first)" : "  (LSB first)"));
-        std::string Description = Command->Description;
-        for (size_t At = Description.find("\r\n"); At != std::string::npos; At = Description.find("\r\n", At))
-            Description.replace(At, 2, "\n    ");
-        if (!Description.empty())
-            Run.Line("    " + Description);
+        const std::string& Description = Command->Description;
+        for (size_t From = 0; From < Description.size();) {
+            const size_t Break = std::min(Description.find("\r\n", From), Description.size());
+            Run.Line("    " + PrintableLatin1(Description.substr(From, Break - From)));
+            From = Break + 2;
+        }
+        std::string Items;
+        for (const std::string& Item : Command->Items)
+            Items += (Items.empty() ? "" : ", ") + JsonLatin1(Item);
+        Json += std::string(Json.size() > 1 ? ", " : "") + "{\"name\": " + JsonLatin1(Command->Name) + ", \"items\": ["
+            + Items + "], \"msb_first\": " + (Command->MSBFirst == 1 ? "true" : "false")
+            + ", \"description\": " + JsonLatin1(Command->Description) + "}";
     }
-}
-
-void RunCommands(TCliRun& Run, const std::string& Path, const std::vector<std::string>& Names)
-{
-    const TCommandList Commands = ReadCommandSet(Path);
-    for (const std::string& Name : Names) {
-        const auto Found = std::find_if(Commands.begin(), Commands.end(), [&Name](const auto& Command) {
-            return Command->Name.size() == Name.size()
-                && std::equal(Name.begin(), Name.end(), Command->Name.begin(), [](char A, char B) {
-                       return std::tolower(static_cast<unsigned char>(A))
-                           == std::tolower(static_cast<unsigned char>(B));
-                   });
-        });
-        if (Found == Commands.end())
-            throw TUsageError("no command named '" + Name + "' in " + Path);
-        Send(Run, (*Found)->Items, (*Found)->MSBFirst);
-    }
+    Run.JsonField("commands", Json + "]");
 }
 
 // As "Init Port": all lines low, then those asked for high, then read back.
@@ -120,46 +174,80 @@ void Lines(TCliRun& Run, const std::vector<std::string>& Levels)
         = {{"CLK", PinClock}, {"DATA", PinData}, {"CE", PinChipEnable}, {"RES", PinReset}, {"DC", PinDC}};
     TPortBackend& Port = Run.Session().Port();
     PortOut(Port, DataPort, 0);
-    for (size_t I = 0; I < Levels.size(); ++I) {
-        if (Levels[I] != "0" && Levels[I] != "1")
-            throw TUsageError("a line's level is 0 or 1, not '" + Levels[I] + "'");
+    for (size_t I = 0; I < Levels.size(); ++I)
         if (Levels[I] == "1")
             SetPortBit(Port, DataPort, Names[I].second);
-    }
     const uint8_t Read = PortIn(Port, DataPort);
     std::string Text;
     for (const auto& [Name, Pin] : Names) {
         const bool Level = (Read >> Pin) & 1;
         Text += std::string(Text.empty() ? "" : " ") + Name + " " + (Level ? "1" : "0");
-        Run.Field(Name, Level ? 1 : 0);
+        Run.Field(Name, uint64_t(Level ? 1 : 0));
     }
     Run.Line(Text);
 }
 
+void AddDataOptions(CLI::App& Command, TSpiOptions& Options)
+{
+    static const CLI::Validator HexByte(
+        [](std::string& Text) {
+            return HexDigits(Text, 0, 1, 2) ? std::string() : "'" + Text + "' is no hex byte (1 or 2 hex digits)";
+        },
+        "HEX");
+    for (size_t Field = 0; Field < Options.Data.size(); ++Field)
+        Command
+            .add_option("--data" + std::to_string(Field + 1), Options.Data[Field],
+                "the value of V" + std::to_string(Field + 1) + ", a hex byte (as the page's Data field)")
+            ->check(HexByte)
+            ->type_name("HEX");
+    Command.add_flag("--read16", Options.Read16, "read items read 16-bit words instead of bytes");
+}
+
 } // namespace
 
-const std::vector<TCliCommand> SpiCommands = {
-    {"spi", "send", "ITEMS... [--data1..--data4 HEX] [--lsb-first] [--read16]",
+void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen)
+{
+    auto* Group = AddGroup(Root, "spi", "The SPI console and command sets");
+    const auto O = std::make_shared<TSpiOptions>();
+
+    auto* SendCommand = AddCommand(*Group, "send",
         "Sends data items in one chip-enable frame, as \"Send Data List\" does; prints what is read.\n"
         "An item is a hex byte (\"9F\"), V1 to V4 (the value of --data1 to --data4), or R and a\n"
-        "hex count of words to read (\"R3\"); words are 8 bits, or 16 with --read16. Bits go\n"
-        "MSB first unless --lsb-first. The read lines are printed as \"Input Data\" lists them.",
-        1, SIZE_MAX, TDevice::SpiFlash,
-        [](TCliRun& Run, const std::vector<std::string>& Items) {
-            for (const std::string& Item : Items)
-                CheckItem(Item);
-            Send(Run, Items, Run.Request.Has("--lsb-first") ? 0 : 1);
-        }},
-    {"spi", "run", "FILE.cms NAME...",
+        "hex count of words to read (\"R3\"), in either case; words are 8 bits, or 16 with --read16.\n"
+        "Bits go MSB first unless --lsb-first. The words read are printed as they come, four to a\n"
+        "line as \"Input Data\" lists them.",
+        Chosen,
+        {"spi send", TDevice::SpiFlash, true,
+            [O](TCliRun&) {
+                for (std::string& Item : O->Items)
+                    Item = CheckedItem(Item);
+            },
+            [O](TCliRun& Run) { Send(Run, *O, {&O->Items}, {uint8_t(O->LsbFirst ? 0 : 1)}); }});
+    SendCommand->add_option("ITEMS", O->Items, "the data items")->required();
+    SendCommand->add_flag("--lsb-first", O->LsbFirst, "bits least significant first");
+    AddDataOptions(*SendCommand, *O);
+
+    auto* RunCommand = AddCommand(*Group, "run",
         "Sends named commands of a command-set file, each as \"Send Command\" does.\n"
-        "Names are matched without regard to case; the read lines are printed.",
-        2, SIZE_MAX, TDevice::SpiFlash,
-        [](TCliRun& Run, const std::vector<std::string>& Words) {
-            RunCommands(Run, Words[0], std::vector<std::string>(Words.begin() + 1, Words.end()));
-        }},
-    {"spi", "list", "FILE.cms", "Lists a command-set file's commands with their items and descriptions.", 1, 1,
-        TDevice::None, [](TCliRun& Run, const std::vector<std::string>& Words) { List(Run, Words[0]); }},
-    {"spi", "lines", "CLK DATA CE RES DC",
-        "Sets the five lines to the levels given (0 or 1) as \"Init Port\" does, and prints them back.", 5, 5,
-        TDevice::SpiFlash, [](TCliRun& Run, const std::vector<std::string>& Levels) { Lines(Run, Levels); }},
-};
+        "Names are matched without regard to case; the words read are printed as they come.",
+        Chosen,
+        {"spi run", TDevice::SpiFlash, true, [O](TCliRun&) { ChooseCommands(*O); },
+            [O](TCliRun& Run) { RunChosen(Run, *O); }});
+    RunCommand->add_option("FILE", O->SetPath, "the command-set file (.cms)")->required();
+    RunCommand->add_option("NAMES", O->Names, "the commands to send, in order")->required();
+    AddDataOptions(*RunCommand, *O);
+
+    auto* ListCommand
+        = AddCommand(*Group, "list", "Lists a command-set file's commands with their items and descriptions.", Chosen,
+            {"spi list", TDevice::None, false, [O](TCliRun&) { ReadCommandSet(*O); },
+                [O](TCliRun& Run) { List(Run, *O); }});
+    ListCommand->add_option("FILE", O->SetPath, "the command-set file (.cms)")->required();
+
+    auto* LinesCommand = AddCommand(*Group, "lines",
+        "Sets the five lines to the levels given (0 or 1) as \"Init Port\" does, and prints them back.", Chosen,
+        {"spi lines", TDevice::SpiFlash, false, {}, [O](TCliRun& Run) { Lines(Run, O->Levels); }});
+    LinesCommand->add_option("LEVELS", O->Levels, "CLK DATA CE RES DC, each 0 or 1")
+        ->required()
+        ->expected(5)
+        ->check(CLI::IsMember({"0", "1"}));
+}

@@ -1,41 +1,43 @@
 #include "FileStreamSource.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+namespace {
+// Short enough that the player looks at its messages and stops often.
+constexpr int StreamWaitMs = 100;
+} // namespace
 
 TFileStreamSource::TFileStreamSource(const std::string& Path)
 {
-    // A folder opens for reading on some systems, but is no stream.
-    std::error_code Ignored;
-    if (std::filesystem::is_directory(Path, Ignored)) {
-        Error = std::strerror(EISDIR);
-        return;
+    try {
+        Input = std::make_unique<TInputStream>(Path);
+    } catch (const TFileError& Failure) {
+        Error = Failure.Cause();
     }
-    File = std::fopen(Path.c_str(), "rb");
-    if (!File) {
-        Error = std::strerror(errno);
-        return;
-    }
-    if (std::fseek(File, 0, SEEK_END) == 0)
-        FileSize = std::ftell(File);
-    std::rewind(File);
 }
 
-TFileStreamSource::~TFileStreamSource()
+int64_t TFileStreamSource::Size() const
 {
-    if (File)
-        std::fclose(File);
+    return Input ? static_cast<int64_t>(Input->Size().value_or(0)) : 0;
 }
 
+int64_t TFileStreamSource::BytesRead() const
+{
+    return Input ? static_cast<int64_t>(Input->Position()) : 0;
+}
+
+// A read that fails midway ends the stream rather than spinning on it.
 int64_t TFileStreamSource::Read(uint8_t* Buffer, int64_t Max)
 {
-    if (!File || Max <= 0)
+    if (!Input || Failed() || Max <= 0)
         return 0;
-    const auto Count = static_cast<int64_t>(std::fread(Buffer, 1, static_cast<size_t>(Max), File));
-    Position += Count;
-    // A read that fails midway ends the stream rather than spinning on it.
-    if (Count < Max && std::ferror(File))
-        Position = FileSize;
-    return Count;
+    try {
+        return static_cast<int64_t>(Input->Read(Buffer, static_cast<size_t>(Max), StreamWaitMs));
+    } catch (const TFileError& Failure) {
+        Error = Failure.Cause();
+        return 0;
+    }
+}
+
+bool TFileStreamSource::AtEnd()
+{
+    return !Input || Failed() || Input->AtEnd();
 }

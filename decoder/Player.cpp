@@ -41,6 +41,11 @@ TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host,
     std::vector<uint8_t> Chunk(ChunkSize);
     do {
         const int64_t Count = Source.Read(Chunk.data(), ChunkSize);
+        // A pipe with nothing yet: messages and a stop are looked at meanwhile.
+        if (Count <= 0 && !Source.AtEnd()) {
+            Host.ProcessMessages();
+            continue;
+        }
         for (int64_t Burst = 0; Burst < Count && End == TPlayEnd::Finished; Burst += BurstSize) {
             if (Host.StopRequested())
                 break;

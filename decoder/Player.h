@@ -9,7 +9,8 @@ class TSession;
 class TStreamSource {
 public:
     virtual ~TStreamSource() = default;
-    // Up to Max bytes into Buffer; how many were read (0 or less: none).
+    // Up to Max bytes into Buffer; how many were read (0 or less: none, and
+    // unless AtEnd more may come later, as from a pipe).
     virtual int64_t Read(uint8_t* Buffer, int64_t Max) = 0;
     virtual bool AtEnd() = 0;
 };

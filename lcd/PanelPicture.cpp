@@ -3,16 +3,35 @@
 #include "GraphicConverter.h"
 #include "NokiaGraphicFunctions.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 
-QImage ReadPicture(const QString& Path, QString& Error)
+namespace {
+
+QImage Read(QImageReader& Reader, QString& Error)
 {
-    QImageReader Reader(Path);
     QImage Loaded = Reader.read();
     if (Loaded.isNull())
         Error = Reader.errorString();
     return Loaded;
+}
+
+} // namespace
+
+QImage ReadPicture(const QString& Path, QString& Error)
+{
+    QImageReader Reader(Path);
+    return Read(Reader, Error);
+}
+
+QImage ReadPictureData(const QByteArray& Bytes, QString& Error)
+{
+    QBuffer Buffer;
+    Buffer.setData(Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer);
+    return Read(Reader, Error);
 }
 
 void DrawOnPanelCanvas(QImage& Canvas, const QImage& Loaded)

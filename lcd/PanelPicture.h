@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -13,6 +14,8 @@
 // Reads any picture Qt can read; a null image, with the reason in Error, when
 // it cannot.
 QImage ReadPicture(const QString& Path, QString& Error);
+// The same from a picture file's bytes.
+QImage ReadPictureData(const QByteArray& Bytes, QString& Error);
 // Draws Loaded over a white Canvas from its top-left corner, so transparent
 // pixels stay unlit.
 void DrawOnPanelCanvas(QImage& Canvas, const QImage& Loaded);

@@ -9,8 +9,8 @@
 #include <string_view>
 
 // One run's hold on the bus: the port backend every access goes to, the clock
-// that waits and pauses measure, and the message pump that long actions call
-// between bursts. Pages, core routines and the engine are handed a session;
+// that waits and pauses measure, the message pump that long actions call
+// between bursts, and whether they should stop. Pages, core routines and the engine are handed a session;
 // two sessions share nothing.
 class TSession {
 public:
@@ -40,12 +40,18 @@ public:
             Pump();
     }
 
+    // Whether whoever runs the session asked long work to stop (a signal to a
+    // program without a window). Without a query, never.
+    void SetStopQuery(std::function<bool()> Query) { StopQuery = std::move(Query); }
+    bool StopRequested() const { return StopQuery && StopQuery(); }
+
 private:
     std::unique_ptr<TPortBackend> OwnedPort;
     TSystemMillisecondClock SystemClock;
     TPortBackend* Backend;
     TMillisecondClock* ClockSource;
     std::function<void()> Pump;
+    std::function<bool()> StopQuery;
 };
 
 // A port-reads mode as the command lines name it: "read-back" or "cached".

@@ -1,7 +1,9 @@
 #pragma once
 
-// Ctrl+C or a polite kill ends a run the normal way at any moment, so the port
-// is given back and the trace and sound files are completed. The signals are
-// caught from the start; whichever loop runs acts on the request.
+// Ctrl+C, a polite kill or a closed terminal (SIGINT, SIGTERM, SIGHUP) ends a
+// run the normal way at any moment, so the port is given back and the files
+// are completed or left as they were. The signals are caught from the start;
+// whichever loop runs acts on the request. A write to a pipe whose reader went
+// away fails as an error instead of ending the process.
 void CatchStopSignals();
 bool StopSignalled();

@@ -90,16 +90,16 @@ void WriteVcd(std::ostream& Out, const TTrace& Trace)
         Writer.Change(Event.TimeNs, Event.Lines);
 }
 
-TVcdFile::TVcdFile(const std::string& Path)
-    : File(Path, std::ios::binary | std::ios::trunc)
-    , Writer(File, 1)
+TVcdFile::TVcdFile(const std::string& Path, TStopQuery Stop)
+    : File(Path, std::move(Stop))
+    , Stream(File)
+    , Writer(Stream, 1)
 {
 }
 
-bool TVcdFile::Finish()
+void TVcdFile::Finish()
 {
-    File.flush();
-    const bool Ok = File.good();
-    File.close();
-    return Ok;
+    if (!Stream.FlushAll())
+        throw TFileError(Stream.ErrorText().empty() ? "cannot write " + File.Path() : Stream.ErrorText());
+    File.Commit();
 }

@@ -2,8 +2,9 @@
 
 #include "Trace.h"
 
+#include "files/OutputStream.h"
+
 #include <cstdint>
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -33,15 +34,20 @@ void WriteVcd(std::ostream& Out, const TTrace& Trace);
 
 // A VCD file written as the run goes, for captures longer than the ring. The
 // access time may change while it runs, so times are kept to the nanosecond.
+// A regular file is put in place only by a successful Finish; a FIFO or device
+// is written as the run goes.
 class TVcdFile final : public TTraceSink {
 public:
-    explicit TVcdFile(const std::string& Path);
-    bool IsOpen() const { return File.is_open(); }
+    // Throws TFileError when Path cannot be written.
+    explicit TVcdFile(const std::string& Path, TStopQuery Stop = {});
     void Start(uint64_t TimeNs, uint8_t Lines) override { Writer.Start(TimeNs, Lines); }
     void Change(uint64_t TimeNs, uint8_t Lines) override { Writer.Change(TimeNs, Lines); }
-    bool Finish();
+    // Completes the file and puts it in place; a TFileError, with the target
+    // untouched, when any part could not be written.
+    void Finish();
 
 private:
-    std::ofstream File;
+    TOutputFile File;
+    TOutputStream Stream;
     TVcdWriter Writer;
 };

@@ -1,39 +1,45 @@
 #include "WavFileSink.h"
 
-#include <QtEndian>
-
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace {
-constexpr quint64 HeaderBytes = 44;
+constexpr uint64_t HeaderBytes = 44;
 // The RIFF size field is 32 bits.
-constexpr quint64 MaxDataBytes = std::numeric_limits<quint32>::max() - HeaderBytes;
+constexpr uint64_t MaxDataBytes = std::numeric_limits<uint32_t>::max() - HeaderBytes;
+// What a stream's header says of a length nobody knows yet.
+constexpr uint32_t OpenLength = std::numeric_limits<uint32_t>::max();
 
-void Put32(char* At, quint32 Value)
+void Put32(char* At, uint32_t Value)
 {
-    qToLittleEndian(Value, At);
+    for (int I = 0; I < 4; ++I)
+        At[I] = static_cast<char>(Value >> (8 * I));
 }
-void Put16(char* At, quint16 Value)
+void Put16(char* At, uint16_t Value)
 {
-    qToLittleEndian(Value, At);
+    At[0] = static_cast<char>(Value);
+    At[1] = static_cast<char>(Value >> 8);
 }
 } // namespace
 
-TWavFileSink::TWavFileSink(const QString& Path)
-    : File(Path)
+TWavFileSink::TWavFileSink(const std::string& Path, TStopQuery Stop)
+    : File(Path, std::move(Stop))
 {
-    Open = File.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteHeader();
-    if (!Open)
-        Error = File.errorString();
+    // A file that can be rewritten gets its header now and completed at the
+    // end; a stream only once the rate is known.
+    if (File.Seekable()) {
+        WriteHeader(0, false);
+        HeaderSent = true;
+    }
 }
 
-bool TWavFileSink::WriteHeader()
+void TWavFileSink::WriteHeader(uint32_t DataSize, bool Rewrite)
 {
     const unsigned Rate = FileRate ? FileRate : DefaultRate;
     std::array<char, HeaderBytes> Header{};
     std::copy_n("RIFF", 4, &Header[0]);
-    Put32(&Header[4], static_cast<quint32>(36 + DataBytes));
+    Put32(&Header[4], DataSize == OpenLength ? OpenLength : static_cast<uint32_t>(36 + DataSize));
     std::copy_n("WAVEfmt ", 8, &Header[8]);
     Put32(&Header[16], 16);
     Put16(&Header[20], 1); // PCM
@@ -43,32 +49,41 @@ bool TWavFileSink::WriteHeader()
     Put16(&Header[32], 4);
     Put16(&Header[34], 16);
     std::copy_n("data", 4, &Header[36]);
-    Put32(&Header[40], static_cast<quint32>(DataBytes));
-    return File.seek(0) && File.write(Header.data(), HeaderBytes) == qint64(HeaderBytes);
+    Put32(&Header[40], DataSize);
+    if (Rewrite)
+        File.WriteAt(0, Header.data(), HeaderBytes);
+    else
+        File.Write(Header.data(), HeaderBytes);
 }
 
-void TWavFileSink::Write(const char* Bytes, qint64 Count)
+// A failure is kept for Finish: the bench that plays cannot stop for it.
+void TWavFileSink::Write(const char* Bytes, size_t Count)
 {
-    if (DataBytes + quint64(Count) > MaxDataBytes) {
+    if (DataBytes + Count > MaxDataBytes) {
         Full = true;
         return;
     }
-    if (File.write(Bytes, Count) != Count) {
-        Failed = true;
-        Error = File.errorString();
+    try {
+        if (!HeaderSent) {
+            WriteHeader(OpenLength, false);
+            HeaderSent = true;
+        }
+        File.Write(Bytes, Count);
+    } catch (const std::exception& Failure) {
+        Error = Failure.what();
         return;
     }
-    DataBytes += quint64(Count);
+    DataBytes += Count;
 }
 
 void TWavFileSink::Play(const int16_t* Stereo, size_t Frames, unsigned SampleRate)
 {
-    if (!Open || Failed || Full || Frames == 0)
+    if (!Error.empty() || Full || Frames == 0)
         return;
     if (FileRate == 0)
         FileRate = SampleRate;
     if (SampleRate == FileRate) {
-        Write(reinterpret_cast<const char*>(Stereo), static_cast<qint64>(Frames) * 4);
+        Write(reinterpret_cast<const char*>(Stereo), Frames * 4);
         return;
     }
     // Nearest sample at the file's rate.
@@ -80,24 +95,16 @@ void TWavFileSink::Play(const int16_t* Stereo, size_t Frames, unsigned SampleRat
         Converted.push_back(Stereo[Frame * 2 + 1]);
     }
     Position -= double(Frames);
-    Write(reinterpret_cast<const char*>(Converted.data()), static_cast<qint64>(Converted.size()) * 2);
+    Write(reinterpret_cast<const char*>(Converted.data()), Converted.size() * 2);
 }
 
-bool TWavFileSink::Finish()
+void TWavFileSink::Finish()
 {
-    if (!Open)
-        return false;
-    if (!Failed && !WriteHeader()) {
-        Failed = true;
-        Error = File.errorString();
-    }
-    if (Failed) {
-        File.cancelWriting();
-        return false;
-    }
-    if (!File.commit()) {
-        Error = File.errorString();
-        return false;
-    }
-    return true;
+    if (!Error.empty())
+        throw TFileError(Error);
+    if (File.Seekable())
+        WriteHeader(static_cast<uint32_t>(DataBytes), true);
+    else if (!HeaderSent)
+        WriteHeader(OpenLength, false);
+    File.Commit();
 }

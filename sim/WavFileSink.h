@@ -2,37 +2,39 @@
 
 #include "PcmSink.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "files/OutputFile.h"
+
+#include <cstdint>
+#include <string>
 
 // Everything the bench plays, written to a 16-bit stereo WAV file. The file
 // takes the sample rate of the first sound; later sound at another rate is
-// converted to it. Nothing replaces the target before Finish succeeds.
+// converted to it. A regular file is put in place only by a successful Finish;
+// a FIFO or other stream gets a header that leaves the length open, sent with
+// the first sound.
 class TWavFileSink final : public TPcmSink {
 public:
     static constexpr unsigned DefaultRate = 44100;
 
-    explicit TWavFileSink(const QString& Path);
+    // Throws TFileError when Path cannot be written.
+    explicit TWavFileSink(const std::string& Path, TStopQuery Stop = {});
 
-    bool IsOpen() const { return Open; }
     void Play(const int16_t* Stereo, size_t Frames, unsigned SampleRate) override;
-    // Completes the header and puts the file in place; false, with the reason
-    // in ErrorText, when any part could not be written.
-    bool Finish();
-    QString ErrorText() const { return Error; }
+    // Completes the header and puts the file in place; a TFileError, with the
+    // target untouched, when any part could not be written.
+    void Finish();
     // The sound outgrew what a WAV file can hold; the file keeps its beginning.
     bool IsFull() const { return Full; }
 
 private:
-    bool WriteHeader();
-    void Write(const char* Bytes, qint64 Count);
+    void WriteHeader(uint32_t DataSize, bool Rewrite);
+    void Write(const char* Bytes, size_t Count);
 
-    QSaveFile File;
-    bool Open = false;
-    bool Failed = false;
+    TOutputFile File;
+    std::string Error;
+    bool HeaderSent = false;
     bool Full = false;
-    QString Error;
     unsigned FileRate = 0;
-    quint64 DataBytes = 0;
+    uint64_t DataBytes = 0;
     double Position = 0; // in the incoming sound, for rate conversion
 };

@@ -61,6 +61,8 @@ void RunRead(TPortBackend& Port, const std::string& Item, uint8_t Order, TDataIt
             Host.AddInputLine(Line);
             Line.clear();
             WordsInLine = 0;
+            if (Host.StopRequested())
+                break;
         }
     }
     if (WordsInLine > 0)
@@ -87,8 +89,11 @@ void SendDataList(TSession& Session, const std::vector<std::string>& Items, uint
     TPortBackend& Port = Session.Port();
     ChipEnableFrame(Port, [&] {
         Delay(Session, 1, false);
-        for (const std::string& Item : Items)
+        for (const std::string& Item : Items) {
+            if (Host.StopRequested())
+                break;
             SendDataItem(Port, Item, Order, Host);
+        }
         Delay(Session, 1, false);
     });
 }

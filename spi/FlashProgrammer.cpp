@@ -109,21 +109,40 @@ uint8_t FlashReadStatus(TSession& Session)
     return Status;
 }
 
-std::vector<uint8_t> FlashRead(TSession& Session, uint32_t Address, uint32_t Length, const TFlashProgress& Progress)
+void FlashReadInto(
+    TSession& Session, uint32_t Address, uint32_t Length, const TFlashChunk& Chunk, const TFlashProgress& Progress)
 {
     TPortBackend& Port = Session.Port();
-    std::vector<uint8_t> Bytes(Length);
+    std::vector<uint8_t> Bytes(std::min(Length, ReadChunk));
+    uint32_t Done = 0;
     ChipEnableFrame(Port, [&] {
         Send(Port, OpRead);
         SendAddress(Port, Address);
-        for (uint32_t I = 0; I < Length; ++I) {
-            Bytes[I] = Receive(Port);
-            if (Progress && (I + 1) % ReadChunk == 0)
-                Progress(I + 1, Length);
+        while (Done < Length) {
+            if (Done > 0 && Session.StopRequested())
+                return;
+            const uint32_t Count = std::min(ReadChunk, Length - Done);
+            for (uint32_t I = 0; I < Count; ++I)
+                Bytes[I] = Receive(Port);
+            Done += Count;
+            Chunk(Bytes.data(), Count);
+            if (Progress && Done < Length)
+                Progress(Done, Length);
         }
     });
+    if (Done < Length)
+        throw TFlashStopped(Done);
     if (Progress)
         Progress(Length, Length);
+}
+
+std::vector<uint8_t> FlashRead(TSession& Session, uint32_t Address, uint32_t Length, const TFlashProgress& Progress)
+{
+    std::vector<uint8_t> Bytes;
+    Bytes.reserve(Length);
+    FlashReadInto(
+        Session, Address, Length,
+        [&Bytes](const uint8_t* Chunk, uint32_t Count) { Bytes.insert(Bytes.end(), Chunk, Chunk + Count); }, Progress);
     return Bytes;
 }
 
@@ -151,6 +170,8 @@ void FlashWrite(TSession& Session, uint32_t Offset, const std::vector<uint8_t>& 
 {
     const uint64_t End = uint64_t(Offset) + Data.size();
     for (uint64_t Sector = Offset / SectorSize * SectorSize; Sector < End; Sector += SectorSize) {
+        if (Session.StopRequested())
+            throw TFlashStopped(static_cast<uint32_t>(std::max<uint64_t>(Sector, Offset) - Offset));
         const auto Base = static_cast<uint32_t>(Sector);
         std::vector<uint8_t> Held = FlashRead(Session, Base, SectorSize);
         std::vector<uint8_t> Wanted = Held;
@@ -178,6 +199,8 @@ std::optional<uint32_t> FlashVerify(
 {
     const auto Total = static_cast<uint32_t>(Data.size());
     for (uint32_t Done = 0; Done < Total; Done += ReadChunk) {
+        if (Done > 0 && Session.StopRequested())
+            throw TFlashStopped(Done);
         const uint32_t Length = std::min(ReadChunk, Total - Done);
         const std::vector<uint8_t> Read = FlashRead(Session, Offset + Done, Length);
         const auto Differs = std::mismatch(Read.begin(), Read.end(), Data.begin() + Done);

@@ -51,12 +51,14 @@ void TDirectIoBackend::Write(uint16_t Port, uint8_t Value)
 
 bool TDirectIoBackend::Open()
 {
-    if (Base > 0xFFFF - RegisterCount + 1 || ioperm(Base, RegisterCount, 1) != 0) {
-        char Address[8];
-        std::snprintf(Address, sizeof Address, "%x", Base);
+    char Address[8];
+    std::snprintf(Address, sizeof Address, "%X", Base);
+    if (Base > 0xFFFF - RegisterCount + 1)
+        return Refuse(
+            std::string("a port at 0x") + Address + " would have its registers past the last I/O port, 0xFFFF");
+    if (ioperm(Base, RegisterCount, 1) != 0)
         return Refuse(std::string("no access to I/O ports at 0x") + Address + ": " + std::strerror(errno)
             + " (direct I/O needs root or CAP_SYS_RAWIO)");
-    }
     Granted = true;
     return true;
 }

@@ -158,4 +158,63 @@ TEST_F(PlayerCore, WaitsForDreqPumpingMessagesBeforeEachBurst)
     EXPECT_EQ(Host.Pumps, 8) << "two bursts, four looks each";
 }
 
+// A pipe whose writer is slow: some reads give nothing before the end. Those
+// put nothing more on the wire (no extra time read), but let messages and a
+// stop in while it waits.
+class TSlowPipe final : public TStreamSource {
+public:
+    TSlowPipe(std::vector<uint8_t> Bytes, int EmptyReadsBetween, int EmptyReadsFirst = 0)
+        : Bytes(std::move(Bytes))
+        , Empty(EmptyReadsBetween)
+        , Waiting(EmptyReadsFirst)
+    {
+    }
+    int64_t Read(uint8_t* Buffer, int64_t Max) override
+    {
+        if (Waiting-- > 0)
+            return 0;
+        Waiting = Empty;
+        const int64_t Count = std::min<int64_t>({Max, 5000, int64_t(Bytes.size()) - At});
+        std::copy_n(Bytes.begin() + At, Count, Buffer);
+        At += Count;
+        return Count;
+    }
+    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
+
+private:
+    std::vector<uint8_t> Bytes;
+    int Empty;
+    int Waiting;
+    int64_t At = 0;
+};
+
+TEST_F(PlayerCore, ReadsThatGiveNothingYetWaitWithoutChangingTheWire)
+{
+    const std::vector<uint8_t> File = Counting(12000);
+    TSlowPipe Steady(File, 0);
+    PlayStream(Session, Steady, Host);
+    const std::vector<uint8_t> SteadyWire = Probe.StreamBytes;
+    const auto SteadyFrames = Probe.FrameTexts();
+    const int SteadyPumps = Host.Pumps;
+
+    Probe.Clear();
+    Host = {};
+    TSlowPipe Slow(File, 3);
+    End = PlayStream(Session, Slow, Host);
+    EXPECT_EQ(End, TPlayEnd::Finished);
+    EXPECT_EQ(Probe.StreamBytes, SteadyWire);
+    EXPECT_EQ(Probe.FrameTexts(), SteadyFrames) << "no time read for a read that gave nothing";
+    EXPECT_EQ(Host.Pumps, SteadyPumps + 3 * 2) << "each empty read between the three pieces pumps once";
+
+    // Stopped while waiting on the pipe: the chip is still reset.
+    Probe.Clear();
+    Host = {};
+    Host.ReadTime = false;
+    Host.StopAtPump = 1;
+    TSlowPipe Stalled(File, 0, 1000);
+    End = PlayStream(Session, Stalled, Host);
+    EXPECT_EQ(End, TPlayEnd::Stopped);
+    EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
+}
+
 } // namespace

@@ -77,11 +77,13 @@ protected:
         Sim.Bench.SetRecording(true);
     }
     std::vector<std::string> WindowWire() { return WireBytes(Sim.Bench); }
+    // The lines "Input Data" added, as the command line prints them: without
+    // the blank after the last word.
     std::vector<std::string> NewInputLines(int From) const
     {
         std::vector<std::string> New;
         for (int Row = From; Row < SpiUi->lstDataOut->count(); ++Row)
-            New.push_back(SpiUi->lstDataOut->item(Row)->text().toStdString());
+            New.push_back(SpiUi->lstDataOut->item(Row)->text().trimmed().toStdString());
         return New;
     }
     // "Init Port" with chip enable and reset high, as the command line leaves them.
@@ -125,7 +127,8 @@ TEST_P(CliSendAgrees, SpiSendPutsTheSameBytesOnTheWireAsSendDataListAndPrintsThe
     InitPortAtRest();
     SetDataList(Case.Items);
     QLineEdit* Fields[] = {SpiUi->edtData1, SpiUi->edtData2, SpiUi->edtData3, SpiUi->edtData4};
-    std::vector<std::string> Arguments;
+    std::vector<std::string> Arguments = {"spi", "send"};
+    Arguments.insert(Arguments.end(), Case.Items.begin(), Case.Items.end());
     for (size_t I = 0; I < Case.Data.size(); ++I) {
         Fields[I]->setText(QString::fromStdString(Case.Data[I]));
         Arguments.insert(Arguments.end(), {"--data" + std::to_string(I + 1), Case.Data[I]});
@@ -139,8 +142,6 @@ TEST_P(CliSendAgrees, SpiSendPutsTheSameBytesOnTheWireAsSendDataListAndPrintsThe
         Arguments.push_back("--lsb-first");
     if (Case.Read16)
         Arguments.push_back("--read16");
-    Arguments.insert(Arguments.end(), {"spi", "send"});
-    Arguments.insert(Arguments.end(), Case.Items.begin(), Case.Items.end());
     const TCliRun Cli = RunCliRecorded(Arguments);
 
     ASSERT_EQ(Cli.Code, ExitDone) << Cli.Errors;

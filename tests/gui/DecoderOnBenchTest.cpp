@@ -143,7 +143,7 @@ TEST_F(DecoderOnBench, AStopSignalDuringPlaybackStopsItAndEndsTheEventLoop)
 {
     QTemporaryDir Folder;
     TVcdFile Trace(Folder.filePath("run.vcd").toStdString());
-    TWavFileSink SoundFile(Folder.filePath("run.wav"));
+    TWavFileSink SoundFile(Folder.filePath("run.wav").toStdString());
     Sim.Bench.AttachTraceSink(&Trace);
     Sim.Decoder.AttachSink(&SoundFile);
     CatchStopSignals();
@@ -171,8 +171,8 @@ TEST_F(DecoderOnBench, AStopSignalDuringPlaybackStopsItAndEndsTheEventLoop)
     EXPECT_EQ(ui->StatusBar1->currentMessage(), "Stop") << "the playback ended as Stop ends it";
     EXPECT_LT(Sim.Bench.NowNs() - SignalledAtNs, 1'000'000'000u) << "within a second of bench time";
     EXPECT_EQ(Sim.Decoder.Register(Vs1001::DecodeTime), 0) << "the software reset went out";
-    EXPECT_TRUE(Trace.Finish());
-    EXPECT_TRUE(SoundFile.Finish());
+    EXPECT_NO_THROW(Trace.Finish());
+    EXPECT_NO_THROW(SoundFile.Finish());
     QFile Wav(Folder.filePath("run.wav"));
     ASSERT_TRUE(Wav.open(QIODevice::ReadOnly));
     const QByteArray Header = Wav.read(44);

@@ -2,6 +2,8 @@
 
 #include "support/FileSizeLimit.h"
 
+#include "files/FileError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,19 +53,19 @@ std::vector<int16_t> Frames(int From, int Count)
 class WavFileSink : public ::testing::Test {
 protected:
     QString Path() const { return Folder.filePath("sound.wav"); }
+    std::string PathText() const { return Path().toStdString(); }
     QTemporaryDir Folder;
 };
 
 TEST_F(WavFileSink, WritesA16BitStereoWaveAtTheFirstSoundsRate)
 {
-    TWavFileSink Sink(Path());
-    ASSERT_TRUE(Sink.IsOpen());
+    TWavFileSink Sink(PathText());
     const auto First = Frames(1, 3);
     const auto Second = Frames(4, 2);
     Sink.Play(First.data(), 3, 22050);
     Sink.Play(Second.data(), 2, 22050);
     EXPECT_FALSE(QFile::exists(Path())) << "nothing in place before the end";
-    ASSERT_TRUE(Sink.Finish());
+    ASSERT_NO_THROW(Sink.Finish());
 
     const TWav Wav = ReadWav(Path());
     EXPECT_EQ(Wav.Format, 1);
@@ -77,14 +81,14 @@ TEST_F(WavFileSink, WritesA16BitStereoWaveAtTheFirstSoundsRate)
 
 TEST_F(WavFileSink, SoundAtAnotherRateIsConvertedToTheFilesRate)
 {
-    TWavFileSink Sink(Path());
+    TWavFileSink Sink(PathText());
     const auto Start = Frames(0, 2);
     const auto Fast = Frames(10, 6);
     const auto Slow = Frames(20, 2);
     Sink.Play(Start.data(), 2, 16000);
     Sink.Play(Fast.data(), 6, 32000); // every second frame
     Sink.Play(Slow.data(), 2, 8000); // every frame twice
-    ASSERT_TRUE(Sink.Finish());
+    ASSERT_NO_THROW(Sink.Finish());
     std::vector<int16_t> Expected = Frames(0, 2);
     for (int Frame : {10, 12, 14, 20, 20, 21, 21}) {
         Expected.push_back(static_cast<int16_t>(Frame));
@@ -97,8 +101,8 @@ TEST_F(WavFileSink, SoundAtAnotherRateIsConvertedToTheFilesRate)
 
 TEST_F(WavFileSink, NoSoundGivesAnEmptyWave)
 {
-    TWavFileSink Sink(Path());
-    ASSERT_TRUE(Sink.Finish());
+    TWavFileSink Sink(PathText());
+    ASSERT_NO_THROW(Sink.Finish());
     const TWav Wav = ReadWav(Path());
     EXPECT_EQ(Wav.DataSize, 0u);
     EXPECT_EQ(Wav.SampleRate, TWavFileSink::DefaultRate);
@@ -112,11 +116,15 @@ TEST_F(WavFileSink, AFailedWriteKeepsThePreviousFileAndSaysWhy)
     Old.close();
     const auto Sound = Frames(0, 1000);
     {
-        TWavFileSink Sink(Path());
+        TWavFileSink Sink(PathText());
         TFileSizeLimit Limit(1000);
         Sink.Play(Sound.data(), 1000, 44100);
-        EXPECT_FALSE(Sink.Finish());
-        EXPECT_FALSE(Sink.ErrorText().isEmpty());
+        try {
+            Sink.Finish();
+            ADD_FAILURE() << "a write cut short was reported as complete";
+        } catch (const TFileError& Error) {
+            EXPECT_NE(std::string(Error.what()).find("sound.wav"), std::string::npos) << Error.what();
+        }
     }
     QFile Kept(Path());
     ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
@@ -126,10 +134,31 @@ TEST_F(WavFileSink, AFailedWriteKeepsThePreviousFileAndSaysWhy)
 
 TEST_F(WavFileSink, AnUnwritablePlaceIsRefusedAtOnce)
 {
-    TWavFileSink Sink(Folder.filePath("missing/sound.wav"));
-    EXPECT_FALSE(Sink.IsOpen());
-    EXPECT_FALSE(Sink.ErrorText().isEmpty());
-    EXPECT_FALSE(Sink.Finish());
+    EXPECT_THROW(TWavFileSink(Folder.filePath("missing/sound.wav").toStdString()), TFileError);
+}
+
+// A FIFO or device is written as it is, never replaced: the header goes out
+// with the first sound and leaves the length open, as streamed WAV does.
+TEST_F(WavFileSink, AFifoGetsAStreamedWaveAndStaysAFifo)
+{
+    ASSERT_EQ(mkfifo(PathText().c_str(), 0600), 0);
+    QFile Reader(Path());
+    std::thread Open([&Reader] { Reader.open(QIODevice::ReadOnly); });
+    {
+        TWavFileSink Sink(PathText());
+        Open.join();
+        const auto Sound = Frames(0, 3);
+        Sink.Play(Sound.data(), 3, 22050);
+        Sink.Finish();
+    }
+    const QByteArray Bytes = Reader.readAll();
+    ASSERT_EQ(Bytes.size(), 56);
+    EXPECT_EQ(Bytes.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(Bytes.constData() + 24), 22050u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(Bytes.constData() + 40), 0xFFFFFFFFu) << "a length left open";
+    struct stat Kept { };
+    ASSERT_EQ(stat(PathText().c_str(), &Kept), 0);
+    EXPECT_TRUE(S_ISFIFO(Kept.st_mode));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ if ldd "$cli" | grep -q 'libQt6Widgets'; then fail "korvane-cli links Qt Widgets
 expect_exit 0 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$cli" lcd image "$fixtures/converter-pattern.bmp"
 
 expect_exit 0 "$cli" lcd --help
-grep -q "lcd export-image FILE OUT" "$dir/out" || fail "lcd --help does not list export-image"
+grep -q "^  export-image  *Writes a picture" "$dir/out" || fail "lcd --help does not list export-image"
 expect_exit 0 "$cli" decoder play --help
 grep -q "exit code 130" "$dir/out" || fail "decoder play --help does not explain Ctrl+C"
 ! grep -q "lcd init" "$dir/out" || fail "a command's help lists others"
@@ -72,7 +72,7 @@ kill -INT "$pid"
 wait "$pid"; got=$?
 set -e
 [ "$got" -eq 130 ] || fail "Ctrl+C gave exit code $got, not 130: $(cat "$dir/err")"
-grep -q "^stopped after" "$dir/out" || fail "the stop was not reported: $(cat "$dir/out")"
+grep -q "stopped by a signal after" "$dir/err" || fail "the stop was not reported: $(cat "$dir/err")"
 complete_wav "$dir/stopped.wav" || fail "the sound file after Ctrl+C is not a complete WAV"
 [ "$(wc -c < "$dir/stopped.wav")" -lt "$(wc -c < "$dir/played.wav")" ] || fail "the whole file played despite Ctrl+C"
 echo "korvane-cli lcd and decoder: all passed"

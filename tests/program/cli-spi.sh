@@ -7,9 +7,9 @@ cli=$1
 fixtures=$2
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ "$("$cli" spi send 9F R3)" = "EF 40 14 " ] || fail "the JEDEC ID read differs"
+[ "$("$cli" spi send 9F R3)" = "EF 40 14" ] || fail "the JEDEC ID read differs"
 [ "$("$cli" spi send 9F V1 --data1 03)" = "" ] || fail "a send without reads printed something"
-[ "$("$cli" --read16 spi send 9F R2)" = "EF40 14EF " ] || fail "16-bit reads differ (the ID repeats)"
+[ "$("$cli" spi send 9F R2 --read16)" = "EF40 14EF" ] || fail "16-bit reads differ (the ID repeats)"
 [ "$("$cli" spi lines 1 0 1 1 0)" = "CLK 1 DATA 0 CE 1 RES 1 DC 0" ] || fail "the lines read back differ"
 "$cli" spi list "$fixtures/one-command.cms" | grep -q "^Reset: V1 R1" || fail "the command set is not listed"
 set +e

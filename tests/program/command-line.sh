@@ -13,7 +13,7 @@ grep -q "unknown port 'lpt9'" err.txt || fail "no clear message for an unknown p
 if "$korvane" --port-reads sometimes 2>err.txt; then fail "an unknown port-reads mode was accepted"; fi
 grep -q "port-reads is read-back or cached, not 'sometimes'" err.txt || fail "no clear message for a bad port-reads mode"
 if "$korvane" --sound-file /nonexistent/dir/out.wav 2>err.txt; then fail "an unwritable sound file was accepted"; fi
-grep -q "cannot write the sound file /nonexistent/dir/out.wav" err.txt || fail "no clear message for an unwritable sound file"
+grep -q "cannot write /nonexistent/dir/out.wav: No such file or directory" err.txt || fail "no clear message for an unwritable sound file"
 if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvane" 2>err.txt; then fail "started without a display"; fi
 grep -q "no display available" err.txt || fail "no clear message without a display"
 echo "command line: all passed"

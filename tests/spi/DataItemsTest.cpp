@@ -1,5 +1,6 @@
 #include "spi/DataItems.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "support/BusProbe.h"
 
@@ -49,8 +50,10 @@ public:
     void AddInputLine(const std::string& Line) override { Lines.push_back(Line); }
     void SetGaugeRange(int Minimum, int Maximum) override { Ranges.push_back({Minimum, Maximum}); }
     void SetGaugeProgress(int Progress) override { Progress_.push_back(Progress); }
+    bool StopRequested() override { return StopAfterLines && Lines.size() >= StopAfterLines; }
 
     std::array<std::string, 4> Fields;
+    size_t StopAfterLines = 0; // 0: never
     uint8_t Bits = 8;
     std::vector<std::string> Lines;
     std::vector<std::pair<int, int>> Ranges;
@@ -189,6 +192,18 @@ TEST_F(DataItems, ReadCountTakesDataTwoAsHighDigits)
     SendDataItem(Bench, "R0102", 1, Host);
     ASSERT_EQ(Host.Lines.size(), 65u);
     EXPECT_EQ(Host.Lines.back(), "FF FF ");
+}
+
+// Asked to stop, a long read ends at the end of a line and the list after
+// that item; the frame still closes.
+TEST_F(DataItems, AStopEndsAReadAtTheEndOfALineAndTheListAfterIt)
+{
+    TSession Session(Bench, Bench.Clock());
+    Host.StopAfterLines = 2;
+    SendDataList(Session, {"03", "R100", "9F"}, 1, Host);
+    EXPECT_EQ(Host.Lines.size(), 2u);
+    EXPECT_EQ(Probe.RisingEdges, 8u + 8 * 8) << "the command, two lines of four words, and no 9F";
+    EXPECT_EQ(PortIn(Bench, DataPort) & (1u << PinChipEnable), 1u << PinChipEnable) << "the frame is closed";
 }
 
 } // namespace

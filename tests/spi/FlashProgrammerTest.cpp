@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -125,6 +126,51 @@ TEST_F(FlashProgrammer, AChipThatStaysBusyTimesOut)
     Bench.Plug(&Stuck);
     EXPECT_THROW(FlashEraseChip(Session, 5), TFlashTimeout);
     EXPECT_THROW(FlashWrite(Session, 0, std::vector<uint8_t>(16, 0), 5), TFlashTimeout);
+}
+
+// A stop asked for between pieces of work: what was started is finished and
+// counted, nothing after it begins. A sector a write erased always gets back
+// what it held around the data.
+TEST_F(FlashProgrammer, AStopEndsLongWorkBetweenPiecesAndSaysHowMuchWasDone)
+{
+    const std::vector<uint8_t> Data = Random(3 * 4096, 3);
+    const auto StopAtLook
+        = [this](int Look) { Session.SetStopQuery([Look, Asked = 0]() mutable { return ++Asked >= Look; }); };
+    const struct {
+        const char* Name;
+        int StopAt;
+        bool Written; // the data is on the chip before the work
+        bool Writes; // the work writes the data at 0x800
+        std::function<void()> Work;
+        uint32_t Done;
+    } Cases[] = {
+        {"write, before the second sector", 2, false, true, [&] { FlashWrite(Session, 0x800, Data, TimeoutMs); },
+            4096 - 0x800},
+        {"write, before it began", 1, false, true, [&] { FlashWrite(Session, 0x800, Data, TimeoutMs); }, 0},
+        {"read, after two chunks", 2, false, false,
+            [&] { FlashReadInto(Session, 0, 5 * 4096, [](const uint8_t*, uint32_t) {}); }, 2 * 4096},
+        {"verify, after one chunk", 1, true, false, [&] { FlashVerify(Session, 0x800, Data); }, 4096},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Fill(0x5A);
+        if (Case.Written)
+            FlashWrite(Session, 0x800, Data, TimeoutMs);
+        const std::vector<uint8_t> Before = Flash.Memory();
+        StopAtLook(Case.StopAt);
+        try {
+            Case.Work();
+            ADD_FAILURE() << "not stopped";
+        } catch (const TFlashStopped& Stop) {
+            EXPECT_EQ(Stop.Done, Case.Done);
+        }
+        Session.SetStopQuery({});
+        EXPECT_EQ(FlashReadStatus(Session) & TSpiFlash::StatusBusy, 0) << "nothing left running";
+        std::vector<uint8_t> Expected = Before;
+        if (Case.Writes)
+            std::copy_n(Data.begin(), Case.Done, Expected.begin() + 0x800);
+        EXPECT_EQ(Flash.Memory(), Expected) << "the data done is whole, the rest as it was";
+    }
 }
 
 } // namespace

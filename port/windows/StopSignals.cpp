@@ -1,6 +1,7 @@
-#include "StopSignals.h"
+#include "../StopSignals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -8,17 +9,19 @@ namespace {
 // thing the handler touches.
 volatile std::sig_atomic_t StopRequested = 0;
 
-void RequestStop(int)
+void RequestStop(int Signal)
 {
     StopRequested = 1;
+    // The C runtime resets a handler once it has run.
+    std::signal(Signal, RequestStop);
 }
 
 } // namespace
 
 void CatchStopSignals()
 {
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    for (const int Signal : {SIGINT, SIGTERM, SIGBREAK})
+        std::signal(Signal, RequestStop);
 }
 
 bool StopSignalled()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CliRun.h"
+
+#include <CLI/App.hpp>
+
+#include <string>
+
+// Each group's commands on the command line; the one the line names becomes
+// Chosen once it is parsed. Their options live as long as Root.
+void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen);
+void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen);
+void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen);
+void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen);
+
+// A group of commands ("flash") and one command of it; once the command line
+// names the command, Chosen is Command.
+CLI::App* AddGroup(CLI::App& Root, const std::string& Name, const std::string& Help);
+CLI::App* AddCommand(
+    CLI::App& Group, const std::string& Action, const std::string& Help, TCliCommand& Chosen, TCliCommand Command);
+
+// The bytes of an input file of at most Most bytes, read before the port
+// opens; Limit names the bound in the refusal.
+std::vector<uint8_t> ReadInput(const std::string& Path, uint64_t Most, const std::string& Limit);

@@ -1,0 +1,60 @@
+#include "CliNumbers.h"
+
+#include "CliRun.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::optional<uint64_t> Digits(const std::string& Text, unsigned Base)
+{
+    if (Text.empty())
+        return std::nullopt;
+    uint64_t Value = 0;
+    for (const char Character : Text) {
+        const int Digit = std::isdigit(static_cast<unsigned char>(Character)) ? Character - '0'
+            : Base == 16 && std::isxdigit(static_cast<unsigned char>(Character))
+            ? std::tolower(static_cast<unsigned char>(Character)) - 'a' + 10
+            : -1;
+        if (Digit < 0 || Value > (UINT64_MAX - unsigned(Digit)) / Base)
+            return std::nullopt;
+        Value = Value * Base + unsigned(Digit);
+    }
+    return Value;
+}
+
+std::string Shown(uint64_t Value)
+{
+    return Value >= 0x10000 ? HexAddress(Value) : std::to_string(Value);
+}
+
+} // namespace
+
+std::string HexAddress(uint64_t Address)
+{
+    char Text[24];
+    std::snprintf(Text, sizeof Text, "0x%06llX", static_cast<unsigned long long>(Address));
+    return Text;
+}
+
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most)
+{
+    const bool Hex = Word.size() > 2 && Word[0] == '0' && (Word[1] == 'x' || Word[1] == 'X');
+    const auto Value = Hex ? Digits(Word.substr(2), 16) : Digits(Word, 10);
+    if (!Value || *Value < Least || *Value > Most)
+        throw TUsageError(What + " is a number from " + Shown(Least) + " to " + Shown(Most)
+            + " (decimal, or hexadecimal after 0x), not '" + Word + "'");
+    return *Value;
+}
+
+CLI::Option* AddNumber(CLI::App& App, const std::string& Name, std::optional<uint64_t>& Target, uint64_t Least,
+    uint64_t Most, const std::string& Help)
+{
+    return App
+        .add_option_function<std::string>(
+            Name,
+            [&Target, Name, Least, Most](const std::string& Word) { Target = ParseNumber(Name, Word, Least, Most); },
+            Help)
+        ->type_name(Shown(Least) + ".." + Shown(Most));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <CLI/App.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A number as korvane-cli takes it: decimal, or hexadecimal after 0x; a
+// leading zero is decimal. Outside Least..Most, or anything else, is a usage
+// error naming What.
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most);
+
+// An option ("--offset") or a positional argument ("LEFT") taking such a
+// number.
+CLI::Option* AddNumber(CLI::App& App, const std::string& Name, std::optional<uint64_t>& Target, uint64_t Least,
+    uint64_t Most, const std::string& Help);
+
+// "0x0FFFFF": an address as the messages show it.
+std::string HexAddress(uint64_t Address);

@@ -1,0 +1,196 @@
+#include "CliRig.h"
+
+#include "CliNumbers.h"
+
+#include "port/ParallelPortFunctions.h"
+#include "port/StopSignals.h"
+#include "port/SystemPorts.h"
+#include "sim/BenchCrystals.h"
+
+#include <algorithm>
+
+namespace {
+using TDevice = TSimulatedBench::TDevice;
+}
+
+std::vector<CLI::Option*> TRigOptions::BenchOnly() const
+{
+    return {FlashImageOption, TraceOption, SoundFileOption, AccessTimeOption, BenchLogOption, BenchCrystalOption};
+}
+
+void TRigOptions::AddTo(CLI::App& App)
+{
+    PortOption = App.add_option("--port", Port, "sim (the simulated bench, default), parportN, /dev/parportN, 0xADDR")
+                     ->type_name("PORT");
+    PortReadsOption = App.add_option("--port-reads", PortReads,
+                             "cached (default): pin operations take the data register from the last write, half "
+                             "the accesses; read-back: they read the port first, for a port other software writes")
+                          ->check(CLI::IsMember({"cached", "read-back"}))
+                          ->type_name("MODE");
+    App.add_flag("--json", Json, "one JSON object per command instead of plain text");
+    FlashImageOption = App.add_option("--flash-image", FlashImage,
+                              "the bench's flash holds FILE (exactly its 1 MiB, or a new file): loaded at start, "
+                              "locked for the run, written back when a command that changes the chip succeeds")
+                           ->type_name("FILE");
+    TraceOption = App.add_option("--trace", Trace, "every line change to FILE (VCD)")->type_name("FILE");
+    SoundFileOption = App.add_option("--sound-file", SoundFile, "what the decoder plays to FILE (16-bit stereo WAV)")
+                          ->type_name("FILE");
+    AccessTimeOption = AddNumber(App, "--access-time", AccessTimeNs, 0, 1'000'000'000,
+        "bench time each port access takes (default 1000); 0 runs the bench at the wall clock's pace")
+                           ->type_name("NS");
+    BenchLogOption = App.add_flag("--bench-log", BenchLog,
+        "say on stderr, as it happens, what a real chip would reject or lose (bytes cut short, FIFO overflow, "
+        "running dry, ...)");
+    BenchCrystalOption = App.add_option("--bench-crystal", BenchCrystal,
+                                "the decoder board's crystal in MHz, 12.288 or 24.576 (default 24.576); decoder init "
+                                "--crystal should say the same")
+                             ->check(CLI::IsMember({"12.288", "24.576"}))
+                             ->type_name("MHZ");
+    for (CLI::Option* Option : BenchOnly())
+        Option->group("Simulated bench");
+}
+
+void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
+{
+    const auto Refuse = [](const CLI::Option* Option, const std::string& Why) {
+        if (Option->count() > 0)
+            throw TUsageError(Option->get_name() + " " + Why);
+    };
+    if (Command.Device == TDevice::None) {
+        const std::string Why = "does not apply: " + Command.Name + " uses no port";
+        for (const CLI::Option* Option : Options.BenchOnly())
+            Refuse(Option, Why);
+        Refuse(Options.PortOption, Why);
+        Refuse(Options.PortReadsOption, Why);
+        return;
+    }
+    if (Options.Port != "sim")
+        for (const CLI::Option* Option : Options.BenchOnly())
+            Refuse(Option, "works on the simulated bench; use it with --port sim");
+    if (Command.Device != TDevice::SpiFlash)
+        Refuse(Options.FlashImageOption, "holds the bench's flash: use it with the flash and spi commands");
+    if (Command.Device != TDevice::Decoder) {
+        Refuse(Options.SoundFileOption, "records the decoder: use it with the decoder commands");
+        Refuse(Options.BenchCrystalOption, "is the decoder board's: use it with the decoder commands");
+    }
+}
+
+TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, TSimulatedBench* GivenBench, TCliRun& Run)
+{
+    if (Options.Port == "sim") {
+        OpenFiles(Options, Command);
+        OpenBench(Options, GivenBench ? *GivenBench : OwnBench.emplace(), Command, Run);
+    } else if (GivenBench) {
+        throw TUsageError("this run is on the simulated bench; --port " + Options.Port + " is refused");
+    } else {
+        OpenSystemPort(Options);
+    }
+    Session->SetStopQuery(StopSignalled);
+    Session->SetPortReads(*PortReadsNamed(Options.PortReads));
+    // Lines at rest, as "Init Port" leaves them: chip enable and reset high,
+    // clock low.
+    PortOut(Session->Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
+    Run.Attach(Session.get(), Bench);
+}
+
+TRig::~TRig()
+{
+    if (!Bench)
+        return;
+    Bench->Bench.AttachTraceSink(nullptr);
+    Bench->Log.SetListener(nullptr);
+    if (SoundFile)
+        Bench->Decoder.DetachSink(&*SoundFile);
+}
+
+void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command)
+{
+    if (!Options.FlashImage.empty()) {
+        Image.emplace(Options.FlashImage, TSpiFlash::Size, Command.ChangesFlash);
+        ImagePath = Options.FlashImage;
+    }
+    if (!Options.Trace.empty())
+        Trace.emplace(Options.Trace, StopSignalled);
+    if (!Options.SoundFile.empty()) {
+        SoundFile.emplace(Options.SoundFile, StopSignalled);
+        SoundPath = Options.SoundFile;
+    }
+}
+
+void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCliCommand& Command, TCliRun& Run)
+{
+    Bench = &Sim;
+    Sim.Pin(Command.Device);
+    const uint64_t AccessTimeNs = Options.AccessTimeNs.value_or(TBench::DefaultAccessTimeNs);
+    Sim.Bench.SetAccessTimeNs(AccessTimeNs);
+    // Unpaced, the bench runs as fast as the host and counts bench time by
+    // its accesses; at 0 ns an access it follows the wall clock instead,
+    // else a busy chip would never finish.
+    Sim.Bench.SetPaced(AccessTimeNs == 0);
+    if (!Options.BenchCrystal.empty()) {
+        const auto Crystal = std::ranges::find_if(
+            BenchCrystals, [&Options](const TBenchCrystal& C) { return C.Mhz == Options.BenchCrystal; });
+        Sim.Decoder.SetCrystalHz(Crystal->Hz);
+    }
+    if (Image && Image->Contents())
+        Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
+    if (Trace)
+        Sim.Bench.AttachTraceSink(&*Trace);
+    if (SoundFile)
+        Sim.Decoder.AttachSink(&*SoundFile);
+    if (Options.BenchLog)
+        Sim.Log.SetListener([&Run](const TBenchLogEntry& Entry) { Run.Note("bench: " + BenchLogLine(Entry)); });
+    Session = std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock());
+    StartNs = Sim.Bench.NowNs();
+}
+
+void TRig::OpenSystemPort(const TRigOptions& Options)
+{
+    std::string Problem;
+    auto Backend = CreateSystemPortBackend(Options.Port, Problem);
+    if (!Backend)
+        throw TUsageError(Problem);
+    auto Opened = std::make_unique<TSession>(std::move(Backend));
+    if (!OpenPortAccess(*Opened)) {
+        const std::string& Why = Opened->Port().OpenFailure();
+        throw TPortRefused("the port " + Options.Port + " could not be opened" + (Why.empty() ? "" : ": " + Why));
+    }
+    Session = std::move(Opened);
+}
+
+int64_t TRig::BenchMs() const
+{
+    return Bench ? static_cast<int64_t>((Bench->Bench.NowNs() - StartNs) / 1000000) : -1;
+}
+
+void TRig::Complete(TCliRun& Run)
+{
+    if (!Bench)
+        return;
+    if (Image && Image->WriteBack(Bench->Flash.Memory()) && Image->IsNew())
+        Run.Note("made the flash image " + ImagePath);
+    if (SoundFile && SoundFile->IsFull())
+        Run.Note("the sound file " + SoundPath + " holds only the first 4 GiB of sound");
+    CompleteRecords();
+}
+
+std::string TRig::Unsaved(const TCliCommand& Command) const
+{
+    return Image && Command.ChangesFlash ? "; the flash image " + ImagePath + " was left as it was" : "";
+}
+
+void TRig::CompleteRecords()
+{
+    if (!Bench)
+        return;
+    Bench->Bench.AttachTraceSink(nullptr);
+    if (Trace) {
+        Trace->Finish();
+        Trace.reset();
+    }
+    if (SoundFile) {
+        Bench->Decoder.DetachSink(&*SoundFile);
+        SoundFile->Finish();
+        SoundFile.reset();
+    }
+}

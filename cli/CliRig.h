@@ -1,0 +1,88 @@
+#pragma once
+
+#include "CliRun.h"
+#include "FlashImage.h"
+
+#include "port/Session.h"
+#include "sim/SimulatedBench.h"
+#include "sim/VcdWriter.h"
+#include "sim/WavFileSink.h"
+
+#include <CLI/App.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The options every command takes, before or after its name.
+struct TRigOptions {
+    std::string Port = "sim";
+    std::string FlashImage;
+    std::string Trace;
+    std::string SoundFile;
+    std::string BenchCrystal;
+    std::string PortReads = "cached";
+    std::optional<uint64_t> AccessTimeNs;
+    bool BenchLog = false;
+    bool Json = false;
+
+    // As given on the command line, to refuse any a command cannot use.
+    CLI::Option* PortOption = nullptr;
+    CLI::Option* PortReadsOption = nullptr;
+    CLI::Option* FlashImageOption = nullptr;
+    CLI::Option* TraceOption = nullptr;
+    CLI::Option* SoundFileOption = nullptr;
+    CLI::Option* AccessTimeOption = nullptr;
+    CLI::Option* BenchLogOption = nullptr;
+    CLI::Option* BenchCrystalOption = nullptr;
+    std::vector<CLI::Option*> BenchOnly() const;
+
+    void AddTo(CLI::App& App);
+};
+
+// What a run works on: the bench and what hangs on it, or a real port; the
+// session over it; the flash image and the files the bench writes. Every
+// file is checked and opened before the port.
+class TRig {
+public:
+    // The files first, then the port; the bench is GivenBench when a caller
+    // watches it, else one of the rig's own.
+    TRig(const TRigOptions& Options, const TCliCommand& Command, TSimulatedBench* GivenBench, TCliRun& Run);
+    ~TRig();
+    TRig(const TRig&) = delete;
+    TRig& operator=(const TRig&) = delete;
+
+    TSimulatedBench* Sim() { return Bench; }
+    bool PortOpened() const { return Session != nullptr; }
+    // The bench time since the port opened, in ms; -1 on a real port.
+    int64_t BenchMs() const;
+    // After success: the image written back and the records completed.
+    void Complete(TCliRun& Run);
+    // After a run that reached the device and failed or was stopped: the
+    // trace and the sound, which show what happened, are completed; the
+    // image stays as it was.
+    void CompleteRecords();
+    // What a failed or stopped run left unsaved, for its message: "" or
+    // "; the flash image X was left as it was".
+    std::string Unsaved(const TCliCommand& Command) const;
+
+private:
+    void OpenFiles(const TRigOptions& Options, const TCliCommand& Command);
+    void OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCliCommand& Command, TCliRun& Run);
+    void OpenSystemPort(const TRigOptions& Options);
+
+    std::optional<TSimulatedBench> OwnBench;
+    TSimulatedBench* Bench = nullptr;
+    std::unique_ptr<TSession> Session;
+    std::optional<TFlashImageFile> Image;
+    std::string ImagePath;
+    std::optional<TVcdFile> Trace;
+    std::optional<TWavFileSink> SoundFile;
+    std::string SoundPath;
+    uint64_t StartNs = 0;
+};
+
+// Refuses a global option the command cannot use: a port option for a
+// command without a port, a bench option on a real port, a device's option
+// for another device.
+void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command);

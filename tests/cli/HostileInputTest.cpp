@@ -1,0 +1,169 @@
+// korvane-cli given what a hostile tester gives it: addresses outside the
+// chip or past 32 bits, another command's options, odd spellings, special
+// files, damaged and enormous inputs, names with control characters. Each is
+// refused with its exit code and one line saying why, and the flash image,
+// the outputs, the trace and the folder stay exactly as they were.
+#include "CliScratch.h"
+
+#include "support/CaseName.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+struct THostileCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    const char* Says; // a piece of the one line on stderr
+};
+
+void PrintTo(const THostileCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+// Beside the flash image: an output and a trace from an earlier run, inputs
+// of every kind, a folder and a FIFO.
+class HostileInput : public TCliScratch, public ::testing::WithParamInterface<THostileCase> {
+protected:
+    void SetUp() override
+    {
+        TCliScratch::SetUp();
+        WriteFile("image.bin", RandomBytes(1 << 20, 1));
+        chmod(At("image.bin").c_str(), 0640);
+        WriteFile("small.bin", RandomBytes(4096, 2));
+        WriteFile("data.bin", RandomBytes(4096, 3));
+        WriteFile("big.bin", RandomBytes(2 << 20, 4));
+        WriteFile("empty.bin", "");
+        WriteFile("out.bin", "an earlier run's output");
+        WriteFile("trace.vcd", "an earlier run's trace");
+        WriteFile("sound.wav", "an earlier run's sound");
+        mkdir(At("dir").c_str(), 0755);
+        mkfifo(At("fifo").c_str(), 0644);
+    }
+};
+
+TEST_P(HostileInput, IsRefusedWithOneLineAndLosesNothing)
+{
+    const THostileCase& Case = GetParam();
+    const auto Before = State();
+    const auto Result = Run(Case.Arguments, std::chrono::seconds(20));
+    ASSERT_FALSE(Result.TimedOut) << "it hung";
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
+    const auto Lines = TextLines(Result.Err);
+    ASSERT_EQ(Lines.size(), 1u) << Result.Err;
+    EXPECT_NE(Lines[0].find(Filled(Case.Says)), std::string::npos) << Lines[0];
+    EXPECT_EQ(Lines[0].rfind("korvane-cli: ", 0), 0u) << Lines[0];
+    EXPECT_EQ(Lines[0].find("Success"), std::string::npos) << "the cause is named: " << Lines[0];
+    EXPECT_EQ(State(), Before) << "the image, the outputs, the trace or the folder changed";
+}
+
+#define FLASH "--flash-image", "{dir}/image.bin", "--trace", "{dir}/trace.vcd"
+
+INSTANTIATE_TEST_SUITE_P(Cli, HostileInput,
+    ::testing::Values(
+        // Addresses outside the chip, and numbers as nobody documented them.
+        THostileCase{"SectorPastTheEnd", {FLASH, "flash", "erase", "--sector", "0x100000"}, 2,
+            "--sector 0x100000 is past the end of the chip (1048576 bytes"},
+        THostileCase{"OffsetPast32Bits", {FLASH, "flash", "write", "{dir}/data.bin", "--offset", "0x100000000"}, 2,
+            "--offset is a number from 0 to 0xFFFFFF"},
+        THostileCase{"WriteRunsPastTheEnd", {FLASH, "flash", "write", "{dir}/data.bin", "--offset", "0xFF001"}, 2,
+            "4096 bytes run past the end of the chip"},
+        THostileCase{"InputLargerThanTheChip", {FLASH, "flash", "write", "{dir}/big.bin"}, 2,
+            "2097152 bytes run past the end of the chip"},
+        THostileCase{"ReadAtTheEnd", {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "0x100000"}, 2,
+            "--offset 0x100000 is past the end"},
+        THostileCase{"ReadFarPastTheEndWithoutLength",
+            {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "0x200000"}, 2, "--offset 0x200000 is past the end"},
+        THostileCase{"ReadRunsPastTheEnd",
+            {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "0xFFFFF", "--length", "2"}, 2,
+            "and 2 bytes run past the end"},
+        THostileCase{"VerifyPastTheEnd", {FLASH, "flash", "verify", "{dir}/data.bin", "--offset", "0x300000"}, 2,
+            "--offset 0x300000 is past the end"},
+        THostileCase{"ReadOfNothing", {FLASH, "flash", "read", "{dir}/out.bin", "--length", "0"}, 2,
+            "--length is a number from 1"},
+        THostileCase{"NegativeOffset", {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "-1"}, 2, "--offset"},
+        THostileCase{"HugeNumber", {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "99999999999999999999999"}, 2,
+            "not '99999999999999999999999'"},
+        THostileCase{"HexWithoutDigits", {FLASH, "flash", "read", "{dir}/out.bin", "--offset", "0x"}, 2, "not '0x'"},
+        THostileCase{"ZeroTimeout", {FLASH, "flash", "erase", "--timeout", "0"}, 2, "--timeout is a number from 1"},
+        // Options of another command, or spelled otherwise.
+        THostileCase{"EraseWithAnOffset", {FLASH, "flash", "erase", "--offset", "0x3000"}, 2,
+            "flash erase takes no '--offset 0x3000'"},
+        THostileCase{"WriteWithASector", {FLASH, "flash", "write", "{dir}/data.bin", "--sector", "0x80000"}, 2,
+            "flash write takes no '--sector 0x80000'"},
+        THostileCase{
+            "OptionInCapitals", {FLASH, "flash", "read", "{dir}/out.bin", "--OFFSET", "4"}, 2, "takes no '--OFFSET"},
+        THostileCase{"ReadItemsWithoutSend", {FLASH, "spi", "lines", "0", "0", "1", "1", "0", "--read16"}, 2,
+            "spi lines takes no '--read16'"},
+        THostileCase{
+            "UnknownCommand", {FLASH, "flash", "program", "{dir}/data.bin"}, 2, "flash has no command 'program'"},
+        THostileCase{"UnknownGroup", {"frobnicate"}, 2, "has no command 'frobnicate'"},
+        THostileCase{"GroupAlone", {"lcd"}, 2, "lcd needs a command"},
+        THostileCase{"NothingAtAll", {}, 2, "needs a command group"},
+        THostileCase{"HelpForNoCommand", {"lcd", "frobnicate", "--help"}, 2, "lcd has no command 'frobnicate'"},
+        // Data items and line levels: refused before a line moves.
+        THostileCase{"DataFieldNotHex", {FLASH, "spi", "send", "9F", "V1", "--data1", "ZZ"}, 2, "'ZZ' is no hex byte"},
+        THostileCase{"DataFieldTooWide", {FLASH, "spi", "send", "V1", "--data1", "123"}, 2, "'123' is no hex byte"},
+        THostileCase{"ItemNotHex", {FLASH, "spi", "send", "9G"}, 2, "'9G' is no data item"},
+        THostileCase{"ReadOfNoWords", {FLASH, "spi", "send", "9F", "R0"}, 2, "'R0' reads no word"},
+        THostileCase{"ReadOfTooManyWords", {FLASH, "spi", "send", "9F", "R80000000"}, 2, "'R80000000' reads more"},
+        THostileCase{"LineLevelTwo", {FLASH, "spi", "lines", "0", "0", "1", "1", "2"}, 2, "2 not in {0,1}"},
+        THostileCase{"TooFewLevels", {FLASH, "spi", "lines", "0", "0", "1"}, 2, "LEVELS"},
+        // Ports.
+        THostileCase{"PortPastTheIoSpace", {"--port", "0xFFFF", "flash", "id"}, 3, "registers past the last I/O port"},
+        THostileCase{"UnknownPort", {"--port", "lpt9", "flash", "id"}, 2, "unknown port 'lpt9'"},
+        THostileCase{"MissingParallelPort", {"--port", "parport99", "flash", "id"}, 3, "could not be opened"},
+        THostileCase{"BenchOptionOnARealPort", {"--port", "parport0", "--trace", "{dir}/trace.vcd", "flash", "id"}, 2,
+            "--trace works on the simulated bench"},
+        THostileCase{"NegativeAccessTime", {"--access-time", "-5", "flash", "id"}, 2, "--access-time"},
+        THostileCase{"CrystalNoBoardHas", {"--bench-crystal", "16", "decoder", "init"}, 2, "16 not in"},
+        // Options a command cannot use are no silent no-ops.
+        THostileCase{"SoundFileForTheFlash", {FLASH, "--sound-file", "{dir}/sound.wav", "flash", "id"}, 2,
+            "--sound-file records the decoder"},
+        THostileCase{"ImageForTheLcd", {"--flash-image", "{dir}/image.bin", "lcd", "init"}, 2,
+            "--flash-image holds the bench's flash"},
+        THostileCase{"TraceWithoutAPort", {"--trace", "{dir}/trace.vcd", "spi", "list", "{fixtures}/one-command.cms"},
+            2, "--trace does not apply: spi list uses no port"},
+        // Outputs that cannot be written, checked before the port opens.
+        THostileCase{
+            "OutputIsAFolder", {FLASH, "flash", "read", "{dir}/dir"}, 2, "cannot write {dir}/dir: it is a folder"},
+        THostileCase{"OutputInAMissingFolder", {FLASH, "flash", "read", "{dir}/missing/out.bin"}, 2,
+            "No such file or directory"},
+        THostileCase{"TraceInAMissingFolder",
+            {"--flash-image", "{dir}/image.bin", "--trace", "{dir}/missing/t.vcd", "flash", "erase"}, 2,
+            "cannot write {dir}/missing/t.vcd"},
+        THostileCase{"TraceIsAFolder", {"--trace", "{dir}/dir", "flash", "id"}, 2, "it is a folder"},
+        THostileCase{"ExportIntoAFolder", {"lcd", "export-image", "{fixtures}/converter-pattern.bmp", "{dir}/dir"}, 2,
+            "it is a folder"},
+        // Inputs: missing, folders, empty, endless, damaged.
+        THostileCase{
+            "InputIsAFolder", {FLASH, "flash", "write", "{dir}/dir"}, 2, "cannot read {dir}/dir: it is a folder"},
+        THostileCase{"EndlessInput", {FLASH, "flash", "write", "/dev/zero"}, 2, "/dev/zero holds more than"},
+        THostileCase{"EmptyInput", {FLASH, "flash", "write", "{dir}/empty.bin"}, 2, "is empty"},
+        THostileCase{"MissingInput", {FLASH, "flash", "verify", "{dir}/missing.bin"}, 2, "No such file or directory"},
+        THostileCase{
+            "NameWithANewline", {FLASH, "flash", "write", "{dir}/a\nb\033[31m.bin"}, 2, "a\\x0Ab\\x1B[31m.bin"},
+        THostileCase{"NotAnMp3", {"--trace", "{dir}/trace.vcd", "decoder", "play", "{fixtures}/converter-pattern.bmp"},
+            2, "holds no MPEG audio"},
+        THostileCase{"PlayAFolder", {"decoder", "play", "{dir}/dir"}, 2, "it is a folder"},
+        THostileCase{"PlayNothing", {"decoder", "play", "{dir}/missing.mp3"}, 2, "No such file"},
+        THostileCase{"MissingCommandSet", {FLASH, "spi", "run", "{dir}/missing.cms", "Reset"}, 2, "No such file"},
+        THostileCase{"UnknownCommandName", {FLASH, "spi", "run", "{fixtures}/one-command.cms", "nosuch"}, 2,
+            "no command named 'nosuch'"},
+        THostileCase{"DamagedCommandSet", {"spi", "list", "{fixtures}/converter-pattern.bmp"}, 2,
+            "is not a valid command-set file"},
+        THostileCase{"PictureThatIsNone", {"lcd", "image", "{fixtures}/one-command.cms"}, 2, "cannot load the picture"},
+        THostileCase{"VolumePastSilence", {"decoder", "volume", "10", "256"}, 2, "RIGHT is a number from 0 to 255"},
+        // Flash images that cannot serve.
+        THostileCase{"ImageOfAnotherSize", {"--flash-image", "{dir}/small.bin", "flash", "id"}, 2,
+            "it holds 4096 bytes, not the chip's 1048576"},
+        THostileCase{"ImageIsAFolder", {"--flash-image", "{dir}/dir", "flash", "id"}, 2, "cannot use the flash image"},
+        THostileCase{"ImageIsAFifo", {"--flash-image", "{dir}/fifo", "flash", "erase"}, 2,
+            "a flash image must be a regular file"},
+        THostileCase{"ImageIsADevice", {"--flash-image", "/dev/null", "flash", "id"}, 2,
+            "a flash image must be a regular file"}),
+    [](const ::testing::TestParamInfo<THostileCase>& Info) { return CaseName(Info.param.Name); });
+
+} // namespace

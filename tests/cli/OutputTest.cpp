@@ -1,0 +1,201 @@
+// What korvane-cli prints: numbers as documented, lines without trailing
+// blanks, complete JSON for every command, file texts that cannot drive the
+// terminal, large reads streamed, and streams played to their end.
+#include "CliScratch.h"
+
+#include "spi/CommandSetFile.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class CliOutput : public TCliScratch { };
+
+struct TPrintCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Lines;
+    std::vector<const char*> JsonFields; // besides "command"
+};
+
+void PrintTo(const TPrintCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class CliPrints : public TCliScratch, public ::testing::WithParamInterface<TPrintCase> {
+protected:
+    void SetUp() override
+    {
+        TCliScratch::SetUp();
+        std::string Image(1 << 20, '\xFF');
+        for (size_t I = 0; I < 16; ++I)
+            Image[I] = static_cast<char>(I);
+        WriteFile("image.bin", Image);
+    }
+};
+
+// Plain, every line as expected and none ending in a blank; with --json, one
+// object that a JSON reader takes, with the command and its results.
+TEST_P(CliPrints, PlainLinesAndCompleteJson)
+{
+    const TPrintCase& Case = GetParam();
+    std::vector<std::string> Arguments = Case.Arguments;
+    const auto Plain = Run(Arguments);
+    ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err;
+    std::vector<std::string> Expected;
+    for (const std::string& Line : Case.Lines)
+        Expected.push_back(Filled(Line));
+    EXPECT_EQ(TextLines(Plain.Out), Expected);
+    for (const std::string& Line : TextLines(Plain.Out))
+        EXPECT_TRUE(Line.empty() || Line.back() != ' ') << "'" << Line << "'";
+
+    Arguments.insert(Arguments.begin(), "--json");
+    const auto Json = Run(Arguments);
+    ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
+    QJsonParseError Error{};
+    const QJsonDocument Document = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out), &Error);
+    ASSERT_EQ(Error.error, QJsonParseError::NoError) << Json.Out;
+    ASSERT_TRUE(Document.isObject()) << Json.Out;
+    const QJsonObject Object = Document.object();
+    EXPECT_FALSE(Object["command"].toString().isEmpty());
+    for (const char* Field : Case.JsonFields)
+        EXPECT_TRUE(Object.contains(QLatin1String(Field))) << Field << " missing from " << Json.Out;
+}
+
+#define IMAGE "--flash-image", "{dir}/image.bin"
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
+    ::testing::Values(
+        TPrintCase{"FlashId", {"flash", "id"}, {"EF 40 14  Winbond W25Q80, 1024 KiB"}, {"id", "part", "size"}},
+        TPrintCase{"LeadingZeroIsDecimal",
+            {IMAGE, "flash", "read", "{dir}/out.bin", "--offset", "010", "--length", "4"},
+            {"read 4 bytes from 0x00000A to {dir}/out.bin"}, {"offset", "length", "output"}},
+        TPrintCase{"HexOffset", {IMAGE, "flash", "read", "{dir}/out.bin", "--offset", "0x0A", "--length", "4"},
+            {"read 4 bytes from 0x00000A to {dir}/out.bin"}, {"offset", "length"}},
+        TPrintCase{"SectorErase", {IMAGE, "flash", "erase", "--sector", "0x3010"},
+            {"erased the sector 0x003000..0x003FFF"}, {"erased", "sector"}},
+        TPrintCase{"Verify", {IMAGE, "flash", "verify", "{dir}/image.bin"}, {"verified 1048576 bytes at 0x000000"},
+            {"offset", "length", "verified"}},
+        TPrintCase{"ItemsInLowerCase", {"spi", "send", "9f", "r3"}, {"EF 40 14"}, {"read"}},
+        TPrintCase{
+            "ReadsOverLines", {IMAGE, "spi", "send", "03", "00", "00", "00", "R6"}, {"00 01 02 03", "04 05"}, {"read"}},
+        TPrintCase{"Lines", {"spi", "lines", "1", "0", "1", "1", "0"}, {"CLK 1 DATA 0 CE 1 RES 1 DC 0"},
+            {"CLK", "DATA", "CE", "RES", "DC"}},
+        TPrintCase{
+            "ListCommands", {"spi", "list", "{fixtures}/one-command.cms"}, {"Reset: V1 R1  (LSB first)"}, {"commands"}},
+        TPrintCase{
+            "Volume", {"decoder", "volume", "20", "0"}, {"volume -10.0 dB left, 0.0 dB right"}, {"left", "right"}},
+        TPrintCase{"Sine", {"decoder", "sine", "on"}, {"sine test on"}, {"sine"}},
+        TPrintCase{"DecoderInit", {"decoder", "init", "--crystal", "12.288"},
+            {"initialised the decoder for a 12.288 MHz crystal"}, {"crystal"}},
+        TPrintCase{"LcdText", {"lcd", "text", "Hi", "--y", "8", "--small"}, {"sent the text to the panel"},
+            {"text", "x", "y", "font"}},
+        TPrintCase{"LcdMode", {"lcd", "mode", "inverse"}, {"display mode inverse"}, {"mode"}},
+        TPrintCase{"LcdVop", {"lcd", "vop", "0x37"}, {"vop 55"}, {"vop"}},
+        TPrintCase{"LcdExport", {"lcd", "export-image", "{fixtures}/converter-pattern.bmp", "{dir}/pattern.txt"},
+            {"wrote the picture's 504 bytes to {dir}/pattern.txt"}, {"output"}}),
+    [](const ::testing::TestParamInfo<TPrintCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(CliOutput, VersionAndHelp)
+{
+    auto Result = Run({"--version"});
+    EXPECT_EQ(Result.ExitCode, 0);
+    EXPECT_EQ(Result.Out, "korvane-cli " KORVANE_VERSION "\n");
+    Result = Run({"flash", "write", "--help"});
+    EXPECT_EQ(Result.ExitCode, 0);
+    for (const char* Piece : {"--offset", "--no-verify", "--timeout", "FILE"})
+        EXPECT_NE(Result.Out.find(Piece), std::string::npos) << Piece;
+    EXPECT_EQ(Result.Out.find("--sector"), std::string::npos) << "another command's option in the help";
+}
+
+// A command set's names and descriptions come from a file: their control
+// characters are shown escaped, never sent to the terminal; Latin-1 letters
+// come out as UTF-8, as the window shows them.
+TEST_F(CliOutput, ControlCharactersFromACommandSetAreEscaped)
+{
+    TCommandList Set;
+    auto Command = std::make_unique<TSPICommand>();
+    Command->Name = "Bell\a";
+    Command->Description = "line one\r\n\033[2Jcaf\xE9";
+    Command->Items = {"9F", "R3"};
+    Set.push_back(std::move(Command));
+    WriteFile("set.cms", SerializeCommandSet(Set));
+
+    auto Result = Run({"spi", "list", "{dir}/set.cms"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(TextLines(Result.Out),
+        (std::vector<std::string>{"Bell\\x07: 9F R3  (MSB first)", "    line one", "    \\x1B[2Jcaf\xC3\xA9"}));
+    Result = Run({"--json", "spi", "list", "{dir}/set.cms"});
+    const QJsonArray Commands
+        = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out)).object()["commands"].toArray();
+    ASSERT_EQ(Commands.size(), 1);
+    EXPECT_EQ(Commands[0].toObject()["name"].toString(), QStringLiteral("Bell\a"));
+    EXPECT_EQ(Commands[0].toObject()["description"].toString(), QStringLiteral("line one\r\n\033[2Jcaf\u00E9"));
+    EXPECT_EQ(Commands[0].toObject()["items"].toArray().size(), 2);
+
+    // The window's names hold Latin-1; a name typed in UTF-8 finds them.
+    Result = Run({"spi", "run", "{dir}/set.cms", "BELL\a"});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(Result.Out, "EF 40 14\n");
+}
+
+// 16 Mi words read: the lines come out as they are read, not at the end, so
+// the memory stays flat (the benchmark reports it) and a stop ends it early.
+TEST_F(CliOutput, ALargeReadStreamsItsLines)
+{
+    TChildProcess Cli(Command({"spi", "send", "03", "00", "00", "00", "R1000000"}));
+    ASSERT_TRUE(Cli.WaitUntil([&Cli] { return TextLines(Cli.OutSoFar()).size() >= 1000; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Cli.Running()) << "it ended before its lines came";
+    Cli.Signal(SIGTERM);
+    const auto Result = Cli.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(Result.ExitCode, 130);
+    const auto Lines = TextLines(Result.Out);
+    EXPECT_GE(Lines.size(), 1000u);
+    EXPECT_LT(Lines.size(), 0x1000000u / 4);
+    EXPECT_EQ(Lines[0], "FF FF FF FF");
+}
+
+// A pipe is played to its end, not to the size a file would have; the same
+// bytes reach the decoder as from the file.
+TEST_F(CliOutput, APipeIsPlayedToItsEnd)
+{
+    const std::string Mp3 = FileText(KORVANE_FIXTURES "/tone-44100-stereo-128k.mp3");
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
+    std::thread Writer([this, &Mp3] {
+        const int Pipe = open(At("pipe").c_str(), O_WRONLY);
+        for (size_t At = 0; At < Mp3.size(); At += 1000) {
+            ASSERT_GT(write(Pipe, Mp3.data() + At, std::min<size_t>(1000, Mp3.size() - At)), 0);
+            usleep(1000);
+        }
+        close(Pipe);
+    });
+    const auto Result
+        = RunChild(Command({"--json", "decoder", "play", "/dev/stdin"}), std::chrono::seconds(60), At("pipe"));
+    Writer.join();
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_NE(Result.Out.find("\"bytes_sent\": " + std::to_string(Mp3.size())), std::string::npos) << Result.Out;
+}
+
+// A file cut short while it plays ends the playback where it now ends,
+// instead of waiting for bytes that will never come.
+TEST_F(CliOutput, AFileCutShortWhilePlayingEnds)
+{
+    WriteFile("song.mp3", FileText(KORVANE_FIXTURES "/tone-44100-stereo-128k.mp3"));
+    TChildProcess Cli(Command({"--access-time", "0", "decoder", "play", "{dir}/song.mp3"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(truncate(At("song.mp3").c_str(), 20000), 0);
+    const auto Result = Cli.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(Result.TimedOut) << "it went on waiting for the cut bytes";
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+}
+
+} // namespace
