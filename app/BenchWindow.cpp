@@ -154,6 +154,7 @@ QWidget* TfrmBench::MakeSettings()
     cmbDevice = new QComboBox;
     for (const auto& Choice : DeviceChoices)
         cmbDevice->addItem(QString::fromLatin1(Choice.Text));
+    cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     labPlugged = new QLabel;
     spnAccessTime = new QSpinBox;
     spnAccessTime->setRange(0, 1'000'000);
@@ -194,7 +195,7 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
     Form->addRow(labRecording);
-    Box->setFixedWidth(250);
+    Box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return Box;
 }
 

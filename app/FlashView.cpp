@@ -31,11 +31,13 @@ TFlashView::TFlashView(
     btnSaveImage = new QPushButton(QStringLiteral("Save Image..."));
     Contents = new THexView(Flash.Memory());
     Contents->setAccessibleName(QStringLiteral("Flash Contents"));
+    Identity->setWordWrap(true);
     auto* Buttons = new QHBoxLayout;
-    Buttons->addWidget(Identity, 1);
     for (QPushButton* Button : {btnErase, btnLoadImage, btnSaveImage})
         Buttons->addWidget(Button);
+    Buttons->addStretch();
     auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(Identity);
     Layout->addLayout(Buttons);
     Layout->addWidget(Contents, 1);
     connect(btnErase, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnEraseClick(); }));

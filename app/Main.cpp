@@ -133,9 +133,10 @@ void TfrmMain::PageShown(int Index)
 void TfrmMain::FormCreate()
 {
     if (!OpenPortAccess(Session)) {
-        if (!Session.Port().OpenFailure().empty())
-            std::fprintf(stderr, "korvane: %s\n", Session.Port().OpenFailure().c_str());
-        ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"));
+        const std::string& Why = Session.Port().OpenFailure();
+        if (!Why.empty())
+            std::fprintf(stderr, "korvane: %s\n", Why.c_str());
+        ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"), QString::fromLocal8Bit(Why));
         ClosePortAccess(Session);
     }
     HintWatcher = new THintWatcher(this, [this](const QString& Hint) { ShowHint(Hint); });

@@ -22,6 +22,7 @@ public:
         QString Title;
         QString Text;
         bool MainWindowShowing; // a main window was on screen when it came
+        QString Detail; // behind "Show Details...", if any
     };
     struct TFileDialog {
         QString Title;

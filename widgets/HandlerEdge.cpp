@@ -16,21 +16,22 @@ bool MainWindowShowing()
     return false;
 }
 
-void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text)
+void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, const QString& Detail = {})
 {
     if (TDialogAnswers* Answers = TDialogAnswers::Current()) {
-        Answers->RecordBox({QString::fromLatin1(ApplicationTitle), Text, MainWindowShowing()});
+        Answers->RecordBox({QString::fromLatin1(ApplicationTitle), Text, MainWindowShowing(), Detail});
         return;
     }
     QMessageBox Box(Icon, ApplicationTitle, Text, QMessageBox::Ok, Parent);
+    Box.setDetailedText(Detail);
     Box.exec();
 }
 
 } // namespace
 
-void ShowMessage(QWidget* Parent, const QString& Text)
+void ShowMessage(QWidget* Parent, const QString& Text, const QString& Detail)
 {
-    ShowBox(Parent, QMessageBox::NoIcon, Text);
+    ShowBox(Parent, QMessageBox::NoIcon, Text, Detail);
 }
 
 void ShowErrorBox(QWidget* Parent, const QString& Text)

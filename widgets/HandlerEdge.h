@@ -10,8 +10,9 @@ class QWidget;
 
 inline const char* const ApplicationTitle = "Korvane2";
 
-// A plain message box with an OK button and the application title.
-void ShowMessage(QWidget* Parent, const QString& Text);
+// A plain message box with an OK button and the application title; a detail,
+// if any, behind its "Show Details..." button.
+void ShowMessage(QWidget* Parent, const QString& Text, const QString& Detail = {});
 // The application's error box, for an error raised inside a handler.
 void ShowErrorBox(QWidget* Parent, const QString& Text);
 

@@ -7,6 +7,7 @@
 #include "ModalWatcher.h"
 #include "WaveView.h"
 #include "WindowOnBench.h"
+#include "WindowPlacement.h"
 
 #include "decoder/DecoderTransactions.h"
 #include "lcd/LcdController.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -84,6 +87,42 @@ TEST_F(BenchWindow, TheViewMenuOpensItAfterSchematics)
     // On a real port there is no bench to show.
     Window->AttachBenchWindow(nullptr);
     EXPECT_FALSE(ui->mnuBench->isVisible());
+}
+
+// At the size it gets beside the main window on a 1366 x 768 screen, each
+// device view shows all its buttons and meters without scrolling sideways, and
+// the device list's text is whole; at 1920 x 1080 the dump has 16 bytes a row.
+TEST_F(BenchWindow, EachDeviceViewFitsBesideTheMainWindowOnA1366By768Screen)
+{
+    const QSize Title(0, 30);
+    const TWindowPlaces Places = PlaceWindows(
+        {0, 0, 1366, 768}, Window->size() + Title, Bench->size() + Title, Bench->minimumSizeHint() + Title);
+    Bench->resize(Places.Bench.size() - Title);
+    Bench->show();
+    auto* Area = Bench->findChild<QScrollArea*>();
+    ASSERT_NE(Area, nullptr);
+    for (const char* Device : {"SPI flash", "LCD", "MP3 decoder"}) {
+        SCOPED_TRACE(Device);
+        Bench->cmbDevice->setCurrentText(Device);
+        Bench->Refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Area->horizontalScrollBar()->maximum(), 0) << "the view scrolls sideways";
+        const QRect Shown = Area->viewport()->rect();
+        for (QWidget* Control : Bench->Views->currentWidget()->findChildren<QWidget*>()) {
+            if (!qobject_cast<QPushButton*>(Control) && !qobject_cast<QProgressBar*>(Control))
+                continue;
+            const QRect Place(Control->mapTo(Area->viewport(), QPoint(0, 0)), Control->size());
+            EXPECT_TRUE(Shown.contains(Place)) << Control->property("text").toString().toStdString() << " is cut off";
+            EXPECT_GE(Control->width(), Control->minimumSizeHint().width());
+        }
+    }
+    EXPECT_GE(Bench->cmbDevice->width(), Bench->cmbDevice->sizeHint().width()) << "the device list's text is cut";
+    Bench->cmbDevice->setCurrentText("SPI flash");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bench->FlashView->Contents->BytesPerRow(), 8);
+    Bench->resize(1000, 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bench->FlashView->Contents->BytesPerRow(), 16);
 }
 
 TEST_F(BenchWindow, APinnedDeviceStaysPluggedWhateverThePage)

@@ -273,6 +273,29 @@ TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedU
     EXPECT_EQ(System.OpenHandleCount(), 0u);
 }
 
+// A port that says why it refuses, as the Linux backends do.
+class TRefusingPort final : public TPortBackend {
+public:
+    bool Open() override { return Refuse("no parallel port named parport7 (/dev/parport7 does not exist)"); }
+    bool Close() override { return true; }
+
+protected:
+    uint8_t Read(uint16_t) override { throw TPortError(PrivilegedInstructionText); }
+    void Write(uint16_t, uint8_t) override { throw TPortError(PrivilegedInstructionText); }
+};
+
+TEST(MainWindowStartUp, TheStartUpBoxCarriesThePortsReasonAsItsDetail)
+{
+    TRefusingPort Port;
+    TSystemMillisecondClock Clock;
+    TSession Session(Port, Clock);
+    TModalWatcher Boxes;
+    auto Window = std::make_unique<TfrmMain>(Session);
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_EQ(Boxes.Seen[0].Text, "Error, Port initialisation failed !");
+    EXPECT_EQ(Boxes.Seen[0].Detail, "no parallel port named parport7 (/dev/parport7 does not exist)");
+}
+
 // Nothing of a run is process-wide: two windows, each on a session over its
 // own bench, work at the same time and each reaches only its own devices.
 TEST(TwoSessions, TwoWindowsOnTwoBenchesRunSideBySide)
