@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
+#include "cli/CliText.h"
 #include "decoder/DecoderTransactions.h"
+#include "decoder/MpegAudio.h"
 #include "lcd/GraphicConverter.h"
 #include "lcd/PanelPicture.h"
 #include "port/ParallelPortFunctions.h"
@@ -14,6 +16,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +55,39 @@ public:
     void Play(const int16_t*, size_t Frames, unsigned Rate) override { Seconds += double(Frames) / Rate; }
     double Seconds = 0;
 };
+
+// Bytes handed out in pieces of a few hundred, as a pipe would.
+class TPieces final : public TStreamSource {
+public:
+    TPieces(const uint8_t* Data, size_t Size)
+        : Data(Data)
+        , Size(Size)
+    {
+    }
+    int64_t Read(uint8_t* Buffer, int64_t Max) override
+    {
+        const size_t Count = std::min({size_t(Max), size_t(333), Size - At});
+        std::copy_n(Data + At, Count, Buffer);
+        At += Count;
+        return int64_t(Count);
+    }
+    bool AtEnd() override { return At >= Size; }
+
+private:
+    const uint8_t* Data;
+    size_t Size;
+    size_t At = 0;
+};
+
+bool HasControlCharacter(const std::string& Text)
+{
+    for (size_t At = 0; At < Text.size(); ++At) {
+        const auto Byte = static_cast<uint8_t>(Text[At]);
+        if (Byte < 0x20 || Byte == 0x7F || (Byte == 0xC2 && At + 1 < Text.size() && uint8_t(Text[At + 1]) < 0xA0))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -150,4 +187,38 @@ void Fuzz::DecoderModel(const uint8_t* Data, size_t Size)
     const double LongestFrameSeconds = 1152.0 / 8000 * (26e6 / 12.288e6);
     Require(Played.Seconds <= double(Bench.NowNs()) / 1e9 + 4 * LongestFrameSeconds);
     Require(Chip.FifoFill() <= TVs1001::FifoSize);
+}
+
+void Fuzz::MpegAudio(const uint8_t* Data, size_t Size)
+{
+    const std::span<const uint8_t> Bytes(Data, Size);
+    Require(FindMpegAudio(Bytes, true) != TMpegSearch::NeedMore);
+    FindMpegAudio(Bytes, false);
+    TPieces Stream(Data, Size);
+    TMpegProbedSource Probed(Stream);
+    Probed.FindAudio({});
+    std::vector<uint8_t> Played;
+    uint8_t Buffer[8192];
+    while (!Probed.AtEnd()) {
+        const int64_t Count = Probed.Read(Buffer, sizeof Buffer);
+        Played.insert(Played.end(), Buffer, Buffer + Count);
+    }
+    Require(std::equal(Played.begin(), Played.end(), Data, Data + Size));
+}
+
+void Fuzz::CliText(const uint8_t* Data, size_t Size)
+{
+    const std::string Text(reinterpret_cast<const char*>(Data), Size);
+    Require(!HasControlCharacter(PrintableText(Text)));
+    Require(!HasControlCharacter(PrintableLatin1(Text)));
+    // Read back as JSON: the Latin-1 text exactly, the UTF-8 text where it
+    // was UTF-8.
+    const QJsonDocument Latin1 = QJsonDocument::fromJson(QByteArray::fromStdString("[" + JsonLatin1(Text) + "]"));
+    Require(Latin1.isArray() && Latin1.array()[0].toString() == QString::fromLatin1(Text));
+    const QJsonDocument Utf8 = QJsonDocument::fromJson(QByteArray::fromStdString("[" + JsonString(Text) + "]"));
+    Require(Utf8.isArray());
+    const QString Valid = QString::fromUtf8(Text);
+    if (Valid.toUtf8().toStdString() == Text)
+        Require(Utf8.array()[0].toString() == Valid);
+    Require(Utf8ToLatin1(Latin1ToUtf8(Text)) == Text);
 }

@@ -18,4 +18,10 @@ void Picture(const uint8_t* Data, size_t Size);
 // The decoder model fed stream bytes, register writes and reads, resets and
 // time, chosen by the input.
 void DecoderModel(const uint8_t* Data, size_t Size);
+// The start of a stream searched for MPEG audio: a whole stream is decided,
+// and what is read ahead to look comes out again, every byte in order.
+void MpegAudio(const uint8_t* Data, size_t Size);
+// Text from files and the command line as korvane-cli prints it: no control
+// character reaches the terminal, and its JSON strings read back as given.
+void CliText(const uint8_t* Data, size_t Size);
 } // namespace Fuzz

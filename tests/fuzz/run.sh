@@ -3,7 +3,7 @@
 # for a given time, seeded from the fixtures and the stored cases. Prints each
 # target's executions and findings; exits 1 when any target failed.
 #   tests/fuzz/run.sh [SECONDS_EACH] [TARGET...]    default 60, all targets
-# Targets: CommandSet FlashImage Picture DecoderModel. A finding is kept in
+# Targets: CommandSet FlashImage Picture DecoderModel MpegAudio CliText. A finding is kept in
 # build-fuzz/findings/TARGET/; fixed, it belongs in tests/fixtures/fuzz/TARGET/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +11,7 @@ root=$(cd "$here/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-CommandSet FlashImage Picture DecoderModel}
+targets=${*:-CommandSet FlashImage Picture DecoderModel MpegAudio CliText}
 
 "$root/scripts/install-deps"
 if ! command -v clang++ >/dev/null; then
@@ -32,6 +32,8 @@ seed CommandSet "$root"/tests/fixtures/*.cms
 seed FlashImage "$root"/tests/fixtures/*.bmp "$root"/tests/fixtures/tone-8000-mono-8k.mp3
 seed Picture "$root"/tests/fixtures/*.bmp
 seed DecoderModel
+seed MpegAudio "$root"/tests/fixtures/*.mp3 "$root"/tests/fixtures/*.bmp
+seed CliText "$root"/tests/fixtures/*.cms "$root"/tests/fixtures/*.txt
 # Each MP3 fixture as the decoder's input: CLOCKF, then its first 16 KiB in
 # runs of stream bytes, with time passing between.
 for mp3 in "$root"/tests/fixtures/*.mp3; do
