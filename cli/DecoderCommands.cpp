@@ -104,7 +104,7 @@ public:
         std::string Text;
         if (!DecodeTime.empty())
             Text = DecodeTime + "  " + StreamInfo + "  ";
-        Text += std::to_string(Options.Source->BytesRead() / 1024);
+        Text += std::to_string(Options.Probed->BytesGiven() / 1024);
         if (Options.Source->Size() > 0)
             Text += " of " + std::to_string(Options.Source->Size() / 1024);
         Run.Status(Text + " KiB sent", Last);
@@ -122,9 +122,9 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
 {
     const auto TimeoutMs = static_cast<uint32_t>(O.TimeoutMs.value_or(0));
     TCliPlayerHost Host(Run, O);
-    const TPlayEnd End = PlayStream(Run.Session(), *O.Probed, Host, TimeoutMs);
+    const TPlayed Played = PlayStream(Run.Session(), *O.Probed, Host, TimeoutMs);
     Host.ShowProgress(true);
-    const auto Sent = static_cast<uint64_t>(O.Source->BytesRead());
+    const auto Sent = static_cast<uint64_t>(Played.BytesSent);
     Run.Field("bytes_sent", Sent);
     if (!Host.DecodeTime.empty()) {
         Run.Field("decode_time", Host.DecodeTime);
@@ -133,7 +133,7 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
     if (O.Source->Failed())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText() + "; the playback ended after "
             + std::to_string(Sent) + " bytes");
-    switch (End) {
+    switch (Played.End) {
     case TPlayEnd::Finished:
         Run.Line("played " + O.Path + " (" + std::to_string(Sent) + " bytes)");
         break;

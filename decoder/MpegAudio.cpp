@@ -125,9 +125,12 @@ int64_t TMpegProbedSource::Read(uint8_t* Buffer, int64_t Max)
         const auto Count = static_cast<size_t>(std::min<int64_t>(Max, static_cast<int64_t>(Head.size() - HeadRead)));
         std::copy_n(Head.begin() + static_cast<std::ptrdiff_t>(HeadRead), Count, Buffer);
         HeadRead += Count;
+        Given += static_cast<int64_t>(Count);
         return static_cast<int64_t>(Count);
     }
-    return Stream.Read(Buffer, Max);
+    const int64_t Count = Stream.Read(Buffer, Max);
+    Given += std::max<int64_t>(Count, 0);
+    return Count;
 }
 
 bool TMpegProbedSource::AtEnd()

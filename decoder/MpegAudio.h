@@ -26,9 +26,12 @@ public:
 
     int64_t Read(uint8_t* Buffer, int64_t Max) override;
     bool AtEnd() override;
+    // The bytes handed to the player so far (not those read ahead).
+    int64_t BytesGiven() const { return Given; }
 
 private:
     TStreamSource& Stream;
     std::vector<uint8_t> Head;
     size_t HeadRead = 0;
+    int64_t Given = 0;
 };

@@ -20,8 +20,9 @@ void TUnattendedPlayerHost::ProcessMessages()
     Session.ProcessMessages();
 }
 
-TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs)
+TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs)
 {
+    int64_t Sent = 0;
     TPortBackend& Port = Session.Port();
     TPlayEnd End = TPlayEnd::Finished;
     // The wait gives up once DREQ has stayed low past the timeout, if any.
@@ -54,6 +55,7 @@ TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host,
                 break;
             for (int64_t I = Burst; I < std::min(Burst + BurstSize, Count); ++I)
                 Vs1001StreamByte(Session, Chunk[static_cast<size_t>(I)]);
+            Sent += std::min(Burst + BurstSize, Count) - Burst;
         }
         if (End == TPlayEnd::Finished && Host.ReadTimeWanted()) {
             const std::string DecodeTime = ReadDecodeTime(Session);
@@ -66,5 +68,5 @@ TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host,
     Vs1001WriteRegister(Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
     for (int I = 0; I < ZerosAfterStream; ++I)
         Vs1001StreamByte(Session, 0);
-    return End;
+    return {End, Sent};
 }

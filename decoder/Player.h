@@ -47,9 +47,14 @@ private:
 };
 
 enum class TPlayEnd { Finished, Stopped, DataRequestTimedOut };
+// How a playback ended, and how many of the stream's bytes went to the chip.
+struct TPlayed {
+    TPlayEnd End;
+    int64_t BytesSent;
+};
 
 // Streams a file to the decoder: chunks of 8192 bytes, each in bursts of 32
 // sent once DREQ is high, until the end or a stop; then a software reset and
 // 2048 zero bytes, which the chip needs to start clean, also after a stop.
 // With a timeout, DREQ held low that long ends the playback the same way.
-TPlayEnd PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs = 0);
+TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs = 0);

@@ -51,6 +51,9 @@ public:
     void ForgetData() { LatchKnown = false; }
     bool IsDataCached() const { return DataCached; }
 
+    // What the port is, for the user: "the simulated bench", "/dev/parport0".
+    virtual std::string Describe() const = 0;
+
     // Obtain and give back access for this process. True on success.
     virtual bool Open() = 0;
     virtual bool Close() = 0;

@@ -12,6 +12,7 @@ class TWindowsPortBackend final : public TPortBackend {
 public:
     TWindowsPortBackend(TWin32Api& Api, TTOKRIN_Driver& Driver);
 
+    std::string Describe() const override { return "LPT1 at 0x378"; }
     bool Open() override;
     bool Close() override;
 

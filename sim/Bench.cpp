@@ -5,7 +5,6 @@
 #include "port/ParallelPortFunctions.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 // How far bench time may run ahead of the wall clock before the bench waits,
@@ -42,7 +41,7 @@ void TBench::Plug(TDeviceModel* NewModel)
 void TBench::SetPaced(bool On)
 {
     IsPaced = On;
-    WallStart = std::chrono::steady_clock::now();
+    WallStart = Wall->Now();
     BenchStart = TimeNs;
     PaceCountdown = PaceInterval;
 }
@@ -68,7 +67,7 @@ void TBench::FollowWallClock()
 
 std::chrono::nanoseconds TBench::WallElapsed() const
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - WallStart);
+    return Wall->Now() - WallStart;
 }
 
 // Bench time keeps level with the wall clock: the bench sleeps when it runs
@@ -81,7 +80,7 @@ void TBench::Pace()
     PaceCountdown = PaceInterval;
     const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - WallElapsed();
     if (Ahead > PaceSlack)
-        std::this_thread::sleep_for(Ahead);
+        Wall->Sleep(Ahead);
     else if (Ahead.count() < 0)
         TimeNs += static_cast<uint64_t>(-Ahead.count());
 }
@@ -151,7 +150,7 @@ void TBench::SleepWhileAhead()
 {
     const auto Ahead = std::chrono::nanoseconds(TimeNs - BenchStart) - WallElapsed();
     if (Ahead.count() > 0)
-        std::this_thread::sleep_for(Ahead);
+        Wall->Sleep(Ahead);
 }
 
 void TBench::Write(uint16_t Port, uint8_t Value)

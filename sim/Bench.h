@@ -3,6 +3,7 @@
 #include "DeviceModel.h"
 #include "Lines.h"
 #include "Trace.h"
+#include "WallClock.h"
 
 #include "port/EngineHost.h"
 #include "port/PortBackend.h"
@@ -20,6 +21,7 @@ public:
 
     explicit TBench(size_t TraceCapacity = 1u << 20);
 
+    std::string Describe() const override { return "the simulated bench"; }
     bool Open() override { return true; }
     bool Close() override { return true; }
 
@@ -31,6 +33,8 @@ public:
     void SetAccessTimeNs(uint64_t Ns) { AccessTime = Ns; }
     void SetPaced(bool On);
     bool Paced() const { return IsPaced; }
+    // The wall clock pacing follows; the system's unless a test gives one.
+    void SetWallClock(TWallClock& Clock) { Wall = &Clock; }
     // Lets bench time pass without a port access (a wait on the bench clock).
     void Advance(uint64_t Ns);
     // Paced, brings bench time up to the wall clock while the port is idle, so
@@ -100,7 +104,9 @@ private:
     TBenchClock BenchClock{*this};
 
     bool IsPaced = false;
-    std::chrono::steady_clock::time_point WallStart;
+    TSystemWallClock SystemWall;
+    TWallClock* Wall = &SystemWall;
+    std::chrono::nanoseconds WallStart{0};
     uint64_t BenchStart = 0;
     unsigned PaceCountdown = 0;
 };

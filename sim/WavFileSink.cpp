@@ -6,8 +6,6 @@
 
 namespace {
 constexpr uint64_t HeaderBytes = 44;
-// The RIFF size field is 32 bits.
-constexpr uint64_t MaxDataBytes = std::numeric_limits<uint32_t>::max() - HeaderBytes;
 // What a stream's header says of a length nobody knows yet.
 constexpr uint32_t OpenLength = std::numeric_limits<uint32_t>::max();
 
@@ -23,8 +21,9 @@ void Put16(char* At, uint16_t Value)
 }
 } // namespace
 
-TWavFileSink::TWavFileSink(const std::string& Path, TStopQuery Stop)
+TWavFileSink::TWavFileSink(const std::string& Path, TStopQuery Stop, uint64_t MostBytes)
     : File(Path, std::move(Stop))
+    , MostBytes(MostBytes)
 {
     // A file that can be rewritten gets its header now and completed at the
     // end; a stream only once the rate is known.
@@ -59,7 +58,7 @@ void TWavFileSink::WriteHeader(uint32_t DataSize, bool Rewrite)
 // A failure is kept for Finish: the bench that plays cannot stop for it.
 void TWavFileSink::Write(const char* Bytes, size_t Count)
 {
-    if (DataBytes + Count > MaxDataBytes) {
+    if (DataBytes + Count > MostBytes) {
         Full = true;
         return;
     }

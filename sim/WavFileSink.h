@@ -16,8 +16,12 @@ class TWavFileSink final : public TPcmSink {
 public:
     static constexpr unsigned DefaultRate = 44100;
 
-    // Throws TFileError when Path cannot be written.
-    explicit TWavFileSink(const std::string& Path, TStopQuery Stop = {});
+    // What the RIFF size field can count.
+    static constexpr uint64_t MostDataBytes = 0xFFFFFFFFull - 44;
+
+    // Throws TFileError when Path cannot be written. Sound past MostBytes is
+    // dropped whole, block by block.
+    explicit TWavFileSink(const std::string& Path, TStopQuery Stop = {}, uint64_t MostBytes = MostDataBytes);
 
     void Play(const int16_t* Stereo, size_t Frames, unsigned SampleRate) override;
     // Completes the header and puts the file in place; a TFileError, with the
@@ -31,6 +35,7 @@ private:
     void Write(const char* Bytes, size_t Count);
 
     TOutputFile File;
+    uint64_t MostBytes;
     std::string Error;
     bool HeaderSent = false;
     bool Full = false;

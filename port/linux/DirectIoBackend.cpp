@@ -28,6 +28,13 @@ TDirectIoBackend::~TDirectIoBackend()
     Close();
 }
 
+std::string TDirectIoBackend::Describe() const
+{
+    char Text[40];
+    std::snprintf(Text, sizeof Text, "I/O ports at 0x%X (direct I/O)", Base);
+    return Text;
+}
+
 // Only the three registers were granted; anything else would fault.
 uint16_t TDirectIoBackend::Address(uint16_t Port) const
 {

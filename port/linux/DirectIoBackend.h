@@ -9,6 +9,8 @@ public:
     explicit TDirectIoBackend(uint16_t Base);
     ~TDirectIoBackend() override;
 
+    std::string Describe() const override;
+    uint16_t BaseAddress() const { return Base; }
     bool Open() override;
     bool Close() override;
 

@@ -14,6 +14,11 @@ TParportBackend::~TParportBackend()
     Release();
 }
 
+std::string TParportBackend::Describe() const
+{
+    return Name.rfind("/dev/", 0) == 0 ? Name : "/dev/" + Name;
+}
+
 parport* TParportBackend::Claimed() const
 {
     if (!IsClaimed)

@@ -14,6 +14,7 @@ public:
     explicit TParportBackend(std::string Name);
     ~TParportBackend() override;
 
+    std::string Describe() const override;
     bool Open() override;
     bool Close() override;
 

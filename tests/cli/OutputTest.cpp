@@ -164,6 +164,20 @@ TEST_F(CliOutput, ALargeReadStreamsItsLines)
     EXPECT_EQ(Lines[0], "FF FF FF FF");
 }
 
+// An 8 kbit/s file drains the FIFO slowly: DREQ stays low for tens of ms at a
+// time, so a shorter --timeout ends the playback as a disagreement, and says
+// how much reached the chip.
+TEST_F(CliOutput, DreqHeldLowPastTheTimeoutEndsWithExitCode1)
+{
+    const auto Result = Run({"decoder", "play", "{fixtures}/tone-8000-mono-8k.mp3", "--timeout", "20"});
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(TextLines(Result.Err).size(), 1u) << Result.Err;
+    EXPECT_NE(Result.Err.find("the decoder held DREQ low for more than 20 ms; the playback ended after 2208 bytes"),
+        std::string::npos)
+        << Result.Err;
+    EXPECT_EQ(Run({"decoder", "play", "{fixtures}/tone-8000-mono-8k.mp3", "--timeout", "1000"}).ExitCode, 0);
+}
+
 // A pipe is played to its end, not to the size a file would have; the same
 // bytes reach the decoder as from the file.
 TEST_F(CliOutput, APipeIsPlayedToItsEnd)

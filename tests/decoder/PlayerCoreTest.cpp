@@ -77,7 +77,9 @@ protected:
     std::vector<uint8_t> Play(const std::vector<uint8_t>& File, uint32_t DataRequestTimeoutMs = 0)
     {
         TMemorySource Source(File);
-        End = PlayStream(Session, Source, Host, DataRequestTimeoutMs);
+        const TPlayed Played = PlayStream(Session, Source, Host, DataRequestTimeoutMs);
+        End = Played.End;
+        BytesSent = Played.BytesSent;
         return Probe.StreamBytes;
     }
 
@@ -86,6 +88,7 @@ protected:
     TSession Session{Bench, Bench.Clock()};
     TRecordingHost Host;
     TPlayEnd End = TPlayEnd::Finished;
+    int64_t BytesSent = 0;
 };
 
 TEST_F(PlayerCore, SendsTheFileInBurstsThenResetsAndSendsZerosReadingTimeAfterEachChunk)
@@ -121,6 +124,7 @@ TEST_F(PlayerCore, AStopEndsAtTheNextBurstAndStillResetsTheChip)
     Expected.insert(Expected.end(), 2048, 0);
     EXPECT_EQ(Play(File), Expected) << "the burst in hand goes out, no more";
     EXPECT_EQ(End, TPlayEnd::Stopped);
+    EXPECT_EQ(BytesSent, 96);
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
 }
 
@@ -138,6 +142,7 @@ TEST_F(PlayerCore, DreqHeldLowPastTheTimeoutEndsThePlaybackAndStillResetsTheChip
     Expected.insert(Expected.end(), 2048, 0);
     EXPECT_EQ(Play(File, 50), Expected);
     EXPECT_EQ(End, TPlayEnd::DataRequestTimedOut);
+    EXPECT_EQ(BytesSent, 32) << "the bytes that reached the chip, not those read";
     EXPECT_GE(Bench.NowNs() - Start, 50'000'000u) << "it waited the whole timeout";
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
 }
@@ -200,7 +205,7 @@ TEST_F(PlayerCore, ReadsThatGiveNothingYetWaitWithoutChangingTheWire)
     Probe.Clear();
     Host = {};
     TSlowPipe Slow(File, 3);
-    End = PlayStream(Session, Slow, Host);
+    End = PlayStream(Session, Slow, Host).End;
     EXPECT_EQ(End, TPlayEnd::Finished);
     EXPECT_EQ(Probe.StreamBytes, SteadyWire);
     EXPECT_EQ(Probe.FrameTexts(), SteadyFrames) << "no time read for a read that gave nothing";
@@ -212,7 +217,7 @@ TEST_F(PlayerCore, ReadsThatGiveNothingYetWaitWithoutChangingTheWire)
     Host.ReadTime = false;
     Host.StopAtPump = 1;
     TSlowPipe Stalled(File, 0, 1000);
-    End = PlayStream(Session, Stalled, Host);
+    End = PlayStream(Session, Stalled, Host).End;
     EXPECT_EQ(End, TPlayEnd::Stopped);
     EXPECT_EQ(Probe.FrameTexts(), std::vector<std::string>{"CE0 D/C0 02 00 00 04 CE1"});
 }

@@ -1,5 +1,6 @@
 #include "FileDialogAnswer.h"
 #include "Main.h"
+#include "SafetyLimit.h"
 #include "StopOnSignal.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
@@ -159,9 +160,7 @@ TEST_F(DecoderOnBench, AStopSignalDuringPlaybackStopsItAndEndsTheEventLoop)
     Start.setSingleShot(true);
     QObject::connect(&Start, &QTimer::timeout, DecoderUi->btnSendMP3, &QPushButton::click);
     Start.start(0);
-    QTimer Safety;
-    QObject::connect(&Safety, &QTimer::timeout, qApp, &QCoreApplication::quit);
-    Safety.start(20000);
+    const TSafetyLimit Limit(std::chrono::seconds(20), "the stop signal did not end the event loop");
     QCoreApplication::exec();
     Sim.Decoder.DetachSink(&SoundFile);
     Sim.Bench.AttachTraceSink(nullptr);

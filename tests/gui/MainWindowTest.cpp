@@ -276,6 +276,7 @@ TEST(MainWindowStartUp, PortFailureIsReportedOnceBeforeTheWindowShowsAndCleanedU
 // A port that says why it refuses, as the Linux backends do.
 class TRefusingPort final : public TPortBackend {
 public:
+    std::string Describe() const override { return "a test port"; }
     bool Open() override { return Refuse("no parallel port named parport7 (/dev/parport7 does not exist)"); }
     bool Close() override { return true; }
 

@@ -132,6 +132,24 @@ TEST_F(WavFileSink, AFailedWriteKeepsThePreviousFileAndSaysWhy)
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"sound.wav"});
 }
 
+// Sound past what the file may hold is dropped, block by block, and said:
+// the file keeps its beginning, with a header that counts it.
+TEST_F(WavFileSink, SoundPastTheLimitIsDroppedAndTheBeginningKept)
+{
+    TWavFileSink Sink(PathText(), {}, 100);
+    const auto Sound = Frames(0, 30);
+    Sink.Play(Sound.data(), 10, 8000);
+    EXPECT_FALSE(Sink.IsFull());
+    Sink.Play(Sound.data() + 20, 20, 8000);
+    EXPECT_TRUE(Sink.IsFull());
+    Sink.Play(Sound.data(), 1, 8000);
+    Sink.Finish();
+    const TWav Wav = ReadWav(Path());
+    EXPECT_EQ(Wav.DataSize, 40u);
+    EXPECT_EQ(Wav.Samples, Frames(0, 10));
+    EXPECT_GT(TWavFileSink::MostDataBytes, 4'000'000'000u) << "the real limit is the RIFF field's";
+}
+
 TEST_F(WavFileSink, AnUnwritablePlaceIsRefusedAtOnce)
 {
     EXPECT_THROW(TWavFileSink(Folder.filePath("missing/sound.wav").toStdString()), TFileError);

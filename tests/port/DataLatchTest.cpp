@@ -19,6 +19,7 @@ namespace {
 // another program may change behind the session's back.
 class TCountingPort final : public TPortBackend {
 public:
+    std::string Describe() const override { return "a test port"; }
     uint8_t Read(uint16_t Port) override
     {
         ++Reads[Port - DataPort];

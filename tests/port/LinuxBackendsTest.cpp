@@ -29,26 +29,35 @@ TEST(LinuxBackends, PortNamesChooseTheBackend)
 {
     const struct {
         const char* Name;
-        bool Known;
+        const char* Port; // as the backend describes it; nullptr for a name refused
     } Cases[] = {
-        {"parport0", true},
-        {"/dev/parport12", true},
-        {"0x378", true},
-        {"0X3bc", true},
-        {"0xFFFF", true},
-        {"parport", false},
-        {"/dev/lp0", false},
-        {"0x", false},
-        {"0x12345", false},
-        {"378", false},
-        {"", false},
+        {"parport0", "/dev/parport0"},
+        {"/dev/parport12", "/dev/parport12"},
+        {"0x378", "I/O ports at 0x378 (direct I/O)"},
+        {"0X3bc", "I/O ports at 0x3BC (direct I/O)"},
+        {"0x278", "I/O ports at 0x278 (direct I/O)"},
+        {"0xFFFF", "I/O ports at 0xFFFF (direct I/O)"},
+        {"parport", nullptr},
+        {"/dev/lp0", nullptr},
+        {"0x", nullptr},
+        {"0x12345", nullptr},
+        {"378", nullptr},
+        {"", nullptr},
     };
     for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
         std::string Error;
         const auto Backend = CreateSystemPortBackend(Case.Name, Error);
-        EXPECT_EQ(Backend != nullptr, Case.Known) << Case.Name;
-        EXPECT_EQ(Error.empty(), Case.Known) << Case.Name;
+        ASSERT_EQ(Backend != nullptr, Case.Port != nullptr);
+        EXPECT_EQ(Error.empty(), Case.Port != nullptr);
+        if (Backend)
+            EXPECT_EQ(Backend->Describe(), Case.Port);
     }
+    std::string Error;
+    const auto Direct = CreateSystemPortBackend("0x278", Error);
+    ASSERT_NE(dynamic_cast<TDirectIoBackend*>(Direct.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TDirectIoBackend&>(*Direct).BaseAddress(), 0x278) << "hexadecimal, not decimal";
+    EXPECT_NE(dynamic_cast<TParportBackend*>(CreateSystemPortBackend("parport3", Error).get()), nullptr);
     EXPECT_FALSE(SystemHasDefaultPort());
 }
 

@@ -12,6 +12,7 @@ namespace {
 // A port that records every access and lets the test say what reads return.
 class TRecordingBackend final : public TPortBackend {
 public:
+    std::string Describe() const override { return "a test port"; }
     struct TAccess {
         char Kind; // 'R' or 'W'
         uint16_t Port;

@@ -62,6 +62,7 @@ TEST(Sessions, ASessionOwnsAPortItIsGiven)
         ~TCountingPort() override { ++Closed; }
         uint8_t Read(uint16_t) override { return 0x5A; }
         void Write(uint16_t, uint8_t) override { }
+        std::string Describe() const override { return "a test port"; }
         bool Open() override { return true; }
         bool Close() override { return true; }
         int& Closed;

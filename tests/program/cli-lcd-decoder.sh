@@ -69,8 +69,9 @@ set +e
 pid=$!
 sleep 1
 kill -INT "$pid"
-wait "$pid"; got=$?
 set -e
+wait_exit "$pid" 10
+got=$code
 [ "$got" -eq 130 ] || fail "Ctrl+C gave exit code $got, not 130: $(cat "$dir/err")"
 grep -q "stopped by a signal after" "$dir/err" || fail "the stop was not reported: $(cat "$dir/err")"
 complete_wav "$dir/stopped.wav" || fail "the sound file after Ctrl+C is not a complete WAV"

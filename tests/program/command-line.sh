@@ -14,6 +14,10 @@ if "$korvane" --port-reads sometimes 2>err.txt; then fail "an unknown port-reads
 grep -q "port-reads is read-back or cached, not 'sometimes'" err.txt || fail "no clear message for a bad port-reads mode"
 if "$korvane" --sound-file /nonexistent/dir/out.wav 2>err.txt; then fail "an unwritable sound file was accepted"; fi
 grep -q "cannot write /nonexistent/dir/out.wav: No such file or directory" err.txt || fail "no clear message for an unwritable sound file"
+if "$korvane" --port parport0 --trace "$PWD/t.vcd" 2>err.txt; then fail "a trace of a real port was accepted"; fi
+grep -q "^korvane: --trace records the simulated bench; use it with --port sim$" err.txt || fail "no clear message for a trace of a real port"
+if "$korvane" --trace /nonexistent/dir/t.vcd 2>err.txt; then fail "an unwritable trace file was accepted"; fi
+grep -q "^korvane: cannot write /nonexistent/dir/t.vcd: No such file or directory$" err.txt || fail "no clear message for an unwritable trace file"
 if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvane" 2>err.txt; then fail "started without a display"; fi
 grep -q "no display available" err.txt || fail "no clear message without a display"
 echo "command line: all passed"

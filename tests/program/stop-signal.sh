@@ -4,19 +4,13 @@
 set -eu
 korvane=$1
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/bounded-wait.sh"
 
 QT_QPA_PLATFORM=offscreen "$korvane" --port parport99 2>/dev/null &
 pid=$!
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended before the signal"
 kill -TERM "$pid"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  fail "the program was still running 10 s after SIGTERM"
-fi
-wait "$pid" || fail "the program did not end cleanly"
+wait_exit "$pid" 10
+[ "$code" -eq 0 ] || fail "the program did not end cleanly: exit $code"
 echo "stop signal: all passed"

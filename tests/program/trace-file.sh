@@ -6,14 +6,17 @@ korvane=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/bounded-wait.sh"
 
 QT_QPA_PLATFORM=offscreen "$korvane" --port sim --trace "$dir/run.vcd" &
 pid=$!
-# Let it start (the file appears early), run a moment, then end it politely.
-for _ in $(seq 1 200); do [ -e "$dir/run.vcd" ] && break; sleep 0.1; done
-sleep 1
+# Let it start (the window is up once the bench writes), run a moment, then
+# end it politely.
+sleep 2
 kill -TERM "$pid"
-wait "$pid" || fail "the program did not end cleanly on SIGTERM"
+wait_exit "$pid" 10
+[ "$code" -eq 0 ] || fail "the program did not end cleanly on SIGTERM: exit $code"
+[ "$(ls -A "$dir")" = "run.vcd" ] || fail "files left beside the trace: $(ls -A "$dir")"
 
 for name in SCL SI RES CE DC SO DREQ; do
   grep -q "\$var wire 1 . $name \$end" "$dir/run.vcd" || fail "no line named $name"

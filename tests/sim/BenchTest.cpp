@@ -87,31 +87,60 @@ struct TTimeWatcher final : TDeviceModel {
     std::vector<uint64_t> Told;
 };
 
-TEST_F(BenchPort, PacedBenchTimeNeverFallsBehindTheWallClock)
+// A wall clock the test moves: a sleep moves it by exactly the time slept,
+// and each sleep is noted.
+class TTestWallClock final : public TWallClock {
+public:
+    std::chrono::nanoseconds Now() override { return Time; }
+    void Sleep(std::chrono::nanoseconds Slept) override
+    {
+        Sleeps.push_back(uint64_t(Slept.count()));
+        Time += Slept;
+    }
+    std::chrono::nanoseconds Time{0};
+    std::vector<uint64_t> Sleeps;
+};
+
+// Paced, bench time keeps level with the wall clock: ahead by more than 2 ms
+// the bench sleeps exactly as long as it is ahead; behind, the accesses take
+// as long as the host needed; idle, it catches up and tells the device.
+TEST_F(BenchPort, APacedBenchKeepsLevelWithTheWallClock)
 {
+    TTestWallClock Wall;
     TTimeWatcher Watcher;
     Bench.Plug(&Watcher);
+    Bench.SetWallClock(Wall);
     Bench.FollowWallClock();
     EXPECT_EQ(Bench.NowNs(), 0u) << "unpaced, only accesses move time";
-
     Bench.SetPaced(true);
-    const auto Start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // Idle: the bench catches up and tells the device.
-    Bench.FollowWallClock();
-    EXPECT_GE(Bench.NowNs(), 20'000'000u);
-    ASSERT_EQ(Watcher.Told.size(), 1u);
-    EXPECT_EQ(Watcher.Told[0], Bench.NowNs());
-    // Busy after idling: accesses are paced from now, not run flat out to
-    // make up for the idle time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const uint64_t Before = Bench.NowNs();
-    for (int I = 0; I < 1024; ++I)
+
+    // The host as fast as can be: the wall clock stands while 5000 accesses
+    // of 1 us go out. The bench looks every 256 accesses and finds itself
+    // ahead by 2.048 ms at the eighth look and at the sixteenth.
+    for (int I = 0; I < 5000; ++I)
         PortIn(Bench, StatusPort);
-    const auto Wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Start);
-    EXPECT_GE(
-        Bench.NowNs() - Before, 20'000'000u + 1024 * TBench::DefaultAccessTimeNs - 256 * TBench::DefaultAccessTimeNs);
-    EXPECT_GE(uint64_t(Wall.count()) + 3'000'000u, Bench.NowNs()) << "and never far ahead of it";
+    EXPECT_EQ(Wall.Sleeps, (std::vector<uint64_t>{2'048'000, 2'048'000}));
+    EXPECT_EQ(Bench.NowNs(), 5'000'000u);
+
+    // A host that fell 10 ms behind: at the next look bench time jumps to the
+    // wall clock's, and nothing sleeps.
+    Wall.Time += std::chrono::milliseconds(10);
+    for (int I = 0; I < 120; ++I)
+        PortIn(Bench, StatusPort);
+    EXPECT_EQ(Wall.Sleeps.size(), 2u);
+    EXPECT_EQ(Bench.NowNs(), uint64_t(Wall.Time.count()));
+
+    // Idle, the bench catches up and tells the device.
+    Wall.Time += std::chrono::milliseconds(20);
+    Watcher.Told.clear();
+    Bench.FollowWallClock();
+    EXPECT_EQ(Bench.NowNs(), uint64_t(Wall.Time.count()));
+    EXPECT_EQ(Watcher.Told, std::vector<uint64_t>{Bench.NowNs()});
+
+    // A wait on the bench clock takes its time on the wall clock then and
+    // there, as a blocking pause does.
+    Bench.Clock().Pause(50);
+    EXPECT_EQ(Wall.Sleeps.back(), 50'000'000u);
 }
 
 // Paced, a status read that finds DREQ low lets bench time run on to when
@@ -132,6 +161,8 @@ TEST_F(BenchPort, APacedReadOfALowDreqIdlesUntilTheDeviceMayRaiseIt)
     EXPECT_FALSE(ReadDataRequest());
     EXPECT_EQ(Bench.NowNs(), TBench::DefaultAccessTimeNs) << "unpaced";
 
+    TTestWallClock Wall;
+    Bench.SetWallClock(Wall);
     Bench.SetPaced(true);
     EXPECT_FALSE(ReadDataRequest());
     EXPECT_EQ(Bench.NowNs(), Device.RiseNs) << "idled to the rise";
@@ -143,6 +174,8 @@ TEST_F(BenchPort, APacedReadOfALowDreqIdlesUntilTheDeviceMayRaiseIt)
     const uint64_t Before = Bench.NowNs();
     EXPECT_FALSE(ReadDataRequest());
     EXPECT_EQ(Bench.NowNs() - Before, TBench::DefaultAccessTimeNs + 5'000'000u) << "one idle step when unknown";
+    EXPECT_EQ(uint64_t(Wall.Time.count()) + TBench::DefaultAccessTimeNs, Bench.NowNs())
+        << "the host slept through each idle step";
 }
 
 using BusProbeOnBench = BenchFixture;

@@ -116,8 +116,8 @@ std::vector<std::vector<uint8_t>> SigrokSpi(const std::string& Vcd, const std::s
 
 TEST_F(MixedSession, SigrokDecodesTheExportedVcdToTheSameBytes)
 {
-    if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "sigrok-cli is not installed";
+    ASSERT_EQ(std::system("command -v sigrok-cli >/dev/null 2>&1"), 0)
+        << "sigrok-cli is not installed (scripts/install-deps installs it)";
     std::ostringstream Vcd;
     WriteVcd(Vcd, Bench.Trace());
 

@@ -1,0 +1,104 @@
+#include "Program.h"
+
+#include "BenchWindow.h"
+#include "FormAbout.h"
+#include "FormSchematic.h"
+#include "LiveBench.h"
+#include "Main.h"
+#include "StopOnSignal.h"
+#include "VersionInfo.h"
+#include "WindowPlacement.h"
+
+#include "port/Session.h"
+#include "port/StopSignals.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+int Fail(const QString& Text)
+{
+    std::fprintf(stderr, "korvane: %s\n", qPrintable(Text));
+    return 2;
+}
+
+} // namespace
+
+TProgram::TProgram(const TCommandLine& Line)
+    : Line(Line)
+{
+    Port = ChoosePort(Line.Port, Refusal);
+    if (!Port.Found())
+        return;
+    // Both files are checked before the window opens, and left as they were
+    // unless the run completes them.
+    try {
+        if (!Line.TracePath.isEmpty()) {
+            if (!Port.IsBench) {
+                Refusal = QStringLiteral("--trace records the simulated bench; use it with --port sim");
+                return;
+            }
+            Trace.emplace(QFile::encodeName(Line.TracePath).toStdString(), StopSignalled);
+        }
+        if (!Line.SoundPath.isEmpty()) {
+            if (!Port.IsBench) {
+                Refusal = QStringLiteral("--sound-file records the simulated bench; use it with --port sim");
+                return;
+            }
+            SoundFile.emplace(QFile::encodeName(Line.SoundPath).toStdString(), StopSignalled);
+        }
+    } catch (const std::exception& Error) {
+        Refusal = QString::fromLocal8Bit(Error.what());
+    }
+}
+
+int TProgram::Run()
+{
+    TStopOnSignal StopOnSignal;
+    std::optional<TLiveBench> LiveBench;
+    if (Port.IsBench)
+        LiveBench.emplace(Sim, Trace ? &*Trace : nullptr, SoundFile ? &*SoundFile : nullptr);
+    const auto Session = Port.IsBench ? std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock())
+                                      : std::make_unique<TSession>(std::move(Port.SystemPort));
+    Session->SetPortReads(*PortReadsNamed(Line.PortReads.toStdString()));
+
+    int Result = 0;
+    {
+        TfrmMain Main(*Session, Port.IsBench ? &Sim : nullptr);
+        TfrmAbout About(SystemVersionApi());
+        TfrmSchematic Schematic;
+        Main.AttachDialogs(&About, &Schematic);
+        std::optional<TfrmBench> BenchWindow;
+        if (Port.IsBench) {
+            BenchWindow.emplace(Sim, *Session);
+            Main.AttachBenchWindow(&*BenchWindow);
+        }
+        Main.show();
+        if (BenchWindow) {
+            BenchWindow->show();
+            PlaceMainAndBench(Main, *BenchWindow);
+        }
+        // A signal that came during start-up (while its box was open) has
+        // already asked the loop to end, before it ran.
+        Result = StopSignalled() ? 0 : QApplication::exec();
+    }
+    LiveBench.reset();
+    Sim.Bench.AttachTraceSink(nullptr);
+    try {
+        if (Trace)
+            Trace->Finish();
+        if (SoundFile)
+            SoundFile->Finish();
+    } catch (const std::exception& Error) {
+        return Fail(QString::fromLocal8Bit(Error.what()));
+    }
+    if (SoundFile && SoundFile->IsFull())
+        std::fprintf(
+            stderr, "korvane: the sound file %s holds only the first 4 GiB of sound\n", qPrintable(Line.SoundPath));
+    return Result;
+}
