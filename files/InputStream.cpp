@@ -19,10 +19,21 @@ TInputStream::TInputStream(std::string Path)
         Fail(errno);
     if (S_ISDIR(Found.st_mode))
         throw TFileError("cannot read " + Named + ": it is a folder", "it is a folder");
-    // Not blocking, so that opening a FIFO does not wait for its writer.
-    Descriptor = open(Named.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (Descriptor < 0)
-        Fail(errno);
+    // Standard input named by a path (/dev/stdin) is read through the
+    // program's own descriptor: opened anew, a pipe whose writer has already
+    // left would look as if its writer had not come yet.
+    struct stat Input { };
+    if (fstat(STDIN_FILENO, &Input) == 0 && Input.st_dev == Found.st_dev && Input.st_ino == Found.st_ino
+        && !S_ISREG(Found.st_mode)) {
+        Descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (Descriptor < 0 || fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) | O_NONBLOCK) != 0)
+            Fail(errno);
+    } else {
+        // Not blocking, so that opening a FIFO does not wait for its writer.
+        Descriptor = open(Named.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (Descriptor < 0)
+            Fail(errno);
+    }
     if (fstat(Descriptor, &Found) != 0)
         Fail(errno);
     Regular = S_ISREG(Found.st_mode);

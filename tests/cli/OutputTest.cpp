@@ -178,25 +178,30 @@ TEST_F(CliOutput, DreqHeldLowPastTheTimeoutEndsWithExitCode1)
     EXPECT_EQ(Run({"decoder", "play", "{fixtures}/tone-8000-mono-8k.mp3", "--timeout", "1000"}).ExitCode, 0);
 }
 
-// A pipe is played to its end, not to the size a file would have; the same
-// bytes reach the decoder as from the file.
+// A pipe is played to its end, not to the size a file would have: whether
+// its writer is slower than the player, or wrote it all and left before the
+// player opened /dev/stdin.
 TEST_F(CliOutput, APipeIsPlayedToItsEnd)
 {
     const std::string Mp3 = FileText(KORVANE_FIXTURES "/tone-44100-stereo-128k.mp3");
-    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
-    std::thread Writer([this, &Mp3] {
-        const int Pipe = open(At("pipe").c_str(), O_WRONLY);
-        for (size_t At = 0; At < Mp3.size(); At += 1000) {
-            ASSERT_GT(write(Pipe, Mp3.data() + At, std::min<size_t>(1000, Mp3.size() - At)), 0);
-            usleep(1000);
-        }
-        close(Pipe);
-    });
-    const auto Result
-        = RunChild(Command({"--json", "decoder", "play", "/dev/stdin"}), std::chrono::seconds(60), At("pipe"));
-    Writer.join();
-    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_NE(Result.Out.find("\"bytes_sent\": " + std::to_string(Mp3.size())), std::string::npos) << Result.Out;
+    for (const int PauseUs : {0, 1000}) {
+        SCOPED_TRACE(PauseUs);
+        unlink(At("pipe").c_str());
+        ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
+        std::thread Writer([this, &Mp3, PauseUs] {
+            const int Pipe = open(At("pipe").c_str(), O_WRONLY);
+            for (size_t At = 0; At < Mp3.size(); At += 1000) {
+                EXPECT_GT(write(Pipe, Mp3.data() + At, std::min<size_t>(1000, Mp3.size() - At)), 0);
+                usleep(PauseUs);
+            }
+            close(Pipe);
+        });
+        const auto Result
+            = RunChild(Command({"--json", "decoder", "play", "/dev/stdin"}), std::chrono::seconds(60), At("pipe"));
+        Writer.join();
+        EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+        EXPECT_NE(Result.Out.find("\"bytes_sent\": " + std::to_string(Mp3.size())), std::string::npos) << Result.Out;
+    }
 }
 
 // A file cut short while it plays ends the playback where it now ends,
