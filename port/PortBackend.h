@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+
+class TSpiFrames;
 #include <string>
 #include <utility>
 
@@ -54,9 +56,22 @@ public:
     // What the port is, for the user: "the simulated bench", "/dev/parport0".
     virtual std::string Describe() const = 0;
 
-    // Obtain and give back access for this process. True on success.
+    // Obtain and give back access for this process. True on success. A
+    // backend that holds writes sends them all before it closes.
     virtual bool Open() = 0;
     virtual bool Close() = 0;
+
+    // A backend over USB may hold the writes it is given and send them
+    // together: the line changes and their order stay the parallel port's,
+    // only their timing changes. It sends what it holds before it answers a
+    // status read, and when flushed (the session does so before every wait
+    // and pause and before messages are processed). Reading the data register
+    // back makes no sense on it.
+    virtual bool HoldsWrites() const { return false; }
+    virtual void Flush() { }
+    // An SPI engine of the backend's own for the flash programmer; none by
+    // default, and the engine's bit-banged frames serve.
+    virtual TSpiFrames* NativeSpi() { return nullptr; }
     // Why the last Open failed, as one sentence for the user; empty when the
     // backend has nothing to add.
     const std::string& OpenFailure() const { return Failure; }

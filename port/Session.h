@@ -2,6 +2,7 @@
 
 #include "EngineHost.h"
 #include "PortBackend.h"
+#include "SpiFrames.h"
 
 #include <functional>
 #include <memory>
@@ -25,17 +26,23 @@ public:
     // How pin operations learn the data register's value before they change a
     // line: read back from the port each time, or from what was last written.
     // Cached is the default; read back suits a port other software writes too.
+    // Read back is refused (TPortError) on a backend that holds writes.
     enum class TPortReads { ReadBack, Cached };
-    void SetPortReads(TPortReads Reads) { Backend->SetDataCached(Reads == TPortReads::Cached); }
+    void SetPortReads(TPortReads Reads);
     TPortReads PortReads() const { return Backend->IsDataCached() ? TPortReads::Cached : TPortReads::ReadBack; }
 
     TPortBackend& Port() { return *Backend; }
-    TMillisecondClock& Clock() { return *ClockSource; }
+    // The clock waits and pauses measure; what the port holds is sent before
+    // each reading and pause, so the device sees it before the wait.
+    TMillisecondClock& Clock() { return Flushing; }
+    // The flash programmer's frames: the port's own SPI engine, or bit-banged.
+    TSpiFrames& SpiFrames();
 
     // Without a pump, processing messages does nothing (no window, no loop).
     void SetMessagePump(std::function<void()> NewPump) { Pump = std::move(NewPump); }
     void ProcessMessages()
     {
+        Backend->Flush();
         if (Pump)
             Pump();
     }
@@ -46,10 +53,25 @@ public:
     bool StopRequested() const { return StopQuery && StopQuery(); }
 
 private:
+    class TFlushingClock final : public TMillisecondClock {
+    public:
+        explicit TFlushingClock(TSession& Session)
+            : Session(Session)
+        {
+        }
+        uint32_t Milliseconds() override;
+        void Pause(uint32_t Milliseconds) override;
+
+    private:
+        TSession& Session;
+    };
+
     std::unique_ptr<TPortBackend> OwnedPort;
     TSystemMillisecondClock SystemClock;
     TPortBackend* Backend;
     TMillisecondClock* ClockSource;
+    TFlushingClock Flushing{*this};
+    TBitBangSpiFrames BitBang{*Backend};
     std::function<void()> Pump;
     std::function<bool()> StopQuery;
 };

@@ -1,8 +1,6 @@
 #include "FlashProgrammer.h"
 
 #include "chips/SpiNorFlash.h"
-#include "port/ChipEnableFrame.h"
-#include "port/SPIFunctions.h"
 #include "port/Session.h"
 
 #include <algorithm>
@@ -32,26 +30,24 @@ constexpr TFlashPart Parts[] = {
 
 constexpr uint32_t ReadChunk = 4096;
 
-void Send(TPortBackend& Port, uint8_t Byte)
+// An opcode and, where it takes one, a 24-bit address MSB first.
+void SendCommand(TSpiFrames& Bus, uint8_t Opcode)
 {
-    SPISend(Port, Byte, 8, 1);
+    Bus.Send(&Opcode, 1);
 }
 
-uint8_t Receive(TPortBackend& Port)
+void SendCommand(TSpiFrames& Bus, uint8_t Opcode, uint32_t Address)
 {
-    return static_cast<uint8_t>(SPIRead(Port, 8, 1));
+    const uint8_t Bytes[] = {
+        Opcode, static_cast<uint8_t>(Address >> 16), static_cast<uint8_t>(Address >> 8), static_cast<uint8_t>(Address)};
+    Bus.Send(Bytes, sizeof Bytes);
 }
 
-void SendAddress(TPortBackend& Port, uint32_t Address)
+void Command(TSpiFrames& Bus, uint8_t Opcode)
 {
-    Send(Port, static_cast<uint8_t>(Address >> 16));
-    Send(Port, static_cast<uint8_t>(Address >> 8));
-    Send(Port, static_cast<uint8_t>(Address));
-}
-
-void Command(TPortBackend& Port, uint8_t Opcode)
-{
-    ChipEnableFrame(Port, [&] { Send(Port, Opcode); });
+    Bus.Begin();
+    SendCommand(Bus, Opcode);
+    Bus.End();
 }
 
 void WaitReady(TSession& Session, uint32_t TimeoutMs)
@@ -65,14 +61,12 @@ void WaitReady(TSession& Session, uint32_t TimeoutMs)
 
 void ProgramPage(TSession& Session, uint32_t Address, const uint8_t* Bytes, uint32_t TimeoutMs)
 {
-    TPortBackend& Port = Session.Port();
-    Command(Port, OpWriteEnable);
-    ChipEnableFrame(Port, [&] {
-        Send(Port, OpPageProgram);
-        SendAddress(Port, Address);
-        for (uint32_t I = 0; I < PageSize; ++I)
-            Send(Port, Bytes[I]);
-    });
+    TSpiFrames& Bus = Session.SpiFrames();
+    Command(Bus, OpWriteEnable);
+    Bus.Begin();
+    SendCommand(Bus, OpPageProgram, Address);
+    Bus.Send(Bytes, PageSize);
+    Bus.End();
     WaitReady(Session, TimeoutMs);
 }
 
@@ -88,48 +82,43 @@ const TFlashPart* FindFlashPart(const std::array<uint8_t, 3>& Id)
 
 std::array<uint8_t, 3> FlashReadId(TSession& Session)
 {
-    TPortBackend& Port = Session.Port();
+    TSpiFrames& Bus = Session.SpiFrames();
     std::array<uint8_t, 3> Id{};
-    ChipEnableFrame(Port, [&] {
-        Send(Port, OpJedecId);
-        for (uint8_t& Byte : Id)
-            Byte = Receive(Port);
-    });
+    Bus.Begin();
+    SendCommand(Bus, OpJedecId);
+    Bus.Receive(Id.data(), Id.size());
+    Bus.End();
     return Id;
 }
 
 uint8_t FlashReadStatus(TSession& Session)
 {
-    TPortBackend& Port = Session.Port();
+    TSpiFrames& Bus = Session.SpiFrames();
     uint8_t Status = 0;
-    ChipEnableFrame(Port, [&] {
-        Send(Port, OpReadStatus);
-        Status = Receive(Port);
-    });
+    Bus.Begin();
+    SendCommand(Bus, OpReadStatus);
+    Bus.Receive(&Status, 1);
+    Bus.End();
     return Status;
 }
 
 void FlashReadInto(
     TSession& Session, uint32_t Address, uint32_t Length, const TFlashChunk& Chunk, const TFlashProgress& Progress)
 {
-    TPortBackend& Port = Session.Port();
+    TSpiFrames& Bus = Session.SpiFrames();
     std::vector<uint8_t> Bytes(std::min(Length, ReadChunk));
     uint32_t Done = 0;
-    ChipEnableFrame(Port, [&] {
-        Send(Port, OpRead);
-        SendAddress(Port, Address);
-        while (Done < Length) {
-            if (Done > 0 && Session.StopRequested())
-                return;
-            const uint32_t Count = std::min(ReadChunk, Length - Done);
-            for (uint32_t I = 0; I < Count; ++I)
-                Bytes[I] = Receive(Port);
-            Done += Count;
-            Chunk(Bytes.data(), Count);
-            if (Progress && Done < Length)
-                Progress(Done, Length);
-        }
-    });
+    Bus.Begin();
+    SendCommand(Bus, OpRead, Address);
+    while (Done < Length && !(Done > 0 && Session.StopRequested())) {
+        const uint32_t Count = std::min(ReadChunk, Length - Done);
+        Bus.Receive(Bytes.data(), Count);
+        Done += Count;
+        Chunk(Bytes.data(), Count);
+        if (Progress && Done < Length)
+            Progress(Done, Length);
+    }
+    Bus.End();
     if (Done < Length)
         throw TFlashStopped(Done);
     if (Progress)
@@ -148,20 +137,19 @@ std::vector<uint8_t> FlashRead(TSession& Session, uint32_t Address, uint32_t Len
 
 void FlashEraseSector(TSession& Session, uint32_t Address, uint32_t TimeoutMs)
 {
-    TPortBackend& Port = Session.Port();
-    Command(Port, OpWriteEnable);
-    ChipEnableFrame(Port, [&] {
-        Send(Port, OpSectorErase);
-        SendAddress(Port, Address);
-    });
+    TSpiFrames& Bus = Session.SpiFrames();
+    Command(Bus, OpWriteEnable);
+    Bus.Begin();
+    SendCommand(Bus, OpSectorErase, Address);
+    Bus.End();
     WaitReady(Session, TimeoutMs);
 }
 
 void FlashEraseChip(TSession& Session, uint32_t TimeoutMs)
 {
-    TPortBackend& Port = Session.Port();
-    Command(Port, OpWriteEnable);
-    Command(Port, OpChipErase);
+    TSpiFrames& Bus = Session.SpiFrames();
+    Command(Bus, OpWriteEnable);
+    Command(Bus, OpChipErase);
     WaitReady(Session, TimeoutMs);
 }
 
