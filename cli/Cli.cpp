@@ -42,6 +42,7 @@ void BuildCommandLine(CLI::App& App, TRigOptions& Options, TCliCommand& Chosen)
     AddLcdCommands(App, Chosen);
     AddDecoderCommands(App, Chosen);
     AddFlashCommands(App, Chosen);
+    AddPortsCommand(App, Chosen);
 }
 
 std::string CommandNames(const CLI::App& App)
@@ -116,7 +117,7 @@ std::string ErrorText(const std::exception& Error)
     return Error.what();
 }
 
-int Run(TSimulatedBench* GivenBench, const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err)
+int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err)
 {
     TRigOptions Options;
     TCliCommand Chosen;
@@ -156,7 +157,7 @@ int Run(TSimulatedBench* GivenBench, const std::vector<std::string>& Arguments, 
         if (Chosen.Prepare)
             Chosen.Prepare(Run);
         if (Chosen.Device != TSimulatedBench::TDevice::None)
-            Rig.emplace(Options, Chosen, GivenBench, Run);
+            Rig.emplace(Options, Chosen, Given, Run);
         Chosen.Run(Run);
         if (Rig)
             Rig->Complete(Run);
@@ -212,10 +213,16 @@ std::vector<uint8_t> ReadInput(const std::string& Path, uint64_t Most, const std
 
 int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err)
 {
-    return Run(nullptr, Arguments, Out, Err);
+    return Run({}, Arguments, Out, Err);
 }
 
 int RunCliOnBench(TSimulatedBench& Sim, const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err)
 {
-    return Run(&Sim, Arguments, Out, Err);
+    return Run({&Sim, nullptr, nullptr}, Arguments, Out, Err);
+}
+
+int RunCliOnPort(TPortBackend& Port, TMillisecondClock& Clock, const std::vector<std::string>& Arguments,
+    std::ostream& Out, std::ostream& Err)
+{
+    return Run({nullptr, &Port, &Clock}, Arguments, Out, Err);
 }

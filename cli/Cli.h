@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TMillisecondClock;
+class TPortBackend;
 class TSimulatedBench;
 
 // korvane-cli: the cores' work without a window, on the simulated bench or a
@@ -16,6 +18,10 @@ int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
 // refused.
 int RunCliOnBench(
     TSimulatedBench& Sim, const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err);
+// The same on a port the caller made, whose waits its clock measures (an
+// adapter over a model); --port and the bench's options are refused.
+int RunCliOnPort(TPortBackend& Port, TMillisecondClock& Clock, const std::vector<std::string>& Arguments,
+    std::ostream& Out, std::ostream& Err);
 
 inline constexpr int ExitDone = 0;
 inline constexpr int ExitDeviceDisagreed = 1;

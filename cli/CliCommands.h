@@ -12,6 +12,7 @@ void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen);
+void AddPortsCommand(CLI::App& Root, TCliCommand& Chosen);
 
 // A group of commands ("flash") and one command of it; once the command line
 // names the command, Chosen is Command.

@@ -2,9 +2,9 @@
 
 #include "CliNumbers.h"
 
+#include "adapters/Ports.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/StopSignals.h"
-#include "port/SystemPorts.h"
 #include "sim/BenchCrystals.h"
 
 #include <algorithm>
@@ -20,7 +20,10 @@ std::vector<CLI::Option*> TRigOptions::BenchOnly() const
 
 void TRigOptions::AddTo(CLI::App& App)
 {
-    PortOption = App.add_option("--port", Port, "sim (the simulated bench, default), parportN, /dev/parportN, 0xADDR")
+    PortOption = App.add_option("--port", Port,
+                        "sim (the simulated bench, default), parportN, /dev/parportN, 0xADDR, ftdi[:SERIAL], "
+                        "ftdi:VID:PID[:A-D], ch341a[:BUS:ADDRESS], gpiochipN[:SCL=11,SI=10,...]; "
+                        "korvane-cli ports lists what is plugged")
                      ->type_name("PORT");
     PortReadsOption = App.add_option("--port-reads", PortReads,
                              "cached (default): pin operations take the data register from the last write, half "
@@ -75,18 +78,26 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
     }
 }
 
-TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, TSimulatedBench* GivenBench, TCliRun& Run)
+TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)
 {
-    if (Options.Port == "sim") {
+    if (Given.Port) {
+        if (Options.PortOption->count() > 0)
+            throw TUsageError("this run is on a port of its own; --port " + Options.Port + " is refused");
+        OpenGivenPort(Given);
+    } else if (Options.Port == "sim") {
         OpenFiles(Options, Command);
-        OpenBench(Options, GivenBench ? *GivenBench : OwnBench.emplace(), Command, Run);
-    } else if (GivenBench) {
+        OpenBench(Options, Given.Bench ? *Given.Bench : OwnBench.emplace(), Command, Run);
+    } else if (Given.Bench) {
         throw TUsageError("this run is on the simulated bench; --port " + Options.Port + " is refused");
     } else {
         OpenSystemPort(Options);
     }
     Session->SetStopQuery(StopSignalled);
-    Session->SetPortReads(*PortReadsNamed(Options.PortReads));
+    try {
+        Session->SetPortReads(*PortReadsNamed(Options.PortReads));
+    } catch (const TPortError& Refused) {
+        throw TUsageError(std::string("--port-reads read-back: ") + Refused.what());
+    }
     // Lines at rest, as "Init Port" leaves them: chip enable and reset high,
     // clock low.
     PortOut(Session->Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
@@ -147,13 +158,22 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
 void TRig::OpenSystemPort(const TRigOptions& Options)
 {
     std::string Problem;
-    auto Backend = CreateSystemPortBackend(Options.Port, Problem);
+    auto Backend = CreatePortBackend(Options.Port, Problem);
     if (!Backend)
         throw TUsageError(Problem);
-    auto Opened = std::make_unique<TSession>(std::move(Backend));
+    OpenSession(std::make_unique<TSession>(std::move(Backend)), Options.Port);
+}
+
+void TRig::OpenGivenPort(const TGivenPlace& Given)
+{
+    OpenSession(std::make_unique<TSession>(*Given.Port, *Given.Clock), Given.Port->Describe());
+}
+
+void TRig::OpenSession(std::unique_ptr<TSession> Opened, const std::string& Port)
+{
     if (!OpenPortAccess(*Opened)) {
         const std::string& Why = Opened->Port().OpenFailure();
-        throw TPortRefused("the port " + Options.Port + " could not be opened" + (Why.empty() ? "" : ": " + Why));
+        throw TPortRefused("the port " + Port + " could not be opened" + (Why.empty() ? "" : ": " + Why));
     }
     Session = std::move(Opened);
 }

@@ -40,14 +40,22 @@ struct TRigOptions {
     void AddTo(CLI::App& App);
 };
 
+// What a caller may give a run instead of what --port names: a bench it
+// watches, or a port of its own with the clock its waits measure (an adapter
+// over a model, in tests).
+struct TGivenPlace {
+    TSimulatedBench* Bench = nullptr;
+    TPortBackend* Port = nullptr;
+    TMillisecondClock* Clock = nullptr;
+};
+
 // What a run works on: the bench and what hangs on it, or a real port; the
 // session over it; the flash image and the files the bench writes. Every
 // file is checked and opened before the port.
 class TRig {
 public:
-    // The files first, then the port; the bench is GivenBench when a caller
-    // watches it, else one of the rig's own.
-    TRig(const TRigOptions& Options, const TCliCommand& Command, TSimulatedBench* GivenBench, TCliRun& Run);
+    // The files first, then the port.
+    TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run);
     ~TRig();
     TRig(const TRig&) = delete;
     TRig& operator=(const TRig&) = delete;
@@ -70,6 +78,8 @@ private:
     void OpenFiles(const TRigOptions& Options, const TCliCommand& Command);
     void OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCliCommand& Command, TCliRun& Run);
     void OpenSystemPort(const TRigOptions& Options);
+    void OpenGivenPort(const TGivenPlace& Given);
+    void OpenSession(std::unique_ptr<TSession> Opened, const std::string& Port);
 
     std::optional<TSimulatedBench> OwnBench;
     TSimulatedBench* Bench = nullptr;

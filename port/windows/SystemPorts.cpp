@@ -8,6 +8,11 @@ bool SystemHasDefaultPort()
     return true;
 }
 
+std::vector<std::string> ListSystemPorts()
+{
+    return {"lpt1"};
+}
+
 std::unique_ptr<TPortBackend> CreateSystemPortBackend(const std::string& Name, std::string& Error)
 {
     if (Name.empty() || Name == "lpt1" || Name == "0x378")

@@ -50,8 +50,9 @@ TEST(LinuxBackends, PortNamesChooseTheBackend)
         const auto Backend = CreateSystemPortBackend(Case.Name, Error);
         ASSERT_EQ(Backend != nullptr, Case.Port != nullptr);
         EXPECT_EQ(Error.empty(), Case.Port != nullptr);
-        if (Backend)
+        if (Backend) {
             EXPECT_EQ(Backend->Describe(), Case.Port);
+        }
     }
     std::string Error;
     const auto Direct = CreateSystemPortBackend("0x278", Error);

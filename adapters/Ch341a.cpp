@@ -1,0 +1,170 @@
+#include "Ch341a.h"
+
+#include "port/ParallelPortFunctions.h"
+
+#include <algorithm>
+
+using namespace Ch341a;
+
+namespace {
+
+uint8_t PinsOf(uint8_t Lines)
+{
+    uint8_t Pins = 0;
+    const std::pair<uint8_t, uint8_t> Wiring[]
+        = {{PinClock, PinScl}, {PinData, PinSi}, {PinChipEnable, PinCe}, {PinReset, PinRes}, {PinDC, PinDc}};
+    for (const auto& [Line, Pin] : Wiring)
+        if (Lines & (1u << Line))
+            Pins |= static_cast<uint8_t>(1u << Pin);
+    return Pins;
+}
+
+uint8_t Reversed(uint8_t Byte)
+{
+    uint8_t Out = 0;
+    for (int Bit = 0; Bit < 8; ++Bit)
+        if (Byte & (1u << Bit))
+            Out |= static_cast<uint8_t>(0x80u >> Bit);
+    return Out;
+}
+
+// Commands are whole packets; a UIO stream's sub-commands join the open one
+// while it has room for them and its end.
+void AppendUio(std::vector<uint8_t>& Commands, uint8_t SubCommand)
+{
+    const size_t InPacket = Commands.size() % PacketBytes;
+    const bool Joinable = InPacket > 0 && Commands[Commands.size() - InPacket] == UioStream && Commands.back() == UioEnd
+        && InPacket < PacketBytes;
+    if (Joinable) {
+        Commands.back() = SubCommand;
+        Commands.push_back(UioEnd);
+        return;
+    }
+    // A fresh packet, the one before padded to its end.
+    if (InPacket > 0)
+        Commands.resize(Commands.size() + PacketBytes - InPacket, 0);
+    Commands.insert(Commands.end(), {UioStream, SubCommand, UioEnd});
+}
+
+void PadPacket(std::vector<uint8_t>& Commands)
+{
+    const size_t InPacket = Commands.size() % PacketBytes;
+    if (InPacket > 0)
+        Commands.resize(Commands.size() + PacketBytes - InPacket, 0);
+}
+
+} // namespace
+
+TCh341aBackend::TCh341aBackend(std::unique_ptr<TUsbLink> Link)
+    : Link(std::move(Link))
+{
+}
+
+TCh341aBackend::~TCh341aBackend()
+{
+    Close();
+}
+
+std::string TCh341aBackend::Describe() const
+{
+    return Link->Describe();
+}
+
+bool TCh341aBackend::Open()
+{
+    if (IsOpen)
+        return true;
+    const std::string Why = Link->Open();
+    if (!Why.empty())
+        return Refuse(Why);
+    try {
+        const uint8_t Setup[] = {UioStream, UioOut | 0, UioDirection | Outputs, UioEnd};
+        Link->Write(Setup, sizeof Setup);
+    } catch (const TPortError& Error) {
+        Link->Close();
+        return Refuse(Error.what());
+    }
+    IsOpen = true;
+    return true;
+}
+
+bool TCh341aBackend::Close()
+{
+    if (!IsOpen)
+        return false;
+    try {
+        Flush();
+    } catch (const TPortError&) {
+        DropHeld(); // the adapter is gone; nothing more can reach it
+    }
+    Link->Close();
+    IsOpen = false;
+    return true;
+}
+
+void TCh341aBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)
+{
+    AppendUio(Commands, static_cast<uint8_t>(UioOut | PinsOf(Lines)));
+}
+
+void TCh341aBackend::EncodeInputRead(std::vector<uint8_t>& Commands)
+{
+    AppendUio(Commands, UioIn);
+}
+
+uint8_t TCh341aBackend::StatusFromAnswer(const uint8_t* Answer) const
+{
+    uint8_t Status = StatusOpenBits;
+    if (Answer[0] & (1u << PinSo))
+        Status |= 1u << PinDataIn;
+    if (Answer[0] & (1u << PinDreq))
+        Status |= 1u << PinDataRequest;
+    return Status;
+}
+
+void TCh341aBackend::Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes)
+{
+    if (!IsOpen)
+        throw TPortError(PrivilegedInstructionText);
+    Link->Write(Commands.data(), Commands.size());
+    if (AnswerBytes > 0)
+        Link->Read(Answer, AnswerBytes);
+}
+
+void TCh341aBackend::Begin()
+{
+    TogglePortBit(*this, DataPort, PinChipEnable);
+}
+
+void TCh341aBackend::End()
+{
+    TogglePortBit(*this, DataPort, PinChipEnable);
+}
+
+void TCh341aBackend::Send(const uint8_t* Bytes, size_t Count)
+{
+    std::vector<uint8_t> Discarded(Count);
+    Shift(Bytes, Discarded.data(), Count);
+}
+
+// The chip ignores SI while it answers; SI keeps the level the data register
+// gives it, as it does while the bit-banged reads clock.
+void TCh341aBackend::Receive(uint8_t* Bytes, size_t Count)
+{
+    const std::vector<uint8_t> Steady(Count, (LinesWritten() >> PinData) & 1 ? 0xFF : 0x00);
+    Shift(Steady.data(), Bytes, Count);
+}
+
+void TCh341aBackend::Shift(const uint8_t* Out, uint8_t* In, size_t Count)
+{
+    constexpr size_t PerPacket = PacketBytes - 1;
+    for (size_t Done = 0; Done < Count; Done += PerPacket) {
+        PadPacket(Held);
+        Held.push_back(SpiStream);
+        for (size_t I = Done; I < std::min(Count, Done + PerPacket); ++I)
+            Held.push_back(Reversed(Out[I]));
+    }
+    SendHeld(In, Count);
+    for (size_t I = 0; I < Count; ++I)
+        In[I] = Reversed(In[I]);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "HoldingBackend.h"
+#include "UsbLink.h"
+
+#include "port/SpiFrames.h"
+
+#include <memory>
+
+// The CH341A's stream commands, as the backend speaks them. Every command
+// fills one USB packet of at most 32 bytes; a UIO stream's sub-commands carry
+// their value in the low six bits.
+namespace Ch341a {
+inline constexpr size_t PacketBytes = 32;
+inline constexpr uint8_t SpiStream = 0xA8;
+inline constexpr uint8_t UioStream = 0xAB;
+inline constexpr uint8_t UioIn = 0x00;
+inline constexpr uint8_t UioEnd = 0x20;
+inline constexpr uint8_t UioDirection = 0x40;
+inline constexpr uint8_t UioOut = 0x80;
+// The lines on D0..D7, where the programmer board's 25-series socket has its
+// flash: CE on CS0, SCL on DCK, SI on DOUT, SO on DIN; RES and D/C-BSYNC on
+// CS1 and CS2, DREQ on DIN2. D0..D5 are outputs (DOUT2 rests low).
+inline constexpr uint8_t PinCe = 0;
+inline constexpr uint8_t PinRes = 1;
+inline constexpr uint8_t PinDc = 2;
+inline constexpr uint8_t PinScl = 3;
+inline constexpr uint8_t PinSi = 5;
+inline constexpr uint8_t PinDreq = 6;
+inline constexpr uint8_t PinSo = 7;
+inline constexpr uint8_t Outputs = 0x3F;
+} // namespace Ch341a
+
+// A port through a CH341A: every line state as a UIO stream output, status
+// reads as UIO inputs, held and sent together; the flash programmer's frames
+// as the chip's SPI stream, which shifts the least significant bit first, so
+// bytes are reversed on the way.
+class TCh341aBackend final : public THoldingBackend, private TSpiFrames {
+public:
+    explicit TCh341aBackend(std::unique_ptr<TUsbLink> Link);
+    ~TCh341aBackend() override;
+
+    std::string Describe() const override;
+    bool Open() override;
+    bool Close() override;
+    TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
+
+private:
+    void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
+    void EncodeInputRead(std::vector<uint8_t>& Commands) override;
+    size_t InputAnswerBytes() const override { return 1; }
+    uint8_t StatusFromAnswer(const uint8_t* Answer) const override;
+    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) override;
+
+    void Begin() override;
+    void Send(const uint8_t* Bytes, size_t Count) override;
+    void Receive(uint8_t* Bytes, size_t Count) override;
+    void End() override;
+    // Full duplex: as many bytes come back as go out.
+    void Shift(const uint8_t* Out, uint8_t* In, size_t Count);
+
+    std::unique_ptr<TUsbLink> Link;
+    bool IsOpen = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "port/PortBackend.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A port over a USB adapter, where one round trip per access would make an
+// LCD frame take seconds. Writes to the data register are held as the
+// adapter's commands, each line state as the parallel port would have made
+// it, and sent together: before a status read is answered (in the same
+// transfer as the read), when the session flushes, and when the port closes.
+class THoldingBackend : public TPortBackend {
+public:
+    bool HoldsWrites() const override { return true; }
+    void Flush() override;
+    // The USB transfers made and those that waited for an answer.
+    uint64_t Transfers() const { return TransferCount; }
+    uint64_t RoundTrips() const { return RoundTripCount; }
+
+protected:
+    uint8_t Read(uint16_t Port) override;
+    void Write(uint16_t Port, uint8_t Value) override;
+
+    // The adapter's side. Lines holds the data register's five output bits.
+    virtual void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) = 0;
+    // Commands that read the two inputs, after those held; their answer is
+    // InputAnswerBytes.
+    virtual void EncodeInputRead(std::vector<uint8_t>& Commands) = 0;
+    virtual size_t InputAnswerBytes() const = 0;
+    // SO and DREQ from the answer, as the status register shows them.
+    virtual uint8_t StatusFromAnswer(const uint8_t* Answer) const = 0;
+    // Sends Commands and reads AnswerBytes back; a TPortError when the
+    // adapter fails or is gone.
+    virtual void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) = 0;
+
+    // Sends what is held and reads the answer its last commands ask for.
+    void SendHeld(uint8_t* Answer, size_t AnswerBytes);
+    // The data register as last written; what the lines will be once sent.
+    uint8_t LinesWritten() const { return Last; }
+    // Forgets what is held (a port that could not be opened).
+    void DropHeld() { Held.clear(); }
+
+    std::vector<uint8_t> Held;
+
+private:
+    uint8_t Last = 0;
+    uint8_t Control = 0;
+    uint64_t TransferCount = 0;
+    uint64_t RoundTripCount = 0;
+};
+
+// The status register's other bits, as an open input reads them on the
+// bench (BUSY, bit 7, is inverted by the port: 0).
+inline constexpr uint8_t StatusOpenBits = 0x1F;

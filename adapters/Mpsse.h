@@ -1,0 +1,66 @@
+#pragma once
+
+#include "HoldingBackend.h"
+#include "UsbLink.h"
+
+#include "port/SpiFrames.h"
+
+#include <memory>
+
+// The FTDI MPSSE's command bytes (FT232H, FT2232H, FT4232H), as the backend
+// speaks them; see FTDI's AN_108.
+namespace Mpsse {
+inline constexpr uint8_t BytesOutFallingMsb = 0x11;
+inline constexpr uint8_t BytesInRisingMsb = 0x20;
+inline constexpr uint8_t SetLowBits = 0x80;
+inline constexpr uint8_t GetLowBits = 0x81;
+inline constexpr uint8_t LoopbackOff = 0x85;
+inline constexpr uint8_t ClockDivisor = 0x86;
+inline constexpr uint8_t SendImmediate = 0x87;
+inline constexpr uint8_t NoClockDivideBy5 = 0x8A;
+inline constexpr uint8_t NoThreePhaseClock = 0x8D;
+inline constexpr uint8_t NoAdaptiveClock = 0x97;
+inline constexpr uint8_t BadCommand = 0xFA;
+// The lines on ADBUS: SCL, SI, SO and CE where the MPSSE's own SPI has them
+// (SK, DO, DI, CS), RES, D/C-BSYNC and DREQ on GPIOL0..2.
+inline constexpr uint8_t PinScl = 0;
+inline constexpr uint8_t PinSi = 1;
+inline constexpr uint8_t PinSo = 2;
+inline constexpr uint8_t PinCe = 3;
+inline constexpr uint8_t PinRes = 4;
+inline constexpr uint8_t PinDc = 5;
+inline constexpr uint8_t PinDreq = 6;
+inline constexpr uint8_t Outputs = 1u << PinScl | 1u << PinSi | 1u << PinCe | 1u << PinRes | 1u << PinDc;
+// The SPI clock of the programmer's transfers: 60 MHz / ((1 + 2) * 2).
+inline constexpr uint16_t SpiClockDivisor = 2;
+inline constexpr size_t MostBytesPerCommand = 65536;
+} // namespace Mpsse
+
+// A port through an FTDI chip's MPSSE: each line state as a "set data bits"
+// command and each status read as "read data bits", held and sent together;
+// the flash programmer's frames as the MPSSE's own clocked transfers.
+class TMpsseBackend final : public THoldingBackend, private TSpiFrames {
+public:
+    explicit TMpsseBackend(std::unique_ptr<TUsbLink> Link);
+    ~TMpsseBackend() override;
+
+    std::string Describe() const override;
+    bool Open() override;
+    bool Close() override;
+    TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
+
+private:
+    void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
+    void EncodeInputRead(std::vector<uint8_t>& Commands) override;
+    size_t InputAnswerBytes() const override { return 1; }
+    uint8_t StatusFromAnswer(const uint8_t* Answer) const override;
+    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) override;
+
+    void Begin() override;
+    void Send(const uint8_t* Bytes, size_t Count) override;
+    void Receive(uint8_t* Bytes, size_t Count) override;
+    void End() override;
+
+    std::unique_ptr<TUsbLink> Link;
+    bool IsOpen = false;
+};
