@@ -36,6 +36,7 @@ bench: build
 	$(BUILD)/bench/korvane_playback memory tests/fixtures/tone-48000-stereo-192k.mp3 100
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/korvane_responsiveness tests/fixtures/tone-44100-stereo-128k.mp3
 	$(BUILD)/bench/korvane_cli_memory $(BUILD)/korvane-cli
+	$(BUILD)/tests/korvane_adapter_times
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)

@@ -5,6 +5,7 @@
 #include "FormSchematic.h"
 #include "Hints.h"
 #include "PageGuard.h"
+#include "PortMenu.h"
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -83,12 +85,20 @@ void TfrmMain::AddPages()
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
 }
 
+void TfrmMain::SetPortName(const QString& Name)
+{
+    PortName = Name;
+}
+
 void TfrmMain::ApplyFormSettings()
 {
     setFont(FormFace());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     ui->StatusBar1->setFixedHeight(ClientHeight - ui->PageControl1->height());
+    labPort = new QLabel(QStringLiteral("Port: %1").arg(QString::fromStdString(Session.Port().Describe())));
+    labPort->setObjectName(QStringLiteral("labPort"));
+    ui->StatusBar1->addPermanentWidget(labPort);
     setFixedSize(ClientWidth, ClientHeight + ui->MainMenu1->sizeHint().height());
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - rect().center());
@@ -106,6 +116,12 @@ void TfrmMain::ConnectMenu()
     OnTrigger(ui->mnuBench, [this] { ShowBenchWindow(); });
     ui->mnuBench->setVisible(false);
     OnTrigger(ui->mnuAbout, [this] { ShowAbout(); });
+    // Listed afresh as the menu opens; no port is changed while a file plays.
+    connect(ui->mnuPort, &QMenu::aboutToShow, this, [this] {
+        FillPortMenu(*ui->mnuPort, PortName, [this](const QString& Name) { emit PortChosen(Name); });
+        for (QAction* Choice : ui->mnuPort->actions())
+            Choice->setEnabled(Choice->isEnabled() && DecoderPage->Stopped);
+    });
     new TPageGuard(ui->PageControl1, [this](int, int) { return MayLeavePage(); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int Index) { PageShown(Index); });
     PageShown(ui->PageControl1->currentIndex());

@@ -16,6 +16,7 @@ class TLcdPage;
 class TSession;
 class TSimulatedBench;
 class TSpiPage;
+class QLabel;
 
 // The shell: menu, the three pages, the page guard, the status line with
 // the hints, the dialogs, and on the bench the device of the page shown.
@@ -43,6 +44,15 @@ public:
     bool MayLeavePage() const;
     // Ends a playback at its next burst, as "Stop" does.
     void StopPlayback();
+    // The name the port was chosen by (as --port takes it): the Port menu
+    // checks it; the status line names the port.
+    void SetPortName(const QString& Name);
+
+    QLabel* labPort = nullptr;
+
+signals:
+    // Another port was chosen in the Port menu.
+    void PortChosen(const QString& Name);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -61,6 +71,7 @@ private:
 
     TSession& Session;
     TSimulatedBench* Sim;
+    QString PortName;
     THintWatcher* HintWatcher = nullptr;
     TfrmAbout* frmAbout = nullptr;
     TfrmSchematic* frmSchematic = nullptr;

@@ -1,5 +1,6 @@
 #include "PortOption.h"
 
+#include "adapters/Ports.h"
 #include "port/PortBackend.h"
 #include "port/Session.h"
 #include "port/SystemPorts.h"
@@ -15,8 +16,12 @@ QString CommandLineHelp()
                           "\n"
                           "Options:\n"
                           "  --port PORT    sim (the simulated bench), parportN or /dev/parportN (Linux\n"
-                          "                 ppdev), 0xADDR (direct I/O at that base address, root only).\n"
-                          "                 Default: the simulated bench; on Windows the LPT1 port.\n"
+                          "                 ppdev), 0xADDR (direct I/O at that base address, root only),\n"
+                          "                 ftdi, ftdi:SERIAL or ftdi:VID:PID[:A-D] (an FT232H, FT2232H or\n"
+                          "                 FT4232H), ch341a or ch341a:BUS:ADDRESS (a CH341A programmer),\n"
+                          "                 gpiochipN[:SCL=11,SI=10,SO=9,CE=8,RES=25,DC=24,DREQ=23] (Linux\n"
+                          "                 GPIO). Default: the port chosen in the Port menu last, else\n"
+                          "                 the simulated bench; on Windows the LPT1 port.\n"
                           "  --trace FILE   stream every change of the bench's lines to FILE (VCD).\n"
                           "  --sound-file FILE\n"
                           "                 write everything the bench's decoder plays to FILE (WAV).\n"
@@ -74,7 +79,8 @@ TPortChoice ChoosePort(const QString& Port, QString& Error)
         return Choice;
     }
     std::string Problem;
-    Choice.SystemPort = CreateSystemPortBackend(Port.toStdString(), Problem);
+    Choice.SystemPort
+        = Port.isEmpty() ? CreateSystemPortBackend({}, Problem) : CreatePortBackend(Port.toStdString(), Problem);
     if (!Choice.SystemPort)
         Error = QString::fromStdString(Problem);
     return Choice;

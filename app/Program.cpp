@@ -5,6 +5,7 @@
 #include "FormSchematic.h"
 #include "LiveBench.h"
 #include "Main.h"
+#include "PortMenu.h"
 #include "StopOnSignal.h"
 #include "VersionInfo.h"
 #include "WindowPlacement.h"
@@ -70,6 +71,12 @@ int TProgram::Run()
     int Result = 0;
     {
         TfrmMain Main(*Session, Port.IsBench ? &Sim : nullptr);
+        Main.SetPortName(Port.IsBench ? QStringLiteral("sim") : Line.Port);
+        QObject::connect(&Main, &TfrmMain::PortChosen, &Main, [this](const QString& Name) {
+            Chosen = Name;
+            RememberPort(Name);
+            QCoreApplication::quit();
+        });
         TfrmAbout About(SystemVersionApi());
         TfrmSchematic Schematic;
         Main.AttachDialogs(&About, &Schematic);

@@ -23,10 +23,14 @@ public:
     const QString& Problem() const { return Refusal; }
     // Returns the exit code.
     int Run();
+    // The port chosen in the window's Port menu, which ended the run to start
+    // again on it; empty when the run ended otherwise.
+    const QString& PortChosen() const { return Chosen; }
 
 private:
     const TCommandLine& Line;
     QString Refusal;
+    QString Chosen;
     TSimulatedBench Sim;
     TPortChoice Port;
     std::optional<TVcdFile> Trace;

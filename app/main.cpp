@@ -1,3 +1,4 @@
+#include "PortMenu.h"
 #include "Program.h"
 
 #include "port/StopSignals.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -39,7 +41,7 @@ int Fail(const QString& Text)
 int main(int argc, char** argv)
 {
     CatchStopSignals();
-    const TCommandLine Line = ParseCommandLine(Arguments(argc, argv));
+    TCommandLine Line = ParseCommandLine(Arguments(argc, argv));
     if (!Line.Error.isEmpty())
         return Fail(Line.Error + QStringLiteral(" (see --help)"));
     if (Line.Help) {
@@ -50,14 +52,31 @@ int main(int argc, char** argv)
         std::printf("Korvane %s\n", KORVANE_VERSION);
         return 0;
     }
-    TProgram Program(Line);
-    if (!Program.Problem().isEmpty())
-        return Fail(Program.Problem());
+    // Without --port, the port chosen in the window last time.
+    if (Line.Port.isEmpty())
+        Line.Port = RememberedPort();
+    // The port and the files are checked before Qt is up, so a wrong name or
+    // an unwritable file is said without a display.
+    std::optional<TProgram> Program(std::in_place, Line);
+    if (!Program->Problem().isEmpty())
+        return Fail(Program->Problem());
     if (!DisplayAvailable())
         return Fail(QStringLiteral("no display available: run it on a desktop, or set QT_QPA_PLATFORM=offscreen"));
 
     QApplication App(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(KORVANE_VERSION);
-    return Program.Run();
+    for (;;) {
+        const int Result = Program->Run();
+        if (Program->PortChosen().isEmpty())
+            return Result;
+        // Again on the port chosen in the window; the files were completed.
+        Line.Port = Program->PortChosen();
+        Line.TracePath.clear();
+        Line.SoundPath.clear();
+        Program.reset();
+        Program.emplace(Line);
+        if (!Program->Problem().isEmpty())
+            return Fail(Program->Problem());
+    }
 }

@@ -106,6 +106,8 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
 
 TRig::~TRig()
 {
+    if (Session)
+        ClosePortAccess(*Session);
     if (!Bench)
         return;
     Bench->Bench.AttachTraceSink(nullptr);
@@ -185,6 +187,9 @@ int64_t TRig::BenchMs() const
 
 void TRig::Complete(TCliRun& Run)
 {
+    // What an adapter still holds reaches the device before anything is
+    // reported done; one gone now fails the run.
+    Session->Port().Flush();
     if (!Bench)
         return;
     if (Image && Image->WriteBack(Bench->Flash.Memory()) && Image->IsNew())

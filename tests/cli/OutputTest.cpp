@@ -178,6 +178,32 @@ TEST_F(CliOutput, DreqHeldLowPastTheTimeoutEndsWithExitCode1)
     EXPECT_EQ(Run({"decoder", "play", "{fixtures}/tone-8000-mono-8k.mp3", "--timeout", "1000"}).ExitCode, 0);
 }
 
+// What --port can name: the bench always; with nothing plugged, says so. The
+// real libraries answer for adapters that are not there: one line, exit 3.
+TEST_F(CliOutput, PortsListsWhatIsPluggedAndMissingAdaptersAreSaid)
+{
+    auto Result = Run({"ports"});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    const auto Lines = TextLines(Result.Out);
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines[0], "sim  the simulated bench");
+    if (Lines.size() == 2)
+        EXPECT_EQ(Lines[1], "(no adapter, GPIO chip or parallel port is plugged)");
+    Result = Run({"--json", "ports"});
+    const QJsonObject Listed = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out)).object();
+    ASSERT_TRUE(Listed["ports"].isArray()) << Result.Out;
+    EXPECT_EQ(Listed["ports"].toArray()[0].toObject()["name"].toString(), "sim");
+
+    for (const auto& [Port, Says] : {std::pair<std::string, std::string>{"ftdi:NOSUCH01",
+                                         "no FTDI adapter with an MPSSE is plugged with the serial NOSUCH01"},
+             std::pair<std::string, std::string>{"ch341a:250:250", "no CH341A is plugged at USB 250:250"},
+             std::pair<std::string, std::string>{"gpiochip99", "no GPIO chip named gpiochip99"}}) {
+        Result = Run({"--port", Port, "lcd", "init"});
+        EXPECT_EQ(Result.ExitCode, 3) << Port;
+        EXPECT_EQ(Result.Err, "korvane-cli: the port " + Port + " could not be opened: " + Says + "\n");
+    }
+}
+
 // A pipe is played to its end, not to the size a file would have: whether
 // its writer is slower than the player, or wrote it all and left before the
 // player opened /dev/stdin.

@@ -4,6 +4,8 @@
 #include "Program.h"
 #include "FileDialogAnswer.h"
 #include "Main.h"
+#include "ModalWatcher.h"
+#include "PortMenu.h"
 #include "SafetyLimit.h"
 #include "ui_DecoderPage.h"
 #include "ui_LcdPage.h"
@@ -91,9 +93,12 @@ protected:
         EXPECT_TRUE(Program.Problem().isEmpty()) << Program.Problem().toStdString();
         QTimer::singleShot(0, std::move(Act));
         const TSafetyLimit Safety(Limit, "the program did not end after the stop signal");
-        return Program.Run();
+        const int Code = Program.Run();
+        PortChosen = Program.PortChosen();
+        return Code;
     }
     QTemporaryDir Folder;
+    QString PortChosen;
 };
 
 // The sound file holds what the decoder played: a file played through the
@@ -194,6 +199,35 @@ TEST_F(Program, AStopSignalWhileTheStartUpBoxIsOpenEndsTheRun)
     EXPECT_EQ(Errors.Text().rfind("korvane: no parallel port named parport99\n", 0), 0u)
         << "the reason comes first on standard error: " << Errors.Text();
     EXPECT_EQ(MainWindow(), nullptr) << "the windows are gone";
+}
+
+// A port that cannot be had, then the simulated bench chosen in the Port
+// menu: the run ends to start again on it, and it is remembered for a start
+// without --port. The status line names the port in use.
+TEST_F(Program, ChoosingAnotherPortStartsAgainOnItAndRemembersIt)
+{
+    RememberPort({});
+    TCommandLine Line;
+    Line.Port = QStringLiteral("parport99");
+    TModalWatcher StartUpBox;
+    QString Shown;
+    const int Code = Run(
+        Line,
+        [&Shown] {
+            TfrmMain* Main = MainWindow();
+            ASSERT_NE(Main, nullptr);
+            Shown = Main->labPort->text();
+            emit Main->ui->mnuPort->aboutToShow();
+            for (QAction* Choice : Main->ui->mnuPort->actions())
+                if (Choice->data().toString() == "sim")
+                    Choice->trigger();
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(PortChosen, "sim") << "the run ended to start again on the bench";
+    EXPECT_EQ(Shown, "Port: /dev/parport99");
+    ASSERT_EQ(StartUpBox.Seen.size(), 1u);
+    EXPECT_EQ(RememberedPort(), "sim");
 }
 
 } // namespace

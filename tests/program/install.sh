@@ -1,5 +1,6 @@
 #!/bin/sh
-# cmake --install puts the program, its menu entry and its icons in place.
+# cmake --install puts the programs, the menu entry, the icons and the udev
+# rules for the adapters in place.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -7,6 +8,13 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/korvane" ] || fail "no program"
+[ -x "$prefix/bin/korvane-cli" ] || fail "no korvane-cli"
+rules="$prefix/lib/udev/rules.d/70-korvane.rules"
+[ -s "$rules" ] || fail "no udev rules"
+for id in 'idVendor}=="0403", ATTRS{idProduct}=="6014"' 'idVendor}=="1a86", ATTRS{idProduct}=="5512"' 'KERNEL=="gpiochip\*"'; do
+  grep -q "$id" "$rules" || fail "the udev rules leave out $id"
+done
+if grep -v '^#' "$rules" | grep -v '^$' | grep -vq 'GROUP="plugdev"'; then fail "a rule gives another group"; fi
 grep -q '^Exec=korvane$' "$prefix/share/applications/korvane.desktop" || fail "no menu entry"
 grep -q '^Icon=korvane$' "$prefix/share/applications/korvane.desktop" || fail "the entry names no icon"
 for size in 32 48 64 128 256; do

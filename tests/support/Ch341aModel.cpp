@@ -55,7 +55,6 @@ void TCh341aModel::Write(const uint8_t* Bytes, size_t Count)
     if (!IsOpen)
         throw TPortError(Describe() + " is not open");
     ++Transfers;
-    AlignToFrame();
     for (size_t At = 0; At < Count; At += PacketBytes) {
         BytesWritten += std::min(PacketBytes, Count - At);
         if (Fault.Kind == TAdapterFault::TKind::LostAfterBytes && BytesWritten > Fault.Bytes)

@@ -21,13 +21,14 @@
 // DREQ, D7 DIN from SO.
 //
 // Time, and where the figures come from:
-// - USB 1.1 full speed (the CH341 datasheet): a transfer starts on the next
-//   1 ms frame; a 32-byte bulk packet with the bus's own bytes around it takes
-//   32 us (about 1 MB/s).
+// - USB 1.1 full speed (the CH341 datasheet): a 32-byte bulk packet with the
+//   bus's own bytes around it takes 32 us (about 1 MB/s), sent at once.
 // - A packet's commands run as it arrives; a UIO output takes effect at once.
 // - The SPI clock is fixed near 1.4 MHz (measured by the author of the Linux
 //   CH341 driver), 0.71 us a bit.
-// - An answer goes up in the frame after the transfer that asked for it.
+// - An answer comes back at the next 1 ms frame boundary after the packets
+//   that asked for it: the host polls a full-speed device's IN endpoint once
+//   a frame.
 class TCh341aModel final : public TUsbLink {
 public:
     explicit TCh341aModel(TSimulatedBench& Sim, TAdapterFault Fault = {});

@@ -68,7 +68,6 @@ void TMpsseModel::Write(const uint8_t* Bytes, size_t Count)
     if (!IsOpen)
         throw TPortError(Describe() + " is not open");
     ++Transfers;
-    AlignToMicroframe();
     CountBytes(Count);
     Pending.insert(Pending.end(), Bytes, Bytes + Count);
     size_t At = 0;
@@ -93,7 +92,11 @@ void TMpsseModel::Read(uint8_t* Bytes, size_t Count)
         throw TPortError(Describe() + " failed while receiving: LIBUSB_ERROR_NO_DEVICE (unplugged?)");
     // The answer goes up on the next microframe if sent at once, else when
     // the latency timer runs out.
-    Bench.Spend(AnswerSent ? MicroframeNs : LatencyTimerNs);
+    if (AnswerSent)
+        AlignToMicroframe();
+    else
+        Bench.Spend(LatencyTimerNs);
+    Bench.Spend(MicroframeNs);
     for (size_t I = 0; I < Count; ++I) {
         Bytes[I] = Answer.front();
         Answer.pop_front();

@@ -19,11 +19,11 @@
 //
 // Time, and where the figures come from:
 // - Command bytes reach the MPSSE at 40 MB/s, the sustained Hi-Speed USB rate
-//   the FT232H datasheet gives for its FIFO modes; each command runs once its
-//   bytes have arrived.
-// - A bulk OUT transfer starts on the next 125 us USB 2.0 microframe.
-// - An answer leaves on the next microframe after a Send Immediate (0x87);
-//   without one, when the latency timer (1 ms, as the backend sets it) runs out.
+//   the FT232H datasheet gives for its FIFO modes, sent at once; each command
+//   runs once its bytes have arrived.
+// - An answer is taken at the next 125 us USB 2.0 microframe boundary after
+//   a Send Immediate (0x87), and arrives within that microframe; without one
+//   it waits for the latency timer (1 ms, as the backend sets it).
 // - The data-shifting clock is 60 MHz / ((1 + divisor) * 2), or 12 MHz / (...)
 //   with the divide-by-5 on (AN_108), each bit a whole clock period.
 class TMpsseModel final : public TUsbLink {

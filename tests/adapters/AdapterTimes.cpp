@@ -1,0 +1,138 @@
+// Modelled time and USB round trips of each adapter model for the work that
+// matters: an LCD frame, a 32-byte MP3 burst with its DREQ read, playback at
+// the bit rates each should carry, and a 1 MiB flash read and write. The
+// models' figures and where they come from are in their headers
+// (tests/support/MpsseModel.h, Ch341aModel.h, GpioModel.h).
+//   korvane_adapter_times
+#include "decoder/DecoderControl.h"
+#include "decoder/DecoderTransactions.h"
+#include "decoder/Player.h"
+#include "lcd/LcdController.h"
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
+#include "spi/FlashProgrammer.h"
+#include "support/AdapterRig.h"
+#include "support/Mp3Reference.h"
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using TDevice = TSimulatedBench::TDevice;
+
+struct TMeasured {
+    uint64_t RoundTrips;
+    uint64_t Transfers;
+    double Ms;
+};
+
+class TRun {
+public:
+    TRun(TAdapterKind Kind, TDevice Device)
+        : Rig(Kind)
+        , Session(*Rig.Backend, Rig.Clock())
+    {
+        Rig.Sim.Pin(Device);
+        OpenPortAccess(Session);
+        PortOut(Session.Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
+        Session.Port().Flush();
+    }
+    template <typename TWork> TMeasured Measure(TWork Work)
+    {
+        const uint64_t Trips = Rig.RoundTrips(), Transfers = Rig.Transfers(), Start = Rig.NowNs();
+        Work();
+        Session.Port().Flush();
+        return {Rig.RoundTrips() - Trips, Rig.Transfers() - Transfers, (Rig.NowNs() - Start) / 1e6};
+    }
+
+    TAdapterRig Rig;
+    TSession Session;
+};
+
+void Print(const char* What, const TMeasured& Figure)
+{
+    std::printf("  %-34s %8llu round trips %8llu transfers %12.3f ms\n", What,
+        static_cast<unsigned long long>(Figure.RoundTrips), static_cast<unsigned long long>(Figure.Transfers),
+        Figure.Ms);
+}
+
+class TMemorySource final : public TStreamSource {
+public:
+    explicit TMemorySource(std::vector<uint8_t> Bytes)
+        : Bytes(std::move(Bytes))
+    {
+    }
+    int64_t Read(uint8_t* Buffer, int64_t Max) override
+    {
+        const int64_t Count = std::min<int64_t>(Max, int64_t(Bytes.size()) - At);
+        std::copy_n(Bytes.begin() + At, Count, Buffer);
+        At += Count;
+        return Count;
+    }
+    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
+
+private:
+    std::vector<uint8_t> Bytes;
+    int64_t At = 0;
+};
+
+// A whole file played: how often and for how long the decoder ran dry, as
+// the bench log says.
+void Playback(TAdapterKind Kind, const char* File)
+{
+    TRun Run(Kind, TDevice::Decoder);
+    Vs1001Initialise(Run.Session, TCrystal::Mhz24_576);
+    Run.Rig.Sim.Log.Clear();
+    TMemorySource Source(ReadWholeFile(std::string(KORVANE_FIXTURES) + "/" + File));
+    TUnattendedPlayerHost Host(Run.Session);
+    const TMeasured Figure = Run.Measure([&] { PlayStream(Run.Session, Source, Host); });
+    size_t Dry = 0;
+    for (const TBenchLogEntry& Entry : Run.Rig.Sim.Log.Entries())
+        if (BenchLogLine(Entry).find("ran dry") != std::string::npos)
+            ++Dry;
+    std::printf("  play %-29s %8llu round trips, %.0f ms, ran dry %zu times\n", File,
+        static_cast<unsigned long long>(Figure.RoundTrips), Figure.Ms, Dry);
+}
+
+void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
+{
+    std::printf("%s\n", Name);
+    {
+        TRun Run(Kind, TDevice::Lcd);
+        LcdInitialise(Run.Session);
+        std::array<uint8_t, 504> Frame{};
+        for (size_t I = 0; I < Frame.size(); ++I)
+            Frame[I] = static_cast<uint8_t>(I * 13);
+        Print("LCD frame (address + 504 bytes)", Run.Measure([&] { LcdSendScreen(Run.Session, Frame); }));
+    }
+    {
+        TRun Run(Kind, TDevice::Decoder);
+        Vs1001Initialise(Run.Session, TCrystal::Mhz24_576);
+        Print("MP3 burst (DREQ read + 32 bytes)", Run.Measure([&] {
+            GetPortBit(Run.Session.Port(), StatusPort, PinDataRequest);
+            for (int I = 0; I < 32; ++I)
+                Vs1001StreamByte(Run.Session, 0);
+        }));
+    }
+    Playback(Kind, Playable);
+    {
+        TRun Run(Kind, TDevice::SpiFlash);
+        Print("flash read, 1 MiB", Run.Measure([&] { FlashRead(Run.Session, 0, 1u << 20); }));
+        std::vector<uint8_t> Data(1u << 20);
+        std::mt19937 Generator(1);
+        for (uint8_t& Byte : Data)
+            Byte = static_cast<uint8_t>(Generator());
+        Print("flash write, 1 MiB (erase + program)", Run.Measure([&] { FlashWrite(Run.Session, 0, Data, 3000); }));
+    }
+}
+
+} // namespace
+
+int main()
+{
+    Adapter(TAdapterKind::Ftdi, "FT232H (MPSSE, USB 2.0 high speed)", "tone-44100-stereo-320k.mp3");
+    Adapter(TAdapterKind::Ch341a, "CH341A (USB 1.1 full speed)", "tone-44100-stereo-128k.mp3");
+    Adapter(TAdapterKind::Gpio, "Linux GPIO (character device)", "tone-44100-stereo-320k.mp3");
+    return 0;
+}
