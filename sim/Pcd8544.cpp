@@ -91,12 +91,19 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
     const uint8_t Before = Lines;
     Lines = Outputs;
     const uint8_t Differs = Before ^ Outputs;
+    const bool ClockRose = Line::Level(Differs, Line::SCL) && Line::Level(Outputs, Line::SCL);
+    if (Line::Level(Differs, Line::CE))
+        IgnoredBits = 0;
     if (!Line::Level(Outputs, Line::RES)) {
         if (Line::Level(Differs, Line::RES))
             ResLowSinceNs = TimeNs;
         HoldInReset(TimeNs);
         Shift = 0;
         Bits = 0;
+        if (Line::Level(Differs, Line::CE) && Line::Level(Outputs, Line::CE))
+            SaidIgnored = false;
+        else if (ClockRose)
+            BitIgnored(TimeNs, "held in reset");
         return;
     }
     if (Line::Level(Differs, Line::RES))
@@ -112,8 +119,15 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         SaidIgnored = false;
         return;
     }
-    if (Line::Level(Outputs, Line::CE) || !Line::Level(Differs, Line::SCL) || !Line::Level(Outputs, Line::SCL))
+    if (!ClockRose)
         return;
+    if (Line::Level(Outputs, Line::CE)) {
+        // Not selected, a chip that was reset rightly ignores the clock; one
+        // never reset would take nothing even when selected.
+        if (!WasReset)
+            BitIgnored(TimeNs, "no reset since power-on");
+        return;
+    }
     if (LastRiseNs != Never && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTooFast) {
         Report(TimeNs, "SCL faster than the LCD's 4 MHz");
         SaidTooFast = true;
@@ -124,6 +138,23 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         Bits = 0;
         ByteIn(Shift, Line::Level(Outputs, Line::DC), TimeNs);
     }
+}
+
+// A whole byte's worth of clock the chip could not take, said once per
+// chip-enable frame.
+void TPcd8544::BitIgnored(uint64_t TimeNs, const char* Why)
+{
+    if (++IgnoredBits < 8)
+        return;
+    IgnoredBits = 0;
+    SayIgnored(TimeNs, Line::Level(Lines, Line::DC), Why);
+}
+
+void TPcd8544::SayIgnored(uint64_t TimeNs, bool Data, const char* Why)
+{
+    if (!SaidIgnored)
+        Report(TimeNs, std::string(Data ? "data" : "command") + " ignored, " + Why);
+    SaidIgnored = true;
 }
 
 void TPcd8544::Advance()
@@ -144,9 +175,7 @@ void TPcd8544::Advance()
 void TPcd8544::ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs)
 {
     if (!WasReset) {
-        if (!SaidIgnored)
-            Report(TimeNs, std::string(Data ? "data" : "command") + " ignored, no reset since power-on");
-        SaidIgnored = true;
+        SayIgnored(TimeNs, Data, "no reset since power-on");
         return;
     }
     MarkChanged();

@@ -9,7 +9,8 @@
 // bytes clocked MSB first on the rising edge while SCE is low, D/C taken
 // with the eighth bit, a partial byte dropped when SCE rises, the interface
 // held while RES is low. From power-on the RAM holds noise and every byte is
-// ignored until a reset pulse long enough for the chip has ended.
+// ignored until a reset pulse long enough for the chip has ended. Clocks it
+// cannot take, held in reset or never reset, are said.
 class TPcd8544 final : public TDeviceModel {
 public:
     static constexpr int Columns = 84;
@@ -57,6 +58,8 @@ private:
     void HoldInReset(uint64_t TimeNs);
     void ResetPulseEnded(uint64_t TimeNs);
     void ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs);
+    void BitIgnored(uint64_t TimeNs, const char* Why);
+    void SayIgnored(uint64_t TimeNs, bool Data, const char* Why);
     void Command(uint8_t Byte);
     void Advance();
 
@@ -67,6 +70,7 @@ private:
     uint64_t LastRiseNs = UINT64_MAX; // none yet in this frame
     bool SaidTooFast = false; // once per chip-enable frame
     bool SaidIgnored = false; // once per chip-enable frame
+    unsigned IgnoredBits = 0; // clocked while the chip could take nothing
     bool WasReset = false;
     uint64_t ResLowSinceNs = UINT64_MAX; // UINT64_MAX while RES is high
     bool ResetHeld = false; // this low pulse has reset the chip

@@ -152,6 +152,18 @@ const TRule LcdRules[] = {
             EXPECT_EQ(Rig.Sim.Lcd.Ram()[3], 0x00);
             EXPECT_EQ(Rig.Sim.Lcd.X(), 4);
         }},
+    {"BytesWhileHeldInReset", TDevice::Lcd, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Frame({0x21, 0xC8, 0x20, 0x0C});
+            Rig.RamBefore = Rig.Sim.Lcd.Ram();
+            ClearPortBit(Rig.Session.Port(), DataPort, PinReset);
+            Rig.Frame({0x55, 0x55}, true);
+        },
+        "LCD: data ignored, held in reset",
+        [](BenchLogRig& Rig) {
+            EXPECT_EQ(Rig.Sim.Lcd.Ram(), Rig.RamBefore);
+            EXPECT_TRUE(Rig.Sim.Lcd.PowerDown()) << "held in reset";
+        }},
     {"ResetPulseTooShort", TDevice::Lcd, 50,
         [](BenchLogRig& Rig) {
             Rig.Sim.PowerCycle();
