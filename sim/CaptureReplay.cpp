@@ -1,0 +1,179 @@
+#include "CaptureReplay.h"
+
+namespace {
+
+// Lines nobody drives rest as the bus idles: chip enable, reset and D/C high.
+constexpr uint8_t RestingLines = 1u << Line::CE | 1u << Line::RES | 1u << Line::DC | 1u << Line::SO | 1u << Line::DREQ;
+constexpr unsigned StopCheckInterval = 1u << 16;
+
+class TReplay {
+public:
+    TReplay(TVcdReader& Reader, TDeviceModel& Model, const TReplayOptions& Options)
+        : Reader(Reader)
+        , Model(Model)
+        , Options(Options)
+        , Lines(Reader.ReadHeader(), Options.Choices, Options.Required)
+    {
+        for (unsigned Which = 0; Which < Line::Count; ++Which)
+            if (const auto& Source = Lines.Source(Which))
+                BySignal.resize(std::max(BySignal.size(), Source->Signal + 1));
+        for (unsigned Which = 0; Which < Line::Count; ++Which)
+            if (const auto& Source = Lines.Source(Which))
+                BySignal[Source->Signal].push_back(Which);
+    }
+
+    TReplaySummary Run()
+    {
+        Model.PowerOn(Options.OffsetNs);
+        uint64_t Countdown = StopCheckInterval;
+        bool Ended = false;
+        while (!Ended) {
+            const TVcdReader::TEvent Event = Reader.Next();
+            if (Event == TVcdReader::TEvent::Change) {
+                Take(Reader.Signal(), Reader.Value());
+                continue;
+            }
+            const uint64_t Next = Event == TVcdReader::TEvent::Time ? Reader.TimeNs() : UINT64_MAX;
+            // Levels before the first time given are those at it.
+            if ((Next != Time || Event == TVcdReader::TEvent::End) && (Started || Taken))
+                Settle();
+            Ended = Event == TVcdReader::TEvent::End || Next > Options.ToNs;
+            if (!Ended)
+                Time = Next;
+            else if (Event == TVcdReader::TEvent::Time)
+                Time = Options.ToNs;
+            if (--Countdown == 0) {
+                Countdown = StopCheckInterval;
+                if (Options.Stop && Options.Stop()) {
+                    Summary.Stopped = true;
+                    break;
+                }
+            }
+        }
+        const uint64_t End = std::min(Time, Options.ToNs);
+        OpenWindow(End);
+        Model.TimePassed(Options.OffsetNs + End);
+        Summary.EndNs = End;
+        return Summary;
+    }
+
+private:
+    // A value for each line that follows the signal; x and z keep the level.
+    void Take(size_t Signal, std::string_view Value)
+    {
+        Taken = true;
+        if (Signal >= BySignal.size() || Value.empty())
+            return;
+        for (unsigned Which : BySignal[Signal]) {
+            const TLineSource& Source = *Lines.Source(Which);
+            const int Length = static_cast<int>(Value.size());
+            // A short vector value is extended left with 0, or with x or z.
+            const char Bit = Source.Position < Length ? Value[size_t(Length - 1 - Source.Position)]
+                                                      : (Value.front() == '1' ? '0' : Value.front());
+            if (Bit != '0' && Bit != '1') {
+                ++Summary.UnknownValues;
+                Known &= uint8_t(~(1u << Which));
+                continue;
+            }
+            Known |= uint8_t(1u << Which);
+            const bool High = (Bit == '1') != Source.Inverted;
+            Levels = High ? uint8_t(Levels | 1u << Which) : uint8_t(Levels & ~(1u << Which));
+        }
+    }
+
+    void OpenWindow(uint64_t At)
+    {
+        if (WindowOpen || At < Options.FromNs)
+            return;
+        WindowOpen = true;
+        if (Options.WindowOpens)
+            Options.WindowOpens();
+    }
+
+    // The levels of one capture time reach the chip together.
+    void Settle()
+    {
+        const uint64_t At = Options.OffsetNs + Time;
+        OpenWindow(Time);
+        const uint8_t Outputs = Levels & Line::OutputMask;
+        if (!Started) {
+            Started = true;
+            Summary.FirstNs = Time;
+            Model.Connected(At, Outputs);
+            Applied = Outputs;
+            if (Options.Lines)
+                Options.Lines->Start(At, Shown(At));
+            return;
+        }
+        const bool ClockRose = !Line::Level(Applied, Line::SCL) && Line::Level(Outputs, Line::SCL);
+        const bool ModelSerialOut = Model.SerialOut(At);
+        if (Outputs != Applied) {
+            Model.LinesChanged(At, Outputs);
+            ++Summary.Changes;
+            Applied = Outputs;
+        } else {
+            Model.TimePassed(At);
+        }
+        if (ClockRose && !Line::Level(Outputs, Line::CE))
+            Compare(Line::SO, ModelSerialOut);
+        Compare(Line::DREQ, Model.DataRequest(At));
+        if (Options.Lines && Shown(At) != LastShown)
+            Options.Lines->Change(At, Shown(At));
+    }
+
+    // The seven lines as the analyser shows them: inputs as captured.
+    uint8_t Shown(uint64_t At)
+    {
+        uint8_t Now = Applied;
+        for (unsigned Input : {Line::SO, Line::DREQ}) {
+            const bool High = Lines.Source(Input) ? Line::Level(Levels, Input)
+                                                  : (Input == Line::SO ? Model.SerialOut(At) : Model.DataRequest(At));
+            Now |= uint8_t((High ? 1u : 0u) << Input);
+        }
+        LastShown = Now;
+        return Now;
+    }
+
+    // A run of disagreement counts once, from where it starts.
+    void Compare(unsigned Which, bool ModelLevel)
+    {
+        if (!Lines.Source(Which) || !Line::Level(Known, Which) || !WindowOpen)
+            return;
+        const bool Captured = Line::Level(Levels, Which);
+        bool& Parted = Which == Line::SO ? SerialOutParted : DataRequestParted;
+        if (Captured == ModelLevel) {
+            Parted = false;
+            return;
+        }
+        if (Parted)
+            return;
+        Parted = true;
+        ++Summary.Disagreements;
+        if (Summary.First.size() < Options.MostDisagreementsKept)
+            Summary.First.push_back({Which, Time, Captured});
+    }
+
+    TVcdReader& Reader;
+    TDeviceModel& Model;
+    const TReplayOptions& Options;
+    TCaptureLines Lines;
+    std::vector<std::vector<unsigned>> BySignal;
+    TReplaySummary Summary;
+    uint8_t Levels = RestingLines & ~(1u << Line::SO | 1u << Line::DREQ);
+    uint8_t Known = 0;
+    uint8_t Applied = 0;
+    uint8_t LastShown = 0;
+    uint64_t Time = 0;
+    bool Started = false;
+    bool Taken = false;
+    bool WindowOpen = false;
+    bool SerialOutParted = false;
+    bool DataRequestParted = false;
+};
+
+} // namespace
+
+TReplaySummary ReplayCapture(TVcdReader& Reader, TDeviceModel& Model, const TReplayOptions& Options)
+{
+    return TReplay(Reader, Model, Options).Run();
+}
