@@ -43,6 +43,7 @@ void BuildCommandLine(CLI::App& App, TRigOptions& Options, TCliCommand& Chosen)
     AddDecoderCommands(App, Chosen);
     AddFlashCommands(App, Chosen);
     AddPortsCommand(App, Chosen);
+    AddReplayCommand(App, Chosen, Options);
 }
 
 std::string CommandNames(const CLI::App& App)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CliRig.h"
 #include "CliRun.h"
 
 #include <CLI/App.hpp>
@@ -13,6 +14,8 @@ void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddPortsCommand(CLI::App& Root, TCliCommand& Chosen);
+// Reads the bench's file options from Rig once parsed.
+void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Rig);
 
 // A group of commands ("flash") and one command of it; once the command line
 // names the command, Chosen is Command.

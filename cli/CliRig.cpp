@@ -59,22 +59,32 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
         if (Option->count() > 0)
             throw TUsageError(Option->get_name() + " " + Why);
     };
+    const bool Replay = Command.Replays != TDevice::None;
     if (Command.Device == TDevice::None) {
         const std::string Why = "does not apply: " + Command.Name + " uses no port";
         for (const CLI::Option* Option : Options.BenchOnly())
-            Refuse(Option, Why);
+            if (!Replay || Option == Options.TraceOption || Option == Options.AccessTimeOption)
+                Refuse(Option, Why);
         Refuse(Options.PortOption, Why);
         Refuse(Options.PortReadsOption, Why);
-        return;
+        if (!Replay)
+            return;
     }
     if (Options.Port != "sim")
         for (const CLI::Option* Option : Options.BenchOnly())
             Refuse(Option, "works on the simulated bench; use it with --port sim");
-    if (Command.Device != TDevice::SpiFlash)
-        Refuse(Options.FlashImageOption, "holds the bench's flash: use it with the flash and spi commands");
-    if (Command.Device != TDevice::Decoder) {
-        Refuse(Options.SoundFileOption, "records the decoder: use it with the decoder commands");
-        Refuse(Options.BenchCrystalOption, "is the decoder board's: use it with the decoder commands");
+    const TDevice Device = Replay ? Command.Replays : Command.Device;
+    if (Device != TDevice::SpiFlash)
+        Refuse(Options.FlashImageOption,
+            Replay ? "holds the bench's flash: use it with --device flash"
+                   : "holds the bench's flash: use it with the flash and spi commands");
+    if (Device != TDevice::Decoder) {
+        Refuse(Options.SoundFileOption,
+            Replay ? "records the decoder: use it with --device decoder"
+                   : "records the decoder: use it with the decoder commands");
+        Refuse(Options.BenchCrystalOption,
+            Replay ? "is the decoder board's: use it with --device decoder"
+                   : "is the decoder board's: use it with the decoder commands");
     }
 }
 

@@ -85,7 +85,7 @@ private:
 };
 
 // One command as the command line chose it: which device the bench plugs for
-// it (None: it needs no port), whether it may change the flash's cells (so
+// it (None: it needs no port, or replays a capture into Replays), whether it may change the flash's cells (so
 // --flash-image is written back), what it does before the port opens (read
 // and check its inputs, check its outputs) and its work on the port.
 struct TCliCommand {
@@ -94,4 +94,6 @@ struct TCliCommand {
     bool ChangesFlash = false;
     std::function<void(TCliRun&)> Prepare;
     std::function<void(TCliRun&)> Run;
+    // The chip a capture is replayed into: no port, but the bench's files.
+    TSimulatedBench::TDevice Replays = TSimulatedBench::TDevice::None;
 };

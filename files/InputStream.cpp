@@ -37,6 +37,7 @@ TInputStream::TInputStream(std::string Path)
     if (fstat(Descriptor, &Found) != 0)
         Fail(errno);
     Regular = S_ISREG(Found.st_mode);
+    Fifo = S_ISFIFO(Found.st_mode);
     if (Regular)
         OpenedSize = static_cast<uint64_t>(Found.st_size);
 }
@@ -65,8 +66,9 @@ size_t TInputStream::Read(uint8_t* Buffer, size_t Max, int WaitMs)
         if (Got == 0) {
             // A FIFO that never had a writer reads as ended too; poll tells
             // the two apart, as it reports no hang-up before a writer came,
-            // and waits for one meanwhile.
-            if (!Regular) {
+            // and waits for one meanwhile. A device that reads nothing
+            // (/dev/null) has ended, however ready poll finds it.
+            if (Fifo) {
                 pollfd Wait{Descriptor, POLLIN, 0};
                 const int Ready = poll(&Wait, 1, WaitMs);
                 if (Ready == 0 || (Ready < 0 && errno == EINTR))

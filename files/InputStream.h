@@ -35,6 +35,7 @@ private:
     std::string Named;
     int Descriptor = -1;
     bool Regular = false;
+    bool Fifo = false; // or a pipe
     bool Ended = false;
     std::optional<uint64_t> OpenedSize;
     uint64_t Done = 0;

@@ -24,14 +24,19 @@ void TBenchLog::Clear()
     DroppedCount = 0;
 }
 
-std::string BenchLogLine(const TBenchLogEntry& Entry)
+std::string BenchTime(uint64_t Ns)
 {
     char Time[32];
-    if (Entry.TimeNs < 1'000'000'000)
-        std::snprintf(Time, sizeof Time, "%.3f ms", double(Entry.TimeNs) / 1e6);
+    if (Ns < 1'000'000'000)
+        std::snprintf(Time, sizeof Time, "%.3f ms", double(Ns) / 1e6);
     else
-        std::snprintf(Time, sizeof Time, "%.6f s", double(Entry.TimeNs) / 1e9);
-    return std::string(Time) + "  " + Entry.Device + ": " + Entry.Text;
+        std::snprintf(Time, sizeof Time, "%.6f s", double(Ns) / 1e9);
+    return Time;
+}
+
+std::string BenchLogLine(const TBenchLogEntry& Entry)
+{
+    return BenchTime(Entry.TimeNs) + "  " + Entry.Device + ": " + Entry.Text;
 }
 
 std::string LogDuration(uint64_t Ns)

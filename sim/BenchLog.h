@@ -37,5 +37,7 @@ private:
 // "12.345 ms  LCD: 5 bits dropped, chip enable rose mid-byte", or from a
 // second on "17.696874 s  LCD: ..."
 std::string BenchLogLine(const TBenchLogEntry& Entry);
+// A moment as the log says it: "12.345 ms", "17.696874 s".
+std::string BenchTime(uint64_t Ns);
 // A duration as the log says it: "0.4 ms", "40 ms".
 std::string LogDuration(uint64_t Ns);

@@ -36,6 +36,14 @@ TCaptureSource FromText(const std::string& Text)
     };
 }
 
+TReplayOptions Lines(uint8_t Required, std::vector<TLineChoice> Choices = {})
+{
+    TReplayOptions Options;
+    Options.Required = Required;
+    Options.Choices = std::move(Choices);
+    return Options;
+}
+
 TReplaySummary Replay(const std::string& Capture, TDeviceModel& Model, TReplayOptions Options = {})
 {
     TVcdReader Reader(FromText(Capture));
@@ -74,7 +82,7 @@ TEST(CaptureRoundTrip, AnLcdInitAndPictureGiveTheSameGlass)
         LcdSendScreen(Session, Picture());
     });
     TPcd8544 Lcd;
-    const TReplaySummary Summary = Replay(Capture, Lcd, {.Required = LcdLines});
+    const TReplaySummary Summary = Replay(Capture, Lcd, Lines(LcdLines));
     EXPECT_EQ(Lcd.Ram(), Sim.Lcd.Ram());
     EXPECT_EQ(Lcd.Ram()[100], Picture()[100]);
     EXPECT_EQ(Lcd.Vop(), Sim.Lcd.Vop());
@@ -92,7 +100,7 @@ TEST(CaptureRoundTrip, AnLcdInitAndPictureGiveTheSameGlass)
         return Count;
     });
     TPcd8544 Again;
-    EXPECT_EQ(ReplayCapture(Pieces, Again, {.Required = LcdLines}).Changes, Summary.Changes);
+    EXPECT_EQ(ReplayCapture(Pieces, Again, Lines(LcdLines)).Changes, Summary.Changes);
     EXPECT_EQ(Again.Ram(), Sim.Lcd.Ram());
 }
 
@@ -111,7 +119,7 @@ TEST(CaptureRoundTrip, AnMp3PlayedUnderDreqGivesTheSameSound)
     TVs1001 Decoder;
     TPcmRecorder Replayed;
     Decoder.AttachSink(&Replayed);
-    const TReplaySummary Summary = Replay(Capture, Decoder, {.Required = LcdLines});
+    const TReplaySummary Summary = Replay(Capture, Decoder, Lines(LcdLines));
     ASSERT_GT(Played.Samples.size(), 8000u);
     EXPECT_EQ(Replayed.SampleRate, Played.SampleRate);
     EXPECT_TRUE(Replayed.Samples == Played.Samples)
@@ -212,9 +220,9 @@ TEST(CaptureForeign, ScopesVectorsAnInvertedSelectAndUnknownValuesDriveTheLcd)
     TBenchLog Log;
     Lcd.AttachLog(&Log, "LCD");
     const TReplaySummary Summary = Replay(Capture.Text, Lcd,
-        {.Required = LcdLines,
-            .Choices = {{Line::SCL, "bus[3]", false}, {Line::SI, "board.lcd.bus[2]", false},
-                {Line::DC, "BUS[1]", false}, {Line::RES, "bus[0]", false}, {Line::CE, "cs_n", true}}});
+        Lines(LcdLines,
+            {{Line::SCL, "bus[3]", false}, {Line::SI, "board.lcd.bus[2]", false}, {Line::DC, "BUS[1]", false},
+                {Line::RES, "bus[0]", false}, {Line::CE, "cs_n", true}}));
     EXPECT_TRUE(Log.Entries().empty()) << Log.Entries().front().Text;
     EXPECT_TRUE(Lcd.ResetSincePowerOn());
     EXPECT_EQ(Lcd.Vop(), 0x48);
@@ -239,9 +247,9 @@ TEST(CaptureForeign, ALcdNeverResetInTheCaptureTakesNothingAndSaysSo)
     Lcd.AttachLog(&Log, "LCD");
     const auto RamBefore = Lcd.Ram();
     Replay(Capture.Text, Lcd,
-        {.Required = LcdLines,
-            .Choices = {{Line::SCL, "bus[3]", false}, {Line::SI, "bus[2]", false}, {Line::DC, "bus[1]", false},
-                {Line::RES, "bus[0]", false}, {Line::CE, "cs_n", true}}});
+        Lines(LcdLines,
+            {{Line::SCL, "bus[3]", false}, {Line::SI, "bus[2]", false}, {Line::DC, "bus[1]", false},
+                {Line::RES, "bus[0]", false}, {Line::CE, "cs_n", true}}));
     ASSERT_EQ(Log.Entries().size(), 1u);
     EXPECT_EQ(Log.Entries()[0].Text, "command ignored, no reset since power-on");
     EXPECT_NE(Lcd.Ram(), RamBefore) << "powered on afresh, with new noise";
@@ -272,11 +280,15 @@ TEST(CaptureCompare, TheModelsAnswersThatPartFromTheCaptureAreReportedWithTheirT
 
     TSpiFlash Again;
     Again.LoadImage(Image.data(), Image.size());
-    const TReplaySummary Later = Replay(Capture, Again, {.FromNs = Summary.First[0].TimeNs + 1});
+    TReplayOptions Window;
+    Window.FromNs = Summary.First[0].TimeNs + 1;
+    const TReplaySummary Later = Replay(Capture, Again, Window);
     EXPECT_EQ(Later.Disagreements, 0u) << "before the window nothing counts";
     TSpiFlash Early;
     Early.LoadImage(Image.data(), Image.size());
-    const TReplaySummary Cut = Replay(Capture, Early, {.ToNs = Summary.First[0].TimeNs - 1});
+    Window = {};
+    Window.ToNs = Summary.First[0].TimeNs - 1;
+    const TReplaySummary Cut = Replay(Capture, Early, Window);
     EXPECT_EQ(Cut.Disagreements, 0u) << "after the window nothing is replayed";
     EXPECT_EQ(Cut.EndNs, Summary.First[0].TimeNs - 1);
 }

@@ -1,0 +1,262 @@
+// korvane-cli replay: a capture of a real board played into one of the
+// bench's chips, to see what the chip made of it.
+#include "CliCommands.h"
+#include "CliRig.h"
+#include "CliText.h"
+
+#include "files/InputStream.h"
+#include "files/OutputFile.h"
+#include "lcd/GlassPicture.h"
+#include "port/StopSignals.h"
+#include "sim/BenchCrystals.h"
+#include "sim/CaptureReplay.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using TDevice = TSimulatedBench::TDevice;
+
+constexpr int WaitMs = 200;
+// The LCD picture as the bench window shows the glass.
+constexpr int GlassScale = 3;
+
+struct TReplayCommandOptions {
+    std::string Capture;
+    std::string Device;
+    std::vector<std::string> Maps;
+    std::string LcdImage;
+    std::string From;
+    std::string To;
+
+    std::vector<TLineChoice> Choices;
+    uint64_t FromNs = 0;
+    uint64_t ToNs = UINT64_MAX;
+    std::unique_ptr<TInputStream> Input;
+    std::unique_ptr<TOutputFile> Glass;
+    std::optional<TFlashImageFile> Image;
+    std::optional<TWavFileSink> Sound;
+};
+
+TDevice DeviceNamed(const std::string& Name)
+{
+    return Name == "lcd" ? TDevice::Lcd : Name == "decoder" ? TDevice::Decoder : TDevice::SpiFlash;
+}
+
+// The lines each chip cannot do without.
+uint8_t RequiredLines(TDevice Device)
+{
+    const uint8_t Bus = 1u << Line::SCL | 1u << Line::SI | 1u << Line::CE;
+    return Device == TDevice::SpiFlash ? Bus : uint8_t(Bus | 1u << Line::DC | 1u << Line::RES);
+}
+
+// "12.5ms", "3 s", "1500us", "250ns": a moment of the capture.
+uint64_t ParseTime(const std::string& Option, const std::string& Text)
+{
+    static const struct {
+        const char* Unit;
+        double Ns;
+    } Units[] = {{"ms", 1e6}, {"us", 1e3}, {"ns", 1}, {"s", 1e9}};
+    const size_t Digits = Text.find_first_not_of("0123456789.");
+    std::string Unit = Digits == std::string::npos ? "" : Text.substr(Digits);
+    std::erase(Unit, ' ');
+    const std::string Number = Text.substr(0, Digits);
+    for (const auto& Known : Units) {
+        if (Unit != Known.Unit || Number.empty() || Number == "." || std::ranges::count(Number, '.') > 1)
+            continue;
+        const double Ns = std::stod(Number) * Known.Ns;
+        if (Ns < 1.8e19)
+            return static_cast<uint64_t>(Ns + 0.5);
+    }
+    throw TUsageError(
+        Option + " is a time in the capture with its unit (12.5ms, 3s, 1500us, 250ns), not '" + Text + "'");
+}
+
+void Prepare(TCliRun&, TReplayCommandOptions& O, const TRigOptions& Rig)
+{
+    const TDevice Device = DeviceNamed(O.Device);
+    for (const std::string& Map : O.Maps) {
+        std::string Error;
+        const auto Choice = ParseLineChoice(Map, Error);
+        if (!Choice)
+            throw TUsageError("--map " + Error);
+        O.Choices.push_back(*Choice);
+    }
+    if (!O.LcdImage.empty() && Device != TDevice::Lcd)
+        throw TUsageError("--lcd-image draws the LCD: use it with --device lcd");
+    if (!O.From.empty())
+        O.FromNs = ParseTime("--from", O.From);
+    if (!O.To.empty())
+        O.ToNs = ParseTime("--to", O.To);
+    if (O.FromNs > O.ToNs)
+        throw TUsageError("--from " + O.From + " comes after --to " + O.To);
+    O.Input = std::make_unique<TInputStream>(O.Capture);
+    if (!O.LcdImage.empty())
+        O.Glass = std::make_unique<TOutputFile>(O.LcdImage, StopSignalled);
+    if (!Rig.FlashImage.empty())
+        O.Image.emplace(Rig.FlashImage, TSpiFlash::Size, true);
+    if (!Rig.SoundFile.empty())
+        O.Sound.emplace(Rig.SoundFile, StopSignalled);
+}
+
+TCaptureSource SourceOf(TInputStream& Input)
+{
+    return [&Input](char* Buffer, size_t Max) {
+        for (;;) {
+            const size_t Count = Input.Read(reinterpret_cast<uint8_t*>(Buffer), Max, WaitMs);
+            if (Count > 0 || Input.AtEnd())
+                return Count;
+            if (StopSignalled())
+                throw TFileWaitStopped("reading " + Input.Path());
+        }
+    };
+}
+
+std::string Level(bool High)
+{
+    return High ? "1" : "0";
+}
+
+void ReportDisagreements(TCliRun& Run, const TReplaySummary& Summary)
+{
+    std::string Json;
+    for (const TInputDisagreement& Part : Summary.First) {
+        Run.Line(std::string(Line::Names[Part.Line]) + " parts from the capture at " + BenchTime(Part.TimeNs)
+            + ": the capture " + Level(Part.Captured) + ", the chip " + Level(!Part.Captured));
+        Json += std::string(Json.empty() ? "" : ", ") + "{\"line\": \"" + Line::Names[Part.Line]
+            + "\", \"time_ns\": " + std::to_string(Part.TimeNs) + ", \"capture\": " + Level(Part.Captured)
+            + ", \"chip\": " + Level(!Part.Captured) + "}";
+    }
+    if (Summary.Disagreements > Summary.First.size())
+        Run.Line("and " + std::to_string(Summary.Disagreements - Summary.First.size()) + " more");
+    Run.Field("disagreements", Summary.Disagreements);
+    Run.JsonField("first_disagreements", "[" + Json + "]");
+}
+
+void WriteGlass(TCliRun& Run, TReplayCommandOptions& O, const TPcd8544& Lcd)
+{
+    std::string Ram;
+    for (uint8_t Byte : Lcd.Ram())
+        Ram += (Ram.empty() ? "" : ", ") + std::to_string(Byte);
+    Run.JsonField("ram", "[" + Ram + "]");
+    if (!O.Glass)
+        return;
+    QByteArray Png;
+    QBuffer Buffer(&Png);
+    Buffer.open(QIODevice::WriteOnly);
+    GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelShown(X, Y); }, Lcd.Vop(), GlassScale).save(&Buffer, "PNG");
+    O.Glass->Write(Png.constData(), size_t(Png.size()));
+    O.Glass->Commit();
+    Run.Line("drew the glass to " + O.LcdImage);
+    Run.Field("lcd_image", O.LcdImage);
+}
+
+void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
+{
+    const TDevice Device = DeviceNamed(O.Device);
+    TSimulatedBench Sim;
+    TDeviceModel& Model = Device == TDevice::Lcd ? static_cast<TDeviceModel&>(Sim.Lcd)
+        : Device == TDevice::Decoder             ? static_cast<TDeviceModel&>(Sim.Decoder)
+                                                 : static_cast<TDeviceModel&>(Sim.Flash);
+    if (!Rig.BenchCrystal.empty())
+        Sim.Decoder.SetCrystalHz(std::ranges::find_if(BenchCrystals, [&Rig](const TBenchCrystal& C) {
+            return C.Mhz == Rig.BenchCrystal;
+        })->Hz);
+    if (O.Image && O.Image->Contents())
+        Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
+    std::string Said;
+    TReplayOptions Options;
+    Options.FromNs = O.FromNs;
+    Options.ToNs = O.ToNs;
+    Options.Required = RequiredLines(Device);
+    Options.Choices = O.Choices;
+    Options.Stop = StopSignalled;
+    Options.WindowOpens = [&] {
+        if (O.Sound)
+            Sim.Decoder.AttachSink(&*O.Sound);
+        Sim.Log.Clear();
+        Sim.Log.SetListener([&Run, &Rig, &Said](const TBenchLogEntry& Entry) {
+            if (Rig.BenchLog)
+                Run.Note("bench: " + BenchLogLine(Entry));
+            Said += (Said.empty() ? "" : ", ") + JsonString(BenchLogLine(Entry));
+        });
+    };
+    TVcdReader Reader(SourceOf(*O.Input));
+    const auto Detach = [&] {
+        if (O.Sound)
+            Sim.Decoder.DetachSink(&*O.Sound);
+        Sim.Log.SetListener(nullptr);
+    };
+    TReplaySummary Summary;
+    try {
+        Summary = ReplayCapture(Reader, Model, Options);
+    } catch (const TCaptureError& Error) {
+        Detach();
+        throw TUsageError(O.Capture + ": " + Error.what());
+    } catch (...) {
+        Detach();
+        throw;
+    }
+    Detach();
+    if (Summary.Stopped)
+        throw TStoppedBySignal(
+            "stopped after replaying the capture to " + BenchTime(Summary.EndNs) + "; nothing was written");
+    Run.Line("replayed " + std::to_string(Summary.Changes) + " line changes into the " + O.Device + ", to "
+        + BenchTime(Summary.EndNs));
+    Run.Field("capture", O.Capture);
+    Run.Field("device", O.Device);
+    Run.Field("changes", Summary.Changes);
+    Run.Field("end_ns", Summary.EndNs);
+    Run.Field("unknown_values", Summary.UnknownValues);
+    if (Summary.UnknownValues > 0)
+        Run.Line(std::to_string(Summary.UnknownValues) + " x or z values kept their line's level");
+    ReportDisagreements(Run, Summary);
+    Run.Field("bench_log_entries", uint64_t(Sim.Log.Entries().size() + Sim.Log.Dropped()));
+    Run.JsonField("bench_log", "[" + Said + "]");
+    if (Device == TDevice::Lcd)
+        WriteGlass(Run, O, Sim.Lcd);
+    if (O.Sound) {
+        O.Sound->Finish();
+        Run.Line("wrote what the decoder played to " + Rig.SoundFile);
+    }
+    if (O.Image && O.Image->WriteBack(Sim.Flash.Memory()))
+        Run.Line("wrote the flash's cells to " + Rig.FlashImage);
+}
+
+} // namespace
+
+void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Rig)
+{
+    const auto O = std::make_shared<TReplayCommandOptions>();
+    auto* Command = AddCommand(Root, "replay",
+        "Replays a capture of a real board (VCD) into one of the bench's chips.\n"
+        "The chip starts as at power-on with the capture's first levels and sees every change of SCL, SI, CE,\n"
+        "DC and RES at the capture's time; it is told what SO and DREQ answered where the capture holds them,\n"
+        "and the first places where it answers otherwise are listed. Signals are found by their common names\n"
+        "(SCL/SCLK/SCK/CLK, SI/MOSI/SDIN/DIN, SO/MISO/DOUT, CE/CS/SCE/XCS, RES/RST/RESET, DC/D/C/BSYNC, DREQ),\n"
+        "any case, or named with --map LINE=SIGNAL (SIGNAL may carry its scope, top.spi.cs, or a bit of a\n"
+        "vector, data[3]; !SIGNAL inverts it). --from and --to take times with their unit (12.5ms, 3s): the\n"
+        "chip sees everything up to --to, and what it says and plays counts from --from. --bench-log says what a\n"
+        "real chip would reject; --flash-image starts from that image (else an erased chip) and keeps the\n"
+        "result; --sound-file records what the decoder plays.",
+        Chosen, {});
+    Command->callback([&Chosen, O, &Rig] {
+        const TDevice Device = DeviceNamed(O->Device);
+        Chosen = {"replay", TDevice::None, false, [O, &Rig](TCliRun& Run) { Prepare(Run, *O, Rig); },
+            [O, &Rig](TCliRun& Run) { Replay(Run, *O, Rig); }, Device};
+    });
+    Command->add_option("CAPTURE", O->Capture, "the capture, a VCD file")->required()->type_name("FILE");
+    Command->add_option("--device", O->Device, "the chip the capture drives")
+        ->required()
+        ->check(CLI::IsMember({"lcd", "decoder", "flash"}))
+        ->type_name("lcd|decoder|flash");
+    Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
+    Command->add_option("--lcd-image", O->LcdImage, "the glass as the bench window draws it, to FILE (PNG)")
+        ->type_name("FILE");
+    Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
+    Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");
+}

@@ -1,0 +1,260 @@
+// korvane-cli replay: captures of korvane-cli's own runs give back what the
+// run left in the chip; a capture converted by sigrok-cli drives the LCD;
+// damaged captures and wrong options are refused with one line and exit 2,
+// leaving every file as it was; a signal stops a replay waiting on a FIFO.
+#include "CliScratch.h"
+
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
+#include "sim/SimulatedBench.h"
+#include "sim/Trace.h"
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+// The numbers of a JSON array field: "ram": [1, 2, ...].
+std::vector<int> JsonNumbers(const std::string& Json, const std::string& Field)
+{
+    const size_t Start = Json.find("\"" + Field + "\": [");
+    std::vector<int> Numbers;
+    if (Start == std::string::npos)
+        return Numbers;
+    const std::string List = Json.substr(Start, Json.find(']', Start) - Start);
+    const std::regex Number("[0-9]+");
+    for (auto It = std::sregex_iterator(List.begin(), List.end(), Number); It != std::sregex_iterator(); ++It)
+        Numbers.push_back(std::stoi(It->str()));
+    return Numbers;
+}
+
+// The bytes a ".db" export lists.
+std::vector<int> DbBytes(const std::string& Text)
+{
+    std::vector<int> Bytes;
+    const std::regex Byte("0x([0-9A-Fa-f]{2})");
+    for (auto It = std::sregex_iterator(Text.begin(), Text.end(), Byte); It != std::sregex_iterator(); ++It)
+        Bytes.push_back(std::stoi((*It)[1].str(), nullptr, 16));
+    return Bytes;
+}
+
+using CliReplay = TCliScratch;
+
+TEST_F(CliReplay, AFlashWriteRecordedByKorvaneGivesTheSameImage)
+{
+    WriteFile("firmware.bin", RandomBytes(3000, 7));
+    ASSERT_EQ(Run({"--flash-image", "{dir}/recorded.bin", "--trace", "{dir}/write.vcd", "flash", "write",
+                      "{dir}/firmware.bin", "--offset", "0x2100"})
+                  .ExitCode,
+        0);
+    const auto Result = Run({"replay", "{dir}/write.vcd", "--device", "flash", "--flash-image", "{dir}/replayed.bin"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(FileText(At("replayed.bin")), FileText(At("recorded.bin")));
+    EXPECT_NE(Result.Out.find("wrote the flash's cells to"), std::string::npos) << Result.Out;
+}
+
+TEST_F(CliReplay, AnMp3PlayRecordedByKorvaneGivesTheSameSound)
+{
+    ASSERT_EQ(Run({"--trace", "{dir}/play.vcd", "--sound-file", "{dir}/played.wav", "decoder", "play",
+                      "{fixtures}/tone-8000-mono-8k.mp3"})
+                  .ExitCode,
+        0);
+    const auto Result
+        = Run({"--json", "replay", "{dir}/play.vcd", "--device", "decoder", "--sound-file", "{dir}/replayed.wav"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_GT(FileText(At("played.wav")).size(), 40000u);
+    EXPECT_TRUE(FileText(At("replayed.wav")) == FileText(At("played.wav")));
+    EXPECT_NE(Result.Out.find("\"disagreements\": 0"), std::string::npos) << Result.Out;
+}
+
+TEST_F(CliReplay, AnLcdPictureRecordedByKorvaneGivesTheSameRamAndTheGlassAsAPicture)
+{
+    ASSERT_EQ(Run({"--trace", "{dir}/lcd.vcd", "lcd", "image", "{fixtures}/converter-pattern.bmp"}).ExitCode, 0);
+    const auto Result = Run({"--json", "replay", "{dir}/lcd.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(JsonNumbers(Result.Out, "ram"), DbBytes(FileText(KORVANE_FIXTURES "/converter-pattern.txt")));
+    EXPECT_EQ(FileText(At("glass.png")).substr(1, 3), "PNG");
+}
+
+// A capture another tool made: the LCD's lines sampled at 1 MHz, stored by
+// sigrok-cli in its own session format, then converted by it to VCD, with
+// channels named 0..7.
+TEST_F(CliReplay, ACaptureConvertedBySigrokDrivesTheLcd)
+{
+    TSimulatedBench Sim;
+    Sim.Pin(TSimulatedBench::TDevice::Lcd);
+    TSession Session(Sim.Bench, Sim.Bench.Clock());
+    Sim.Bench.SetRecording(true);
+    PortOut(Session.Port(), DataPort, 0);
+    PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable));
+    const uint8_t Frame[] = {0x21, 0xC8, 0x20, 0x0C, 0x80, 0x40};
+    const auto Send = [&Session](uint8_t Byte, bool Data) {
+        for (int Bit = 7; Bit >= 0; --Bit) {
+            const uint8_t Lines = uint8_t(1u << PinReset | (Data ? 1u << PinDC : 0) | ((Byte >> Bit) & 1) << PinData);
+            PortOut(Session.Port(), DataPort, Lines);
+            PortOut(Session.Port(), DataPort, uint8_t(Lines | 1u << PinClock));
+        }
+    };
+    for (uint8_t Byte : Frame)
+        Send(Byte, false);
+    for (uint8_t Byte : {0xDE, 0xAD, 0xBE})
+        Send(Byte, true);
+    PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable));
+    ASSERT_EQ(Sim.Lcd.Ram()[1], 0xAD);
+
+    // One sample a microsecond, the access time: every change lands on one.
+    std::string Samples;
+    const TTrace& Trace = Sim.Bench.Trace();
+    uint8_t Lines = Trace.BaseLines();
+    size_t Next = 0;
+    for (uint64_t Ns = Trace.BaseTimeNs(); Ns <= Sim.Bench.NowNs() + 5000; Ns += 1000) {
+        while (Next < Trace.Size() && Trace.At(Next).TimeNs <= Ns)
+            Lines = Trace.At(Next++).Lines;
+        Samples += char(Lines & Line::OutputMask);
+    }
+    WriteFile("lines.bin", Samples);
+    ASSERT_EQ(system(("sigrok-cli -I binary:numchannels=8:samplerate=1000000 -i " + At("lines.bin") + " -o "
+                  + At("lines.sr") + " && sigrok-cli -i " + At("lines.sr") + " -O vcd -o " + At("lines.vcd"))
+                         .c_str()),
+        0)
+        << "sigrok-cli is needed";
+    const auto Result = Run({"--json", "--bench-log", "replay", "{dir}/lines.vcd", "--device", "lcd", "--map", "SCL=0",
+        "--map", "SI=1", "--map", "RES=2", "--map", "CE=3", "--map", "DC=4"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(Result.Err, "");
+    const std::vector<int> Ram = JsonNumbers(Result.Out, "ram");
+    ASSERT_EQ(Ram.size(), 504u);
+    EXPECT_EQ(std::vector<int>(Ram.begin(), Ram.begin() + 3), (std::vector<int>{0xDE, 0xAD, 0xBE}));
+}
+
+struct TRefusedCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Says;
+};
+
+void PrintTo(const TRefusedCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+const std::string Definitions = "$timescale 1 us $end\n$var wire 1 ! SCK $end\n$var wire 1 \" MOSI $end\n"
+                                "$var wire 1 # CS $end\n$enddefinitions $end\n";
+
+class ReplayRefused : public TCliScratch, public ::testing::WithParamInterface<TRefusedCase> {
+protected:
+    void SetUp() override
+    {
+        TCliScratch::SetUp();
+        WriteFile("image.bin", RandomBytes(1 << 20, 8));
+        WriteFile("small.bin", RandomBytes(4096, 9));
+        WriteFile("glass.png", "an earlier run's picture");
+        WriteFile("sound.wav", "an earlier run's sound");
+        WriteFile("good.vcd", Definitions + "#0\n1!\n0\"\n1#\n#1\n0#\n");
+        WriteFile("truncated.vcd", Definitions.substr(0, 60));
+        WriteFile("unknown.vcd", Definitions + "#0\n1!\n#2\n1?\n");
+        WriteFile("backwards.vcd", Definitions + "#5\n1!\n#3\n0!\n");
+        WriteFile("noreset.vcd", Definitions + "#0\n1!\n");
+        WriteFile("binary.vcd", RandomBytes(5000, 10));
+        mkdir(At("dir").c_str(), 0755);
+        symlink("truncated.vcd", At("link.vcd").c_str());
+    }
+};
+
+TEST_P(ReplayRefused, WithOneLineExitTwoAndEveryFileAsItWas)
+{
+    const auto Before = State();
+    const auto Result = Run(GetParam().Arguments, std::chrono::seconds(20));
+    ASSERT_FALSE(Result.TimedOut) << "it hung";
+    EXPECT_EQ(Result.ExitCode, 2) << Result.Err;
+    const auto Lines = TextLines(Result.Err);
+    ASSERT_EQ(Lines.size(), 1u) << Result.Err;
+    EXPECT_NE(Lines[0].find(Filled(GetParam().Says)), std::string::npos) << Lines[0];
+    EXPECT_EQ(Lines[0].find('\x1b'), std::string::npos) << "control characters are escaped";
+    EXPECT_EQ(State(), Before);
+}
+
+#define OUTPUTS "--flash-image", "{dir}/image.bin"
+
+INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
+    ::testing::Values(TRefusedCase{"Truncated", {"replay", "{dir}/truncated.vcd", "--device", "flash", OUTPUTS},
+                          "{dir}/truncated.vcd: line 3: the file ends where the $end of $var was expected"},
+        TRefusedCase{"ThroughASymlink", {"replay", "{dir}/link.vcd", "--device", "flash", OUTPUTS},
+            "line 3: the file ends where the $end of $var was expected"},
+        TRefusedCase{"UnknownIdentifier", {"replay", "{dir}/unknown.vcd", "--device", "flash", OUTPUTS},
+            "line 9: unknown identifier '?'"},
+        TRefusedCase{"TimeGoingBackwards", {"replay", "{dir}/backwards.vcd", "--device", "flash", OUTPUTS},
+            "line 8: time goes backwards: #3 after #5"},
+        TRefusedCase{"MissingMappedLine",
+            {"replay", "{dir}/noreset.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"},
+            "line 5: the capture has no signal for RES (looked for RES, RST or RESET); name one with --map RES=SIGNAL"},
+        TRefusedCase{"NotAVcdAtAll", {"replay", "{dir}/binary.vcd", "--device", "flash"}, "{dir}/binary.vcd: line "},
+        TRefusedCase{"Empty", {"replay", "/dev/null", "--device", "flash"}, "line 1: the file ends before"},
+        TRefusedCase{"AFolder", {"replay", "{dir}/dir", "--device", "flash"}, "it is a folder"},
+        TRefusedCase{"Missing", {"replay", "{dir}/none.vcd", "--device", "flash"}, "No such file or directory"},
+        TRefusedCase{
+            "ControlCharactersInTheName", {"replay", "{dir}/\x1b[2J.vcd", "--device", "flash"}, "No such file"},
+        TRefusedCase{"MapOfNoLine", {"replay", "{dir}/good.vcd", "--device", "flash", "--map", "CLOCK=SCK"},
+            "'CLOCK=SCK' is not LINE=SIGNAL"},
+        TRefusedCase{"MapOfNoSignal", {"replay", "{dir}/good.vcd", "--device", "flash", "--map", "CE=!nCS"},
+            "--map CE=!nCS: the capture has no one-bit signal or bit nCS"},
+        TRefusedCase{"TimeWithoutUnit", {"replay", "{dir}/good.vcd", "--device", "flash", "--from", "5"},
+            "--from is a time in the capture with its unit"},
+        TRefusedCase{"TimePastAnySpan", {"replay", "{dir}/good.vcd", "--device", "flash", "--to", "99999999999s"},
+            "--to is a time"},
+        TRefusedCase{"WindowBackwards",
+            {"replay", "{dir}/good.vcd", "--device", "flash", "--from", "2ms", "--to", "1ms"},
+            "--from 2ms comes after --to 1ms"},
+        TRefusedCase{"UnknownDevice", {"replay", "{dir}/good.vcd", "--device", "LCD"}, "LCD not in"},
+        TRefusedCase{"LcdImageForTheFlash",
+            {"replay", "{dir}/good.vcd", "--device", "flash", "--lcd-image", "{dir}/glass.png"},
+            "--lcd-image draws the LCD"},
+        TRefusedCase{"SoundForTheLcd",
+            {"replay", "{dir}/good.vcd", "--device", "lcd", "--sound-file", "{dir}/sound.wav"},
+            "--sound-file records the decoder"},
+        TRefusedCase{"ImageOfTheWrongSize",
+            {"replay", "{dir}/good.vcd", "--device", "flash", "--flash-image", "{dir}/small.bin"}, "small.bin"},
+        TRefusedCase{"LcdImageIntoAFolder", {"replay", "{dir}/good.vcd", "--device", "lcd", "--lcd-image", "{dir}/dir"},
+            "{dir}/dir"},
+        TRefusedCase{
+            "APort", {"--port", "parport0", "replay", "{dir}/good.vcd", "--device", "flash"}, "--port does not apply"},
+        TRefusedCase{"ATrace", {"--trace", "{dir}/t.vcd", "replay", "{dir}/good.vcd", "--device", "flash"},
+            "--trace does not apply"}),
+    [](const ::testing::TestParamInfo<TRefusedCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(CliReplay, ASignalStopsAReplayWaitingOnAFifoAndNothingIsWritten)
+{
+    WriteFile("image.bin", RandomBytes(1 << 20, 11));
+    mkfifo(At("capture.fifo").c_str(), 0644);
+    const auto Before = State();
+    TChildProcess Cli(
+        Command({"replay", "{dir}/capture.fifo", "--device", "flash", "--flash-image", "{dir}/image.bin"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Cli.Running());
+    Cli.Signal(SIGTERM);
+    const auto Result = Cli.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(Result.TimedOut);
+    EXPECT_LT(Result.Seconds, 1.5);
+    EXPECT_EQ(Result.ExitCode, 130) << Result.Err;
+    EXPECT_EQ(Result.Err, Filled("korvane-cli: stopped by a signal while reading {dir}/capture.fifo\n"));
+    EXPECT_EQ(State(), Before);
+}
+
+TEST_F(CliReplay, TwoRunsOnOneFlashImageTheSecondIsRefused)
+{
+    WriteFile("image.bin", RandomBytes(1 << 20, 12));
+    mkfifo(At("capture.fifo").c_str(), 0644);
+    TChildProcess First(
+        Command({"replay", "{dir}/capture.fifo", "--device", "flash", "--flash-image", "{dir}/image.bin"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WriteFile("good.vcd", Definitions + "#0\n1!\n");
+    const auto Second = Run({"replay", "{dir}/good.vcd", "--device", "flash", "--flash-image", "{dir}/image.bin"});
+    EXPECT_EQ(Second.ExitCode, 2);
+    EXPECT_NE(Second.Err.find("another run of korvane-cli is using it"), std::string::npos) << Second.Err;
+    First.Signal(SIGINT);
+    EXPECT_EQ(First.Wait(std::chrono::seconds(10)).ExitCode, 130);
+}
+
+} // namespace
