@@ -1,5 +1,7 @@
 #include "BenchWindow.h"
 
+#include "CaptureOnBench.h"
+
 #include "DecoderView.h"
 #include "FlashView.h"
 #include "KorvaneIcon.h"
@@ -11,6 +13,7 @@
 #include "port/Session.h"
 #include "sim/BenchCrystals.h"
 #include "sim/SimulatedBench.h"
+#include "sim/VcdReader.h"
 #include "sim/VcdWriter.h"
 
 #include "files/FileError.h"
@@ -126,6 +129,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(btnPowerCycle, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnPowerCycleClick(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
+    connect(btnOpenCapture, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnOpenCaptureClick(); }));
     connect(lstBenchLog, &QListWidget::itemClicked, this,
         HandlerEdge(this, [this](QListWidgetItem* Item) { lstBenchLogClick(Item); }));
     connect(btnClearLog, &QPushButton::clicked, this, HandlerEdge(this, [this] {
@@ -180,6 +184,10 @@ QWidget* TfrmBench::MakeSettings()
         QStringLiteral("Switch the devices off and on: each starts as at power-on, waiting for its reset"));
     btnExportVcd = new QPushButton(QStringLiteral("Export VCD..."));
     btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
+    btnOpenCapture = new QPushButton(QStringLiteral("Open Capture..."));
+    btnOpenCapture->setToolTip(QStringLiteral(
+        "Replay a capture of a real board (VCD) into the plugged device: the analyser shows it, the log says what "
+        "a real chip would reject"));
     labRecording = new QLabel;
     labRecording->setWordWrap(true);
 
@@ -194,6 +202,7 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(btnPowerCycle);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
+    Form->addRow(btnOpenCapture);
     Form->addRow(labRecording);
     Box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return Box;
@@ -241,7 +250,11 @@ void TfrmBench::RefreshLog()
 void TfrmBench::lstBenchLogClick(QListWidgetItem* Item)
 {
     Lower->setCurrentWidget(Analyser);
-    Analyser->ShowTime(Item->data(Qt::UserRole).toULongLong());
+    const uint64_t TimeNs = Item->data(Qt::UserRole).toULongLong();
+    Analyser->ShowTime(TimeNs);
+    // Replayed again, the decoder would play its sound again too.
+    if (Capture && Capture->Device() != TDevice::Decoder && Sim.PluggedDevice() == Capture->Device())
+        Capture->ShowAt(TimeNs);
 }
 
 void TfrmBench::Refresh()
@@ -331,6 +344,23 @@ void TfrmBench::btnRecordVcdClick()
     Sim.Bench.AttachTraceSink(Recording.get());
     btnRecordVcd->setText(QStringLiteral("Stop Recording"));
     labRecording->setText(QStringLiteral("Recording to %1").arg(QDir::toNativeSeparators(Path)));
+}
+
+void TfrmBench::btnOpenCaptureClick()
+{
+    const QString Path = ChosenFile(dlgOpen, QStringLiteral("Open Capture"), VcdFilter, QStringLiteral("vcd"));
+    if (Path.isEmpty())
+        return;
+    try {
+        Capture = std::make_unique<TCaptureOnBench>(Sim, QFile::encodeName(Path).toStdString());
+    } catch (const TCaptureError& Error) {
+        RaiseFileError("Cannot replay file", Path, QString::fromStdString(Error.what()) + QLatin1Char('.'));
+    } catch (const TFileError& Error) {
+        RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(Error.Cause()) + QLatin1Char('.'));
+    }
+    Lower->setCurrentWidget(Analyser);
+    Analyser->chkFollow->setChecked(true);
+    Refresh();
 }
 
 // The recording is put in place; one that could not be written whole says

@@ -22,6 +22,7 @@ class QListWidgetItem;
 class TSimulatedBench;
 class TSession;
 class TVcdFile;
+class TCaptureOnBench;
 
 // The bench beside the main window: which device hangs on the port, that
 // device live, the bench's timing, and the wire as a logic analyser sees it.
@@ -44,6 +45,7 @@ public:
     void btnPowerCycleClick();
     void btnExportVcdClick();
     void btnRecordVcdClick();
+    void btnOpenCaptureClick();
 
     QComboBox* cmbDevice = nullptr;
     QLabel* labPlugged = nullptr;
@@ -54,6 +56,7 @@ public:
     QPushButton* btnPowerCycle = nullptr;
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
+    QPushButton* btnOpenCapture = nullptr;
     QLabel* labRecording = nullptr;
     QStackedWidget* Views = nullptr;
     TFlashView* FlashView = nullptr;
@@ -67,7 +70,8 @@ public:
     QFileDialog* dlgOpen = nullptr;
     QFileDialog* dlgSave = nullptr;
 
-    // An entry of the log clicked: the analyser goes to its time.
+    // An entry of the log clicked: the analyser goes to its time, and within
+    // an opened capture the LCD or flash view shows the chip as it was then.
     void lstBenchLogClick(QListWidgetItem* Item);
 
 private:
@@ -80,6 +84,7 @@ private:
     TSimulatedBench& Sim;
     TSession& Session;
     std::unique_ptr<TVcdFile> Recording;
+    std::unique_ptr<TCaptureOnBench> Capture;
     QString RecordingPath;
     QTimer Timer;
     uint64_t LogEntriesShown = UINT64_MAX; // entries ever added, as last shown; none shown yet

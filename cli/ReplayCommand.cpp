@@ -47,13 +47,6 @@ TDevice DeviceNamed(const std::string& Name)
     return Name == "lcd" ? TDevice::Lcd : Name == "decoder" ? TDevice::Decoder : TDevice::SpiFlash;
 }
 
-// The lines each chip cannot do without.
-uint8_t RequiredLines(TDevice Device)
-{
-    const uint8_t Bus = 1u << Line::SCL | 1u << Line::SI | 1u << Line::CE;
-    return Device == TDevice::SpiFlash ? Bus : uint8_t(Bus | 1u << Line::DC | 1u << Line::RES);
-}
-
 // "12.5ms", "3 s", "1500us", "250ns": a moment of the capture.
 uint64_t ParseTime(const std::string& Option, const std::string& Text)
 {
@@ -159,9 +152,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
 {
     const TDevice Device = DeviceNamed(O.Device);
     TSimulatedBench Sim;
-    TDeviceModel& Model = Device == TDevice::Lcd ? static_cast<TDeviceModel&>(Sim.Lcd)
-        : Device == TDevice::Decoder             ? static_cast<TDeviceModel&>(Sim.Decoder)
-                                                 : static_cast<TDeviceModel&>(Sim.Flash);
+    TDeviceModel& Model = *Sim.ModelOf(Device);
     if (!Rig.BenchCrystal.empty())
         Sim.Decoder.SetCrystalHz(std::ranges::find_if(BenchCrystals, [&Rig](const TBenchCrystal& C) {
             return C.Mhz == Rig.BenchCrystal;
@@ -172,7 +163,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     TReplayOptions Options;
     Options.FromNs = O.FromNs;
     Options.ToNs = O.ToNs;
-    Options.Required = RequiredLines(Device);
+    Options.Required = TSimulatedBench::LinesUsedBy(Device);
     Options.Choices = O.Choices;
     Options.Stop = StopSignalled;
     Options.WindowOpens = [&] {

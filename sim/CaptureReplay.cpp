@@ -101,8 +101,10 @@ private:
             Summary.FirstNs = Time;
             Model.Connected(At, Outputs);
             Applied = Outputs;
-            if (Options.Lines)
-                Options.Lines->Start(At, Shown(At));
+            if (Options.Lines) {
+                LastShown = Shown(At);
+                Options.Lines->Start(At, LastShown);
+            }
             return;
         }
         const bool ClockRose = !Line::Level(Applied, Line::SCL) && Line::Level(Outputs, Line::SCL);
@@ -117,8 +119,12 @@ private:
         if (ClockRose && !Line::Level(Outputs, Line::CE))
             Compare(Line::SO, ModelSerialOut);
         Compare(Line::DREQ, Model.DataRequest(At));
-        if (Options.Lines && Shown(At) != LastShown)
-            Options.Lines->Change(At, Shown(At));
+        if (Options.Lines) {
+            const uint8_t Now = Shown(At);
+            if (Now != LastShown)
+                Options.Lines->Change(At, Now);
+            LastShown = Now;
+        }
     }
 
     // The seven lines as the analyser shows them: inputs as captured.
@@ -130,7 +136,6 @@ private:
                                                   : (Input == Line::SO ? Model.SerialOut(At) : Model.DataRequest(At));
             Now |= uint8_t((High ? 1u : 0u) << Input);
         }
-        LastShown = Now;
         return Now;
     }
 

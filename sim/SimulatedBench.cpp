@@ -49,3 +49,9 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
     }
     return nullptr;
 }
+
+uint8_t TSimulatedBench::LinesUsedBy(TDevice Device)
+{
+    const uint8_t Bus = 1u << Line::SCL | 1u << Line::SI | 1u << Line::CE;
+    return Device == TDevice::SpiFlash ? Bus : uint8_t(Bus | 1u << Line::DC | 1u << Line::RES);
+}

@@ -25,6 +25,10 @@ public:
     TDevice PluggedDevice() const { return Plugged; }
     // Switches every device off and on again: each starts as at power-on.
     void PowerCycle();
+    TDeviceModel* ModelOf(TDevice Device);
+    // The lines a device cannot work without: the serial bus, and reset and
+    // D/C where it has them.
+    static uint8_t LinesUsedBy(TDevice Device);
 
     TBench Bench;
     TSpiFlash Flash;
@@ -34,8 +38,6 @@ public:
     TBenchLog Log;
 
 private:
-    TDeviceModel* ModelOf(TDevice Device);
-
     void Plug(TDevice Device);
 
     TDevice Plugged = TDevice::None;

@@ -158,6 +158,54 @@ TEST_F(BenchWindow, ExportVcdWritesWhatTheTraceHolds)
     EXPECT_EQ(Read("session.vcd").toStdString(), Expected.str());
 }
 
+// A capture of another bench, where the LCD took data before any reset and
+// then an init and a picture: opened, it replays into the plugged LCD, the
+// analyser holds its lines and the log its one entry; clicking the entry
+// shows the LCD as it was then, before the picture.
+TEST_F(BenchWindow, AnOpenedCaptureReplaysIntoTheDeviceAndTheLogTakesTheViewBack)
+{
+    std::array<uint8_t, 504> Picture{};
+    for (size_t I = 0; I < Picture.size(); ++I)
+        Picture[I] = uint8_t(I * 13);
+    {
+        TSimulatedBench Other;
+        Other.Pin(TDevice::Lcd);
+        TSession OtherSession(Other.Bench, Other.Bench.Clock());
+        std::ostringstream Vcd;
+        TVcdWriter Writer(Vcd, 1);
+        PortOut(OtherSession.Port(), DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable));
+        Other.Bench.AttachTraceSink(&Writer);
+        LcdSendScreen(OtherSession, Picture); // RES high since power-on: ignored
+        LcdInitialise(OtherSession);
+        LcdSendScreen(OtherSession, Picture);
+        Other.Bench.AttachTraceSink(nullptr);
+        Write("board.vcd", QByteArray::fromStdString(Vcd.str()));
+    }
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    const size_t HeldBefore = Sim.Bench.Trace().Size();
+    Click(Bench->btnOpenCapture, "board.vcd");
+    EXPECT_EQ(Sim.Lcd.Ram(), Picture);
+    EXPECT_GT(Sim.Bench.Trace().Size(), HeldBefore + 2 * 504 * 16);
+    Bench->Refresh();
+    ASSERT_EQ(Bench->lstBenchLog->count(), 2);
+    EXPECT_TRUE(Bench->lstBenchLog->item(0)->text().endsWith("LCD: command ignored, no reset since power-on"));
+    Bench->lstBenchLogClick(Bench->lstBenchLog->item(1));
+    EXPECT_NE(Sim.Lcd.Ram(), Picture) << "the LCD as it was when the data was ignored";
+    EXPECT_FALSE(Sim.Lcd.ResetSincePowerOn());
+    EXPECT_EQ(Bench->Lower->currentWidget(), Bench->Analyser);
+    EXPECT_EQ(Bench->lstBenchLog->count(), 2) << "shown again in silence";
+
+    // Damaged, the capture is refused in the error box and nothing changes.
+    Write("damaged.vcd", "$timescale 1 ns $end\n$var wire 1 ! SCL $end\n");
+    const auto RamBefore = Sim.Lcd.Ram();
+    TModalWatcher Boxes;
+    Click(Bench->btnOpenCapture, "damaged.vcd");
+    ASSERT_EQ(Boxes.Seen.size(), 1u);
+    EXPECT_TRUE(Boxes.Seen[0].Text.contains("line 3: the file ends before $enddefinitions"))
+        << Boxes.Seen[0].Text.toStdString();
+    EXPECT_EQ(Sim.Lcd.Ram(), RamBefore);
+}
+
 TEST_F(BenchWindow, RecordingStreamsEveryChangeUntilStopped)
 {
     Click(Bench->btnRecordVcd, "long.vcd");

@@ -1,0 +1,87 @@
+#include "CaptureOnBench.h"
+
+#include "files/InputStream.h"
+#include "sim/CaptureReplay.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The capture's levels as bench changes.
+class TTraceFeed final : public TTraceSink {
+public:
+    explicit TTraceFeed(TTrace& Trace)
+        : Trace(Trace)
+    {
+    }
+    void Start(uint64_t TimeNs, uint8_t Lines) override { Trace.Observe(TimeNs, Lines); }
+    void Change(uint64_t TimeNs, uint8_t Lines) override { Trace.Observe(TimeNs, Lines); }
+
+private:
+    TTrace& Trace;
+};
+
+const char* NameOf(TSimulatedBench::TDevice Device)
+{
+    using TDevice = TSimulatedBench::TDevice;
+    return Device == TDevice::Lcd ? "LCD" : Device == TDevice::Decoder ? "Decoder" : "Flash";
+}
+
+// A file as it stands: a FIFO or device would hold the window up.
+TReplaySummary ReplayFile(const std::string& Path, TDeviceModel& Model, const TReplayOptions& Options)
+{
+    TInputStream Input(Path);
+    if (!Input.Size())
+        throw TFileError("cannot replay " + Path + ": it is not a regular file", "it is not a regular file");
+    TVcdReader Reader(
+        [&Input](char* Buffer, size_t Max) { return Input.Read(reinterpret_cast<uint8_t*>(Buffer), Max, 0); });
+    return ReplayCapture(Reader, Model, Options);
+}
+
+} // namespace
+
+TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path)
+    : Sim(Sim)
+    , Path(std::move(Path))
+    , Replayed(Sim.PluggedDevice())
+    , OffsetNs(Sim.Bench.NowNs())
+{
+    TDeviceModel* Model = Sim.ModelOf(Replayed);
+    if (!Model)
+        throw std::runtime_error("Plug a device to replay the capture into.");
+    TTraceFeed Feed(Sim.Bench.Trace());
+    TReplayOptions Options;
+    Options.OffsetNs = OffsetNs;
+    Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
+    Options.Lines = &Feed;
+    const TReplaySummary Summary = ReplayFile(this->Path, *Model, Options);
+    EndNs = Summary.EndNs;
+    // Bench time moves to the capture's end at once, whatever the pace, and
+    // the device meets the port's lines as they stand.
+    const bool Paced = Sim.Bench.Paced();
+    Sim.Bench.SetPaced(false);
+    Sim.Bench.Plug(nullptr);
+    Sim.Bench.Advance(OffsetNs + EndNs - Sim.Bench.NowNs());
+    Sim.Bench.SetPaced(Paced);
+    Sim.Bench.Plug(Model);
+}
+
+bool TCaptureOnBench::ShowAt(uint64_t BenchNs)
+{
+    TDeviceModel* Model = Sim.ModelOf(Replayed);
+    if (BenchNs < OffsetNs || BenchNs > OffsetNs + EndNs || !Model)
+        return false;
+    TReplayOptions Options;
+    Options.OffsetNs = OffsetNs;
+    Options.ToNs = BenchNs - OffsetNs;
+    Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
+    Model->AttachLog(nullptr, {});
+    try {
+        ReplayFile(Path, *Model, Options);
+    } catch (...) {
+        Model->AttachLog(&Sim.Log, NameOf(Replayed));
+        throw;
+    }
+    Model->AttachLog(&Sim.Log, NameOf(Replayed));
+    return true;
+}
