@@ -7,6 +7,7 @@
 #include "KorvaneIcon.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"
+#include "WaveView.h"
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
 
@@ -359,8 +360,9 @@ void TfrmBench::btnOpenCaptureClick()
         RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(Error.Cause()) + QLatin1Char('.'));
     }
     Lower->setCurrentWidget(Analyser);
-    Analyser->chkFollow->setChecked(true);
     Refresh();
+    // The capture from its beginning.
+    Analyser->ShowTime(Capture->StartNs() + Analyser->Waves->SpanNs() / 2);
 }
 
 // The recording is put in place; one that could not be written whole says

@@ -56,14 +56,12 @@ TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path)
     Options.Lines = &Feed;
     const TReplaySummary Summary = ReplayFile(this->Path, *Model, Options);
     EndNs = Summary.EndNs;
-    // Bench time moves to the capture's end at once, whatever the pace, and
-    // the device meets the port's lines as they stand.
+    // Bench time moves to the capture's end at once, whatever the pace; the
+    // device keeps the capture's last levels until the port next moves a line.
     const bool Paced = Sim.Bench.Paced();
     Sim.Bench.SetPaced(false);
-    Sim.Bench.Plug(nullptr);
     Sim.Bench.Advance(OffsetNs + EndNs - Sim.Bench.NowNs());
     Sim.Bench.SetPaced(Paced);
-    Sim.Bench.Plug(Model);
 }
 
 bool TCaptureOnBench::ShowAt(uint64_t BenchNs)

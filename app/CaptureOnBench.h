@@ -19,6 +19,8 @@ public:
     // from the start in silence; false when the time is outside it.
     bool ShowAt(uint64_t BenchNs);
     TSimulatedBench::TDevice Device() const { return Replayed; }
+    // Where the capture starts on the bench's clock.
+    uint64_t StartNs() const { return OffsetNs; }
 
 private:
     TSimulatedBench& Sim;
