@@ -8,17 +8,6 @@ using namespace Ch341a;
 
 namespace {
 
-uint8_t PinsOf(uint8_t Lines)
-{
-    uint8_t Pins = 0;
-    const std::pair<uint8_t, uint8_t> Wiring[]
-        = {{PinClock, PinScl}, {PinData, PinSi}, {PinChipEnable, PinCe}, {PinReset, PinRes}, {PinDC, PinDc}};
-    for (const auto& [Line, Pin] : Wiring)
-        if (Lines & (1u << Line))
-            Pins |= static_cast<uint8_t>(1u << Pin);
-    return Pins;
-}
-
 uint8_t Reversed(uint8_t Byte)
 {
     uint8_t Out = 0;
@@ -56,7 +45,7 @@ void PadPacket(std::vector<uint8_t>& Commands)
 } // namespace
 
 TCh341aBackend::TCh341aBackend(std::unique_ptr<TUsbLink> Link)
-    : Link(std::move(Link))
+    : TUsbAdapterBackend(std::move(Link), {PinScl, PinSi, PinSo, PinCe, PinRes, PinDc, PinDreq})
 {
 }
 
@@ -65,41 +54,11 @@ TCh341aBackend::~TCh341aBackend()
     Close();
 }
 
-std::string TCh341aBackend::Describe() const
+std::string TCh341aBackend::SetUp()
 {
-    return Link->Describe();
-}
-
-bool TCh341aBackend::Open()
-{
-    if (IsOpen)
-        return true;
-    const std::string Why = Link->Open();
-    if (!Why.empty())
-        return Refuse(Why);
-    try {
-        const uint8_t Setup[] = {UioStream, UioOut | 0, UioDirection | Outputs, UioEnd};
-        Link->Write(Setup, sizeof Setup);
-    } catch (const TPortError& Error) {
-        Link->Close();
-        return Refuse(Error.what());
-    }
-    IsOpen = true;
-    return true;
-}
-
-bool TCh341aBackend::Close()
-{
-    if (!IsOpen)
-        return false;
-    try {
-        Flush();
-    } catch (const TPortError&) {
-        DropHeld(); // the adapter is gone; nothing more can reach it
-    }
-    Link->Close();
-    IsOpen = false;
-    return true;
+    const uint8_t Setup[] = {UioStream, UioOut | 0, UioDirection | Outputs, UioEnd};
+    Link->Write(Setup, sizeof Setup);
+    return {};
 }
 
 void TCh341aBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)
@@ -110,35 +69,6 @@ void TCh341aBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)
 void TCh341aBackend::EncodeInputRead(std::vector<uint8_t>& Commands)
 {
     AppendUio(Commands, UioIn);
-}
-
-uint8_t TCh341aBackend::StatusFromAnswer(const uint8_t* Answer) const
-{
-    uint8_t Status = StatusOpenBits;
-    if (Answer[0] & (1u << PinSo))
-        Status |= 1u << PinDataIn;
-    if (Answer[0] & (1u << PinDreq))
-        Status |= 1u << PinDataRequest;
-    return Status;
-}
-
-void TCh341aBackend::Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes)
-{
-    if (!IsOpen)
-        throw TPortError(PrivilegedInstructionText);
-    Link->Write(Commands.data(), Commands.size());
-    if (AnswerBytes > 0)
-        Link->Read(Answer, AnswerBytes);
-}
-
-void TCh341aBackend::Begin()
-{
-    TogglePortBit(*this, DataPort, PinChipEnable);
-}
-
-void TCh341aBackend::End()
-{
-    TogglePortBit(*this, DataPort, PinChipEnable);
 }
 
 void TCh341aBackend::Send(const uint8_t* Bytes, size_t Count)

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "HoldingBackend.h"
-#include "UsbLink.h"
-
-#include "port/SpiFrames.h"
-
-#include <memory>
+#include "UsbAdapterBackend.h"
 
 // The CH341A's stream commands, as the backend speaks them. Every command
 // fills one USB packet of at most 32 bytes; a UIO stream's sub-commands carry
@@ -35,30 +30,19 @@ inline constexpr uint8_t Outputs = 0x3F;
 // reads as UIO inputs, held and sent together; the flash programmer's frames
 // as the chip's SPI stream, which shifts the least significant bit first, so
 // bytes are reversed on the way.
-class TCh341aBackend final : public THoldingBackend, private TSpiFrames {
+class TCh341aBackend final : public TUsbAdapterBackend {
 public:
     explicit TCh341aBackend(std::unique_ptr<TUsbLink> Link);
     ~TCh341aBackend() override;
 
-    std::string Describe() const override;
-    bool Open() override;
-    bool Close() override;
-    TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
-
 private:
+    std::string SetUp() override;
     void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
     void EncodeInputRead(std::vector<uint8_t>& Commands) override;
     size_t InputAnswerBytes() const override { return 1; }
-    uint8_t StatusFromAnswer(const uint8_t* Answer) const override;
-    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) override;
 
-    void Begin() override;
     void Send(const uint8_t* Bytes, size_t Count) override;
     void Receive(uint8_t* Bytes, size_t Count) override;
-    void End() override;
     // Full duplex: as many bytes come back as go out.
     void Shift(const uint8_t* Out, uint8_t* In, size_t Count);
-
-    std::unique_ptr<TUsbLink> Link;
-    bool IsOpen = false;
 };

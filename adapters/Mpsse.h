@@ -1,11 +1,6 @@
 #pragma once
 
-#include "HoldingBackend.h"
-#include "UsbLink.h"
-
-#include "port/SpiFrames.h"
-
-#include <memory>
+#include "UsbAdapterBackend.h"
 
 // The FTDI MPSSE's command bytes (FT232H, FT2232H, FT4232H), as the backend
 // speaks them; see FTDI's AN_108.
@@ -39,28 +34,17 @@ inline constexpr size_t MostBytesPerCommand = 65536;
 // A port through an FTDI chip's MPSSE: each line state as a "set data bits"
 // command and each status read as "read data bits", held and sent together;
 // the flash programmer's frames as the MPSSE's own clocked transfers.
-class TMpsseBackend final : public THoldingBackend, private TSpiFrames {
+class TMpsseBackend final : public TUsbAdapterBackend {
 public:
     explicit TMpsseBackend(std::unique_ptr<TUsbLink> Link);
     ~TMpsseBackend() override;
 
-    std::string Describe() const override;
-    bool Open() override;
-    bool Close() override;
-    TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
-
 private:
+    std::string SetUp() override;
     void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
     void EncodeInputRead(std::vector<uint8_t>& Commands) override;
     size_t InputAnswerBytes() const override { return 1; }
-    uint8_t StatusFromAnswer(const uint8_t* Answer) const override;
-    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) override;
 
-    void Begin() override;
     void Send(const uint8_t* Bytes, size_t Count) override;
     void Receive(uint8_t* Bytes, size_t Count) override;
-    void End() override;
-
-    std::unique_ptr<TUsbLink> Link;
-    bool IsOpen = false;
 };

@@ -1,0 +1,86 @@
+#include "UsbAdapterBackend.h"
+
+#include "port/ParallelPortFunctions.h"
+
+TUsbAdapterBackend::TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Pins)
+    : Link(std::move(Link))
+    , Pins(Pins)
+{
+}
+
+bool TUsbAdapterBackend::Open()
+{
+    if (IsOpen)
+        return true;
+    const std::string Why = Link->Open();
+    if (!Why.empty())
+        return Refuse(Why);
+    std::string Refused;
+    try {
+        Refused = SetUp();
+    } catch (const TPortError& Error) {
+        Refused = Error.what();
+    }
+    if (!Refused.empty()) {
+        Link->Close();
+        return Refuse(Refused);
+    }
+    IsOpen = true;
+    return true;
+}
+
+bool TUsbAdapterBackend::Close()
+{
+    if (!IsOpen)
+        return false;
+    try {
+        Flush();
+    } catch (const TPortError&) {
+        DropHeld(); // the adapter is gone; nothing more can reach it
+    }
+    Link->Close();
+    IsOpen = false;
+    return true;
+}
+
+uint8_t TUsbAdapterBackend::PinsOf(uint8_t Lines) const
+{
+    uint8_t Set = 0;
+    const std::pair<uint8_t, uint8_t> Wiring[]
+        = {{PinClock, Pins.Scl}, {PinData, Pins.Si}, {PinChipEnable, Pins.Ce}, {PinReset, Pins.Res}, {PinDC, Pins.Dc}};
+    for (const auto& [Line, Pin] : Wiring)
+        if (Lines & (1u << Line))
+            Set |= static_cast<uint8_t>(1u << Pin);
+    return Set;
+}
+
+uint8_t TUsbAdapterBackend::StatusFromAnswer(const uint8_t* Answer) const
+{
+    uint8_t Status = StatusOpenBits;
+    if (Answer[0] & (1u << Pins.So))
+        Status |= 1u << PinDataIn;
+    if (Answer[0] & (1u << Pins.Dreq))
+        Status |= 1u << PinDataRequest;
+    return Status;
+}
+
+void TUsbAdapterBackend::Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes)
+{
+    if (!IsOpen)
+        throw TPortError(PrivilegedInstructionText);
+    Link->Write(Commands.data(), Commands.size());
+    if (AnswerBytes > 0)
+        Link->Read(Answer, AnswerBytes);
+}
+
+// Chip enable is inverted as the bit-banged frames invert it: through the
+// held line states, so they and the data register stay one.
+void TUsbAdapterBackend::Begin()
+{
+    TogglePortBit(*this, DataPort, PinChipEnable);
+}
+
+void TUsbAdapterBackend::End()
+{
+    TogglePortBit(*this, DataPort, PinChipEnable);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HoldingBackend.h"
+#include "UsbLink.h"
+
+#include "port/SpiFrames.h"
+
+#include <memory>
+#include <string>
+
+// Where an adapter has each of the seven lines: its pin numbers on the byte
+// it sets and reads.
+struct TAdapterPins {
+    uint8_t Scl, Si, So, Ce, Res, Dc, Dreq;
+};
+
+// What the USB adapters share: the link, opening and closing it, sending
+// held commands and reading the answer, the status from the pins read, and
+// chip enable framed through the held line states for their own SPI engines.
+// An adapter adds its set-up, its commands and its transfers.
+class TUsbAdapterBackend : public THoldingBackend, protected TSpiFrames {
+public:
+    std::string Describe() const override { return Link->Describe(); }
+    bool Open() override;
+    bool Close() override;
+    TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
+
+protected:
+    TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Pins);
+
+    // Puts the freshly opened adapter in its working state; the reason it
+    // cannot serve, or "". A TPortError counts as a reason too.
+    virtual std::string SetUp() = 0;
+
+    // The adapter's pins for the data register's five output bits.
+    uint8_t PinsOf(uint8_t Lines) const;
+    uint8_t StatusFromAnswer(const uint8_t* Answer) const final;
+    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) final;
+
+    void Begin() final;
+    void End() final;
+
+    std::unique_ptr<TUsbLink> Link;
+
+private:
+    TAdapterPins Pins;
+    bool IsOpen = false;
+};
