@@ -11,6 +11,7 @@
 #include "spi/FlashProgrammer.h"
 #include "support/AdapterRig.h"
 #include "support/LineChanges.h"
+#include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
 
 #include <gtest/gtest.h>
@@ -29,26 +30,6 @@ struct TQuietHost final : TDataItemHost {
     void SetGaugeRange(int, int) override { }
     void SetGaugeProgress(int) override { }
     std::vector<std::string> Lines;
-};
-
-class TMemorySource final : public TStreamSource {
-public:
-    explicit TMemorySource(std::vector<uint8_t> Bytes)
-        : Bytes(std::move(Bytes))
-    {
-    }
-    int64_t Read(uint8_t* Buffer, int64_t Max) override
-    {
-        const int64_t Count = std::min<int64_t>(Max, int64_t(Bytes.size()) - At);
-        std::copy_n(Bytes.begin() + At, Count, Buffer);
-        At += Count;
-        return Count;
-    }
-    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
-
-private:
-    std::vector<uint8_t> Bytes;
-    int64_t At = 0;
 };
 
 // A run of some work on one session: what it leaves on the bench and reads.

@@ -12,6 +12,7 @@
 #include "port/Session.h"
 #include "spi/FlashProgrammer.h"
 #include "support/AdapterRig.h"
+#include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
 
 #include <cstdio>
@@ -56,26 +57,6 @@ void Print(const char* What, const TMeasured& Figure)
         static_cast<unsigned long long>(Figure.RoundTrips), static_cast<unsigned long long>(Figure.Transfers),
         Figure.Ms);
 }
-
-class TMemorySource final : public TStreamSource {
-public:
-    explicit TMemorySource(std::vector<uint8_t> Bytes)
-        : Bytes(std::move(Bytes))
-    {
-    }
-    int64_t Read(uint8_t* Buffer, int64_t Max) override
-    {
-        const int64_t Count = std::min<int64_t>(Max, int64_t(Bytes.size()) - At);
-        std::copy_n(Bytes.begin() + At, Count, Buffer);
-        At += Count;
-        return Count;
-    }
-    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
-
-private:
-    std::vector<uint8_t> Bytes;
-    int64_t At = 0;
-};
 
 // A whole file played: how often and for how long the decoder ran dry, as
 // the bench log says.

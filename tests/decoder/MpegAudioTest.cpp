@@ -1,4 +1,5 @@
 #include "decoder/MpegAudio.h"
+#include "support/MemorySource.h"
 
 #include <gtest/gtest.h>
 
@@ -78,31 +79,11 @@ TEST(MpegAudio, FoundInMp3sAndBehindTagsButNotInOtherFiles)
     }
 }
 
-class TChunkedSource final : public TStreamSource {
-public:
-    explicit TChunkedSource(std::vector<uint8_t> Bytes)
-        : Bytes(std::move(Bytes))
-    {
-    }
-    int64_t Read(uint8_t* Buffer, int64_t Max) override
-    {
-        const int64_t Count = std::min<int64_t>({Max, 777, int64_t(Bytes.size()) - At});
-        std::copy_n(Bytes.begin() + At, Count, Buffer);
-        At += Count;
-        return Count;
-    }
-    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
-
-private:
-    std::vector<uint8_t> Bytes;
-    int64_t At = 0;
-};
-
 // What was read ahead to look is played too: the player gets every byte.
 TEST(MpegAudio, TheProbedStreamGivesEveryByteInOrder)
 {
     const auto File = Join(Id3Tag(5000), Fixture("tone-44100-stereo-128k.mp3"));
-    TChunkedSource Stream(File);
+    TMemorySource Stream(File, 777);
     TMpegProbedSource Probed(Stream);
     ASSERT_TRUE(Probed.FindAudio({}));
     std::vector<uint8_t> Played;
@@ -116,7 +97,7 @@ TEST(MpegAudio, TheProbedStreamGivesEveryByteInOrder)
 
 TEST(MpegAudio, AStopEndsTheLook)
 {
-    TChunkedSource Stream(std::vector<uint8_t>(100000, 0));
+    TMemorySource Stream(std::vector<uint8_t>(100000, 0), 777);
     TMpegProbedSource Probed(Stream);
     int Looks = 0;
     EXPECT_FALSE(Probed.FindAudio([&Looks] { return ++Looks > 2; }));

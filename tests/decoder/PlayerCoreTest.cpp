@@ -4,6 +4,7 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "support/BusProbe.h"
+#include "support/MemorySource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,6 @@
 #include <vector>
 
 namespace {
-
-class TMemorySource final : public TStreamSource {
-public:
-    explicit TMemorySource(std::vector<uint8_t> Bytes)
-        : Bytes(std::move(Bytes))
-    {
-    }
-    int64_t Read(uint8_t* Buffer, int64_t Max) override
-    {
-        const int64_t Count = std::min<int64_t>(Max, int64_t(Bytes.size()) - At);
-        std::copy_n(Bytes.begin() + At, Count, Buffer);
-        At += Count;
-        return Count;
-    }
-    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
-
-private:
-    std::vector<uint8_t> Bytes;
-    int64_t At = 0;
-};
 
 // Whoever runs the player, as a test sees it: counts the pumps, can ask for a
 // stop at a given pump, keeps the texts shown.
@@ -169,7 +150,7 @@ TEST_F(PlayerCore, WaitsForDreqPumpingMessagesBeforeEachBurst)
 class TSlowPipe final : public TStreamSource {
 public:
     TSlowPipe(std::vector<uint8_t> Bytes, int EmptyReadsBetween, int EmptyReadsFirst = 0)
-        : Bytes(std::move(Bytes))
+        : Written(std::move(Bytes), 5000)
         , Empty(EmptyReadsBetween)
         , Waiting(EmptyReadsFirst)
     {
@@ -179,18 +160,14 @@ public:
         if (Waiting-- > 0)
             return 0;
         Waiting = Empty;
-        const int64_t Count = std::min<int64_t>({Max, 5000, int64_t(Bytes.size()) - At});
-        std::copy_n(Bytes.begin() + At, Count, Buffer);
-        At += Count;
-        return Count;
+        return Written.Read(Buffer, Max);
     }
-    bool AtEnd() override { return At >= int64_t(Bytes.size()); }
+    bool AtEnd() override { return Written.AtEnd(); }
 
 private:
-    std::vector<uint8_t> Bytes;
+    TMemorySource Written;
     int Empty;
     int Waiting;
-    int64_t At = 0;
 };
 
 TEST_F(PlayerCore, ReadsThatGiveNothingYetWaitWithoutChangingTheWire)
