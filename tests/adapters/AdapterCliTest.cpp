@@ -89,6 +89,17 @@ public:
     }
     ~TScratch() { std::filesystem::remove_all(Folder); }
     std::string At(const std::string& Name) const { return (Folder / Name).string(); }
+    // The arguments with "{dir}" naming this folder.
+    std::vector<std::string> Filled(const std::vector<std::string>& Arguments) const
+    {
+        std::vector<std::string> Filled;
+        for (std::string Argument : Arguments) {
+            if (const size_t Mark = Argument.find("{dir}"); Mark != std::string::npos)
+                Argument.replace(Mark, 5, At(""));
+            Filled.push_back(Argument);
+        }
+        return Filled;
+    }
 
 private:
     std::filesystem::path Folder;
@@ -100,11 +111,6 @@ struct TCommandCase {
     std::vector<std::string> Arguments; // "{dir}" for the scratch folder
     bool NativeSpi; // compared by the bytes sent, not by line changes
 };
-
-void PrintTo(const TCommandCase& Case, std::ostream* Out)
-{
-    *Out << Case.Name;
-}
 
 const TCommandCase Commands[] = {
     {"SpiSend", TDevice::SpiFlash, {"spi", "send", "9F", "R3", "05", "R1"}, false},
@@ -149,12 +155,7 @@ TEST_P(AdapterCommands, PutTheSameOnTheWireAndPrintTheSame)
 {
     const TCommandCase& Case = *GetParam().Case;
     TScratch Scratch;
-    std::vector<std::string> Arguments;
-    for (std::string Argument : Case.Arguments) {
-        if (const size_t Mark = Argument.find("{dir}"); Mark != std::string::npos)
-            Argument.replace(Mark, 5, Scratch.At(""));
-        Arguments.push_back(Argument);
-    }
+    const std::vector<std::string> Arguments = Scratch.Filled(Case.Arguments);
     const TRun Plain = OnBench(Case.Device, Arguments);
     TAdapterRig Rig(GetParam().Kind);
     const TRun Adapter = OnAdapter(Rig, Case.Device, Arguments);
@@ -206,12 +207,7 @@ TEST_P(AdapterFaults, SayWhichAndWhyOnOneLineWithExitCode3)
 {
     const TFaultCase& Case = GetParam();
     TScratch Scratch;
-    std::vector<std::string> Arguments;
-    for (std::string Argument : Case.Arguments) {
-        if (const size_t Mark = Argument.find("{dir}"); Mark != std::string::npos)
-            Argument.replace(Mark, 5, Scratch.At(""));
-        Arguments.push_back(Argument);
-    }
+    const std::vector<std::string> Arguments = Scratch.Filled(Case.Arguments);
     TAdapterRig Rig(Case.Kind, Case.Fault);
     const TRun Run = OnAdapter(Rig, TDevice::SpiFlash, Arguments);
     EXPECT_EQ(Run.Code, 3);
