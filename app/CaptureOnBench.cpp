@@ -21,12 +21,6 @@ private:
     TTrace& Trace;
 };
 
-const char* NameOf(TSimulatedBench::TDevice Device)
-{
-    using TDevice = TSimulatedBench::TDevice;
-    return Device == TDevice::Lcd ? "LCD" : Device == TDevice::Decoder ? "Decoder" : "Flash";
-}
-
 // A file as it stands: a FIFO or device would hold the window up.
 TReplaySummary ReplayFile(const std::string& Path, TDeviceModel& Model, const TReplayOptions& Options)
 {
@@ -73,13 +67,13 @@ bool TCaptureOnBench::ShowAt(uint64_t BenchNs)
     Options.OffsetNs = OffsetNs;
     Options.ToNs = BenchNs - OffsetNs;
     Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
-    Model->AttachLog(nullptr, {});
+    Model->MuteLog(true);
     try {
         ReplayFile(Path, *Model, Options);
     } catch (...) {
-        Model->AttachLog(&Sim.Log, NameOf(Replayed));
+        Model->MuteLog(false);
         throw;
     }
-    Model->AttachLog(&Sim.Log, NameOf(Replayed));
+    Model->MuteLog(false);
     return true;
 }

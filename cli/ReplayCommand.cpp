@@ -14,6 +14,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -47,7 +48,8 @@ TDevice DeviceNamed(const std::string& Name)
     return Name == "lcd" ? TDevice::Lcd : Name == "decoder" ? TDevice::Decoder : TDevice::SpiFlash;
 }
 
-// "12.5ms", "3 s", "1500us", "250ns": a moment of the capture.
+// "12.5ms", "3 s", "1500us", "250ns": a moment of the capture, read the same
+// whatever the locale.
 uint64_t ParseTime(const std::string& Option, const std::string& Text)
 {
     static const struct {
@@ -58,13 +60,12 @@ uint64_t ParseTime(const std::string& Option, const std::string& Text)
     std::string Unit = Digits == std::string::npos ? "" : Text.substr(Digits);
     std::erase(Unit, ' ');
     const std::string Number = Text.substr(0, Digits);
-    for (const auto& Known : Units) {
-        if (Unit != Known.Unit || Number.empty() || Number == "." || std::ranges::count(Number, '.') > 1)
-            continue;
-        const double Ns = std::stod(Number) * Known.Ns;
-        if (Ns < 1.8e19)
-            return static_cast<uint64_t>(Ns + 0.5);
-    }
+    double Value = 0;
+    const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
+    const bool Whole = !Number.empty() && Error == std::errc() && End == Number.data() + Number.size();
+    for (const auto& Known : Units)
+        if (Whole && Unit == Known.Unit && Value * Known.Ns < 1.8e19)
+            return static_cast<uint64_t>(Value * Known.Ns + 0.5);
     throw TUsageError(
         Option + " is a time in the capture with its unit (12.5ms, 3s, 1500us, 250ns), not '" + Text + "'");
 }

@@ -39,12 +39,14 @@ public:
         Log = NewLog;
         DeviceName = std::move(Name);
     }
+    // Muted, the device says nothing (a run replayed again in silence).
+    void MuteLog(bool Muted) { LogMuted = Muted; }
 
 protected:
     void MarkChanged() { Changed = true; }
     void Report(uint64_t TimeNs, std::string Text)
     {
-        if (Log)
+        if (Log && !LogMuted)
             Log->Add(TimeNs, DeviceName, std::move(Text));
     }
 
@@ -52,4 +54,5 @@ private:
     bool Changed = false;
     TBenchLog* Log = nullptr;
     std::string DeviceName;
+    bool LogMuted = false;
 };
