@@ -5,8 +5,12 @@
 #include <random>
 
 namespace {
-// The serial interface's fastest clock: 4 MHz.
+// The serial interface's timing (PCD8544 data sheet, 1999 Apr 12, AC
+// characteristics, serial interface): the fastest clock, 4 MHz; SCLK high
+// and low (t_WH1, t_WL1), SDIN set-up before and hold after the rising edge
+// (t_SU4, t_H4), each at least 100 ns.
 constexpr uint64_t ShortestClockPeriodNs = 250;
+constexpr uint64_t ShortestLevelNs = 100;
 // The shortest RES low pulse the controller takes as a reset (data sheet, AC
 // characteristics, t_WL(RES)).
 constexpr uint64_t ShortestResetPulseNs = 100;
@@ -84,6 +88,7 @@ void TPcd8544::Connected(uint64_t TimeNs, uint8_t Outputs)
     Shift = 0;
     Bits = 0;
     LastRiseNs = Never;
+    LastFallNs = Never;
 }
 
 void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
@@ -115,9 +120,21 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         Shift = 0;
         Bits = 0;
         LastRiseNs = Never;
-        SaidTooFast = false;
+        LastFallNs = Never;
+        SaidTiming = false;
         SaidIgnored = false;
         return;
+    }
+    const bool Selected = !Line::Level(Outputs, Line::CE);
+    if (Line::Level(Differs, Line::SI)) {
+        if (Selected && Line::Level(Outputs, Line::SCL) && LastRiseNs != Never)
+            CheckTiming(TimeNs, TimeNs - LastRiseNs, "SI changed ", " ns after SCL rose, held shorter than");
+        LastSiChangeNs = TimeNs;
+    }
+    if (Line::Level(Differs, Line::SCL) && !ClockRose && Selected) {
+        if (LastRiseNs != Never)
+            CheckTiming(TimeNs, TimeNs - LastRiseNs, "SCL high for ", " ns, shorter than");
+        LastFallNs = TimeNs;
     }
     if (!ClockRose)
         return;
@@ -128,16 +145,30 @@ void TPcd8544::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
             BitIgnored(TimeNs, "no reset since power-on");
         return;
     }
-    if (LastRiseNs != Never && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTooFast) {
+    if (LastRiseNs != Never && TimeNs - LastRiseNs < ShortestClockPeriodNs && !SaidTiming) {
         Report(TimeNs, "SCL faster than the LCD's 4 MHz");
-        SaidTooFast = true;
+        SaidTiming = true;
     }
+    if (LastFallNs != Never)
+        CheckTiming(TimeNs, TimeNs - LastFallNs, "SCL low for ", " ns, shorter than");
+    if (LastSiChangeNs != Never)
+        CheckTiming(TimeNs, TimeNs - LastSiChangeNs, "SI set up ", " ns before SCL rose, shorter than");
     LastRiseNs = TimeNs;
     Shift = static_cast<uint8_t>(Shift << 1 | (Line::Level(Outputs, Line::SI) ? 1 : 0));
     if (++Bits == 8) {
         Bits = 0;
         ByteIn(Shift, Line::Level(Outputs, Line::DC), TimeNs);
     }
+}
+
+// A level held shorter than the chip needs, said once per chip-enable frame
+// with the first such clock.
+void TPcd8544::CheckTiming(uint64_t TimeNs, uint64_t HeldNs, const char* What, const char* Shorter)
+{
+    if (HeldNs >= ShortestLevelNs || SaidTiming)
+        return;
+    Report(TimeNs, What + std::to_string(HeldNs) + Shorter + " the LCD's " + std::to_string(ShortestLevelNs) + " ns");
+    SaidTiming = true;
 }
 
 // A whole byte's worth of clock the chip could not take, said once per

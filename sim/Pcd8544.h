@@ -10,7 +10,8 @@
 // with the eighth bit, a partial byte dropped when SCE rises, the interface
 // held while RES is low. From power-on the RAM holds noise and every byte is
 // ignored until a reset pulse long enough for the chip has ended. Clocks it
-// cannot take, held in reset or never reset, are said.
+// cannot take, held in reset or never reset, and levels held shorter than its
+// serial timing asks, are said.
 class TPcd8544 final : public TDeviceModel {
 public:
     static constexpr int Columns = 84;
@@ -58,6 +59,7 @@ private:
     void HoldInReset(uint64_t TimeNs);
     void ResetPulseEnded(uint64_t TimeNs);
     void ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs);
+    void CheckTiming(uint64_t TimeNs, uint64_t HeldNs, const char* What, const char* Shorter);
     void BitIgnored(uint64_t TimeNs, const char* Why);
     void SayIgnored(uint64_t TimeNs, bool Data, const char* Why);
     void Command(uint8_t Byte);
@@ -68,7 +70,9 @@ private:
     uint8_t Shift = 0;
     unsigned Bits = 0;
     uint64_t LastRiseNs = UINT64_MAX; // none yet in this frame
-    bool SaidTooFast = false; // once per chip-enable frame
+    uint64_t LastFallNs = UINT64_MAX; // none yet in this frame
+    uint64_t LastSiChangeNs = UINT64_MAX;
+    bool SaidTiming = false; // once per chip-enable frame
     bool SaidIgnored = false; // once per chip-enable frame
     unsigned IgnoredBits = 0; // clocked while the chip could take nothing
     bool WasReset = false;

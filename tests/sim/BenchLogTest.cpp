@@ -39,6 +39,28 @@ public:
     }
     // Whole bytes in one chip-enable frame, D/C as given.
     void Frame(std::initializer_list<uint8_t> Bytes, bool Data = false) { SendFrame(Session.Port(), Bytes, Data); }
+    // SCL (bit 0) and SI (bit 1) written one access each in a chip-enable
+    // frame, RES high.
+    void Lines(std::initializer_list<uint8_t> Levels)
+    {
+        for (const uint8_t Level : Levels)
+            PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | Level));
+        PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable));
+    }
+    // Command bytes in a frame, two writes a bit: SI set as SCL falls, then
+    // SCL rising.
+    void Wave(std::initializer_list<uint8_t> Bytes)
+    {
+        std::vector<uint8_t> Levels;
+        for (const uint8_t Byte : Bytes)
+            for (int Bit = 7; Bit >= 0; --Bit) {
+                const uint8_t Si = uint8_t(((Byte >> Bit) & 1) << PinData);
+                Levels.insert(Levels.end(), {Si, uint8_t(Si | 1u << PinClock)});
+            }
+        for (const uint8_t Level : Levels)
+            PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | Level));
+        PortOut(Session.Port(), DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable));
+    }
     void Stream(const std::vector<uint8_t>& Bytes, size_t From, size_t To)
     {
         for (size_t I = From; I < To; ++I)
@@ -113,11 +135,33 @@ const TRule LcdRules[] = {
         [](BenchLogRig& Rig) {
             EXPECT_EQ(Rig.Sim.Lcd.Ram()[0], 0xA5) << "the cut byte was dropped, the next one whole";
         }},
-    {"ClockFasterThanFourMegahertz", TDevice::Lcd, 0,
+    {"ClockFasterThanFourMegahertz", TDevice::Lcd, 100,
+        [](BenchLogRig& Rig) {
+            // SI changes as SCL falls: every level lasts 100 ns, a clock 200.
+            Rig.Wave({0x21, 0xC8, 0x20});
+        },
+        "LCD: SCL faster than the LCD's 4 MHz", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0x48); }},
+    {"EveryLevelShorterThan100Ns", TDevice::Lcd, 0,
         [](BenchLogRig& Rig) {
             Rig.Frame({0x21, 0xC8, 0x20});
         },
-        "LCD: SCL faster than the LCD's 4 MHz", [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0x48); }},
+        "LCD: SCL high for 0 ns, shorter than the LCD's 100 ns",
+        [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Lcd.Vop(), 0x48); }},
+    {"DataSetUpShorterThan100Ns", TDevice::Lcd, 150,
+        [](BenchLogRig& Rig) {
+            // SI and SCL change in one write; seven more bits make the byte.
+            Rig.Lines({0x00, 0x03, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00,
+                0x01, 0x00});
+        },
+        "LCD: SI set up 0 ns before SCL rose, shorter than the LCD's 100 ns", [](BenchLogRig&) {}},
+    {"DataHeldShorterThan100Ns", TDevice::Lcd, 50,
+        [](BenchLogRig& Rig) {
+            // SI changes while SCL is still high, one access after it rose;
+            // seven more bits make the byte.
+            Rig.Lines({0x02, 0x02, 0x02, 0x03, 0x01, 0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00,
+                0x01, 0x00, 0x01, 0x00, 0x01, 0x00});
+        },
+        "LCD: SI changed 50 ns after SCL rose, held shorter than the LCD's 100 ns", [](BenchLogRig&) {}},
     {"CommandBeforeAnyReset", TDevice::Lcd, 1000,
         [](BenchLogRig& Rig) {
             Rig.Sim.PowerCycle(); // RES stays high
