@@ -54,11 +54,21 @@ TCh341aBackend::~TCh341aBackend()
     Close();
 }
 
+// Another program may have left the SPI in dual I/O; the outputs take their
+// resting levels before they are made outputs.
 std::string TCh341aBackend::SetUp()
 {
-    const uint8_t Setup[] = {UioStream, UioOut | 0, UioDirection | Outputs, UioEnd};
-    Link->Write(Setup, sizeof Setup);
+    std::vector<uint8_t> Setup = {I2cStream, I2cSetMode | ModeSingleIo100kHz, I2cEnd};
+    PadPacket(Setup);
+    Setup.insert(
+        Setup.end(), {UioStream, static_cast<uint8_t>(UioOut | PinsOf(RestingLines)), UioDirection | Outputs, UioEnd});
+    Link->Write(Setup.data(), Setup.size());
     return {};
+}
+
+void TCh341aBackend::EncodeRelease(std::vector<uint8_t>& Commands)
+{
+    AppendUio(Commands, UioDirection);
 }
 
 void TCh341aBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)

@@ -8,6 +8,12 @@
 namespace Ch341a {
 inline constexpr size_t PacketBytes = 32;
 inline constexpr uint8_t SpiStream = 0xA8;
+// The stream mode (CH341SetStream): bits 1..0 the I2C clock (01 100 kHz), bit
+// 2 the SPI's dual I/O (0: one data line each way, DOUT and DIN).
+inline constexpr uint8_t I2cStream = 0xAA;
+inline constexpr uint8_t I2cSetMode = 0x60;
+inline constexpr uint8_t I2cEnd = 0x00;
+inline constexpr uint8_t ModeSingleIo100kHz = 0x01;
 inline constexpr uint8_t UioStream = 0xAB;
 inline constexpr uint8_t UioIn = 0x00;
 inline constexpr uint8_t UioEnd = 0x20;
@@ -15,7 +21,8 @@ inline constexpr uint8_t UioDirection = 0x40;
 inline constexpr uint8_t UioOut = 0x80;
 // The lines on D0..D7, where the programmer board's 25-series socket has its
 // flash: CE on CS0, SCL on DCK, SI on DOUT, SO on DIN; RES and D/C-BSYNC on
-// CS1 and CS2, DREQ on DIN2. D0..D5 are outputs (DOUT2 rests low).
+// CS1 and CS2, DREQ on DIN2 (pins of the chip the common black board does not
+// bring out). D0..D5 are outputs (DOUT2 rests low).
 inline constexpr uint8_t PinCe = 0;
 inline constexpr uint8_t PinRes = 1;
 inline constexpr uint8_t PinDc = 2;
@@ -29,7 +36,9 @@ inline constexpr uint8_t Outputs = 0x3F;
 // A port through a CH341A: every line state as a UIO stream output, status
 // reads as UIO inputs, held and sent together; the flash programmer's frames
 // as the chip's SPI stream, which shifts the least significant bit first, so
-// bytes are reversed on the way.
+// bytes are reversed on the way. The CH341A answers every SPI packet with a
+// reply packet and takes no more while a few wait unread: the link drains
+// them while it sends.
 class TCh341aBackend final : public TUsbAdapterBackend {
 public:
     explicit TCh341aBackend(std::unique_ptr<TUsbLink> Link);
@@ -37,6 +46,7 @@ public:
 
 private:
     std::string SetUp() override;
+    void EncodeRelease(std::vector<uint8_t>& Commands) override;
     void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
     void EncodeInputRead(std::vector<uint8_t>& Commands) override;
     size_t InputAnswerBytes() const override { return 1; }

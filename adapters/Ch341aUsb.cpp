@@ -5,6 +5,7 @@
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -14,6 +15,71 @@ constexpr unsigned char EndpointOut = 0x02;
 constexpr unsigned char EndpointIn = 0x82;
 constexpr unsigned TimeoutMs = 5000;
 constexpr size_t PacketBytes = 32;
+// Replies asked for at once: the CH341A holds only a few unread, so one must
+// always be waiting for its next.
+constexpr int RepliesInFlight = 8;
+
+// One Transfer's state, shared with libusb's callbacks.
+struct TStream {
+    uint8_t* In = nullptr;
+    size_t Wanted = 0;
+    size_t Got = 0;
+    int InFlight = 0;
+    bool OutDone = false;
+    libusb_transfer_status Failure = LIBUSB_TRANSFER_COMPLETED;
+    bool Overflow = false;
+    bool Failed() const { return Failure != LIBUSB_TRANSFER_COMPLETED || Overflow; }
+};
+
+// An IN transfer of one packet: one reply.
+struct TReplySlot {
+    TStream* Stream = nullptr;
+    libusb_transfer* Transfer = nullptr;
+    std::array<uint8_t, PacketBytes> Buffer{};
+    bool Pending = false;
+};
+
+void LIBUSB_CALL OutCompleted(libusb_transfer* Transfer)
+{
+    auto* Stream = static_cast<TStream*>(Transfer->user_data);
+    Stream->OutDone = true;
+    if (Transfer->status != LIBUSB_TRANSFER_COMPLETED && Transfer->status != LIBUSB_TRANSFER_CANCELLED)
+        Stream->Failure = Transfer->status;
+}
+
+void LIBUSB_CALL ReplyCompleted(libusb_transfer* Transfer)
+{
+    auto* Slot = static_cast<TReplySlot*>(Transfer->user_data);
+    TStream& Stream = *Slot->Stream;
+    Slot->Pending = false;
+    --Stream.InFlight;
+    if (Transfer->status == LIBUSB_TRANSFER_COMPLETED) {
+        const auto Length = static_cast<size_t>(Transfer->actual_length);
+        if (Stream.Got + Length > Stream.Wanted)
+            Stream.Overflow = true;
+        else
+            std::copy_n(Transfer->buffer, Length, Stream.In + Stream.Got);
+        Stream.Got += Length;
+    } else if (Transfer->status != LIBUSB_TRANSFER_CANCELLED) {
+        Stream.Failure = Transfer->status;
+    }
+}
+
+const char* FailureText(libusb_transfer_status Status)
+{
+    switch (Status) {
+    case LIBUSB_TRANSFER_TIMED_OUT:
+        return "no reply within 5 s";
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        return "No such device (it may have been disconnected) (unplugged)";
+    case LIBUSB_TRANSFER_STALL:
+        return "the endpoint stalled";
+    case LIBUSB_TRANSFER_OVERFLOW:
+        return "a reply longer than its packet";
+    default:
+        return "the transfer failed";
+    }
+}
 
 bool IsCh341a(libusb_device* Device)
 {
@@ -131,6 +197,65 @@ void TLibUsbCh341aLink::Read(uint8_t* Bytes, size_t Count)
         std::copy_n(Buffer.data(), Taken, Bytes + Done);
         Done += Taken;
     }
+}
+
+void TLibUsbCh341aLink::Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+{
+    if (InCount == 0) {
+        Write(Out, OutCount);
+        return;
+    }
+    if (!Handle)
+        Lost("sending", LIBUSB_ERROR_NO_DEVICE);
+    TStream Stream;
+    Stream.In = In;
+    Stream.Wanted = InCount;
+    std::vector<uint8_t> Sending(Out, Out + OutCount);
+    libusb_transfer* Sender = libusb_alloc_transfer(0);
+    libusb_fill_bulk_transfer(Sender, Handle, EndpointOut, Sending.data(), static_cast<int>(Sending.size()),
+        OutCompleted, &Stream, TimeoutMs);
+    std::array<TReplySlot, RepliesInFlight> Slots;
+    for (TReplySlot& Slot : Slots) {
+        Slot.Stream = &Stream;
+        Slot.Transfer = libusb_alloc_transfer(0);
+        libusb_fill_bulk_transfer(
+            Slot.Transfer, Handle, EndpointIn, Slot.Buffer.data(), PacketBytes, ReplyCompleted, &Slot, TimeoutMs);
+    }
+    int Refused = libusb_submit_transfer(Sender);
+    Stream.OutDone = Refused != 0;
+    bool Ending = false;
+    // Until the OUT transfer is done, every reply in and nothing in flight.
+    while (!Stream.OutDone || Stream.InFlight > 0 || (!Ending && Stream.Got < Stream.Wanted)) {
+        if (!Ending && (Stream.Failed() || Refused != 0 || Stream.Got >= Stream.Wanted)) {
+            Ending = true;
+            for (TReplySlot& Slot : Slots)
+                if (Slot.Pending)
+                    libusb_cancel_transfer(Slot.Transfer);
+            if (!Stream.OutDone && (Stream.Failed() || Refused != 0))
+                libusb_cancel_transfer(Sender);
+        }
+        // Each reply is at least one byte, so no more are asked for than
+        // could still come.
+        for (TReplySlot& Slot : Slots)
+            if (!Ending && !Slot.Pending && Stream.Got + static_cast<size_t>(Stream.InFlight) < Stream.Wanted) {
+                Refused = libusb_submit_transfer(Slot.Transfer);
+                if (Refused != 0)
+                    break;
+                Slot.Pending = true;
+                ++Stream.InFlight;
+            }
+        timeval Wait{0, 100'000};
+        libusb_handle_events_timeout_completed(Usb, &Wait, nullptr);
+    }
+    libusb_free_transfer(Sender);
+    for (TReplySlot& Slot : Slots)
+        libusb_free_transfer(Slot.Transfer);
+    if (Refused != 0)
+        Lost("sending", Refused);
+    if (Stream.Failed() || Stream.Got != Stream.Wanted)
+        throw TPortError(Describe() + " failed in a transfer of " + std::to_string(OutCount) + " bytes, after "
+            + std::to_string(std::min(Stream.Got, Stream.Wanted)) + " of its " + std::to_string(Stream.Wanted)
+            + " answer bytes: " + (Stream.Overflow ? "it answered more than was asked" : FailureText(Stream.Failure)));
 }
 
 std::vector<std::string> FindCh341a(std::string& Problem)

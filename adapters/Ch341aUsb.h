@@ -20,6 +20,9 @@ public:
     void Close() override;
     void Write(const uint8_t* Bytes, size_t Count) override;
     void Read(uint8_t* Bytes, size_t Count) override;
+    // The OUT transfer with IN transfers of one packet each kept in flight
+    // beside it, so every reply is taken as the CH341A makes it.
+    void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount) override;
     std::string Describe() const override;
 
 private:

@@ -1,5 +1,7 @@
 #include "FtdiUsb.h"
 
+#include "FtdiChips.h"
+
 #include "port/PortBackend.h"
 
 #include <libftdi1/ftdi.h>
@@ -12,11 +14,9 @@
 namespace {
 
 constexpr int UsbTimeoutMs = 5000;
-// The USB IDs of the chips with an MPSSE, with their names.
-const struct {
-    uint16_t Product;
-    const char* Chip;
-} MpsseChips[] = {{0x6014, "FT232H"}, {0x6010, "FT2232H"}, {0x6011, "FT4232H"}};
+// The USB IDs of the chips with an MPSSE; 0x6010 is the FT2232H and the
+// FT2232C/D alike, told apart by their release number.
+constexpr uint16_t MpsseProducts[] = {0x6014, 0x6010, 0x6011};
 constexpr uint16_t FtdiVendor = 0x0403;
 
 std::string Position(libusb_device* Device)
@@ -25,12 +25,16 @@ std::string Position(libusb_device* Device)
         + std::to_string(libusb_get_device_address(Device));
 }
 
-const char* ChipName(uint16_t Product)
+uint16_t ReleaseOf(libusb_device* Device)
 {
-    for (const auto& Chip : MpsseChips)
-        if (Chip.Product == Product)
-            return Chip.Chip;
-    return "FTDI chip";
+    libusb_device_descriptor Descriptor{};
+    return libusb_get_device_descriptor(Device, &Descriptor) == 0 ? Descriptor.bcdDevice : 0;
+}
+
+const char* ChipName(uint16_t Release)
+{
+    const TFtdiChip* Chip = FtdiChipOf(Release);
+    return Chip ? Chip->Name : "FTDI chip";
 }
 
 } // namespace
@@ -69,15 +73,13 @@ std::string TLibFtdiLink::Open()
         return "cannot start libftdi";
     ftdi_set_interface(Context, static_cast<ftdi_interface>(INTERFACE_A + (Address.Interface - 'A')));
     int Result = -3;
-    uint16_t Product = Address.Product;
     if (Address.Vendor) {
         Result = ftdi_usb_open_desc(Context, Address.Vendor, Address.Product, nullptr,
             Address.Serial.empty() ? nullptr : Address.Serial.c_str());
     } else {
-        for (const auto& Chip : MpsseChips) {
+        for (const uint16_t Product : MpsseProducts) {
             Result = ftdi_usb_open_desc(
-                Context, FtdiVendor, Chip.Product, nullptr, Address.Serial.empty() ? nullptr : Address.Serial.c_str());
-            Product = Chip.Product;
+                Context, FtdiVendor, Product, nullptr, Address.Serial.empty() ? nullptr : Address.Serial.c_str());
             if (Result != -3)
                 break;
         }
@@ -94,27 +96,32 @@ std::string TLibFtdiLink::Open()
         return Describe() + " cannot be opened: " + Library
             + " (not permitted? see the README: the udev rules and the plugdev group)";
     }
+    libusb_device* Device = libusb_get_device(Context->usb_dev);
+    ChipRelease = ReleaseOf(Device);
     char Serial[64] = {};
-    ftdi_usb_get_strings2(Context, libusb_get_device(Context->usb_dev), nullptr, 0, nullptr, 0, Serial, sizeof Serial);
-    Name = std::string(ChipName(Product)) + (Serial[0] ? std::string(" ") + Serial : std::string()) + " ("
-        + Position(libusb_get_device(Context->usb_dev)) + ")";
+    ftdi_usb_get_strings2(Context, Device, nullptr, 0, nullptr, 0, Serial, sizeof Serial);
+    Name = std::string(ChipName(ChipRelease)) + (Serial[0] ? std::string(" ") + Serial : std::string()) + " ("
+        + Position(Device) + ")";
     Context->usb_read_timeout = UsbTimeoutMs;
     Context->usb_write_timeout = UsbTimeoutMs;
-    if (ftdi_usb_reset(Context) < 0 || ftdi_set_latency_timer(Context, 1) < 0
-        || ftdi_set_bitmode(Context, 0, BITMODE_RESET) < 0 || ftdi_set_bitmode(Context, 0, BITMODE_MPSSE) < 0
-        || ftdi_tcioflush(Context) < 0) {
-        const std::string Why = Name + " cannot be put in MPSSE mode: " + ftdi_get_error_string(Context);
+    if (ftdi_usb_reset(Context) < 0 || ftdi_set_latency_timer(Context, 1) < 0 || ftdi_tcioflush(Context) < 0) {
+        const std::string Why = Name + " cannot be set up: " + ftdi_get_error_string(Context);
         Close();
         return Why;
     }
     return {};
 }
 
+void TLibFtdiLink::SetBitMode(uint8_t Mode)
+{
+    if (!Context || ftdi_set_bitmode(Context, 0, Mode) < 0 || ftdi_tcioflush(Context) < 0)
+        Lost("changing its mode");
+}
+
 void TLibFtdiLink::Close()
 {
     if (!Context)
         return;
-    ftdi_set_bitmode(Context, 0, BITMODE_RESET);
     ftdi_usb_close(Context);
     ftdi_free(Context);
     Context = nullptr;
@@ -160,15 +167,15 @@ std::vector<TFtdiFound> FindFtdiChips(std::string& Problem)
         Problem = "cannot start libftdi";
         return Found;
     }
-    for (const auto& Chip : MpsseChips) {
+    for (const uint16_t Product : MpsseProducts) {
         ftdi_device_list* List = nullptr;
-        const int Count = ftdi_usb_find_all(Context, &List, FtdiVendor, Chip.Product);
+        const int Count = ftdi_usb_find_all(Context, &List, FtdiVendor, Product);
         if (Count < 0)
             Problem = std::string("cannot list FTDI adapters: ") + ftdi_get_error_string(Context);
         for (ftdi_device_list* At = List; At; At = At->next) {
             char Serial[64] = {};
             ftdi_usb_get_strings2(Context, At->dev, nullptr, 0, nullptr, 0, Serial, sizeof Serial);
-            Found.push_back({Chip.Chip, Serial, Position(At->dev)});
+            Found.push_back({ChipName(ReleaseOf(At->dev)), Serial, Position(At->dev)});
         }
         ftdi_list_free(&List);
     }

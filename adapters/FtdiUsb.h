@@ -17,8 +17,11 @@ struct TFtdiAddress {
     char Interface = 'A';
 };
 
-// An FTDI chip in MPSSE mode through libftdi1.
-class TLibFtdiLink final : public TUsbLink {
+// An FTDI chip through libftdi1. Opening leaves its mode alone; the backend
+// sets it. Closing leaves the chip in the mode it is in, its lines as they
+// are: libftdi's way back to the UART would drive TXD and RTS# into the
+// target.
+class TLibFtdiLink final : public TFtdiLink {
 public:
     explicit TLibFtdiLink(TFtdiAddress Address);
     ~TLibFtdiLink() override;
@@ -28,6 +31,9 @@ public:
     void Write(const uint8_t* Bytes, size_t Count) override;
     void Read(uint8_t* Bytes, size_t Count) override;
     std::string Describe() const override;
+    uint16_t Release() const override { return ChipRelease; }
+    char Channel() const override { return Address.Interface; }
+    void SetBitMode(uint8_t Mode) override;
 
 private:
     [[noreturn]] void Lost(const char* Doing) const;
@@ -35,6 +41,7 @@ private:
     TFtdiAddress Address;
     ftdi_context* Context = nullptr;
     std::string Name;
+    uint16_t ChipRelease = 0;
 };
 
 // The FTDI chips with an MPSSE that are plugged.

@@ -1,5 +1,7 @@
 #include "Gpio.h"
 
+#include "RestingLines.h"
+
 #include "HoldingBackend.h"
 
 #include "port/ParallelPortFunctions.h"
@@ -27,11 +29,11 @@ bool TGpioBackend::Open()
 {
     if (IsOpen)
         return true;
-    const std::string Why = Lines->Open(Map);
+    const std::string Why = Lines->Open(Map, LevelsOf(RestingLines));
     if (!Why.empty())
         return Refuse(Why);
     IsOpen = true;
-    Last = 0;
+    Last = RestingLines;
     return true;
 }
 
@@ -77,12 +79,8 @@ void TGpioBackend::Write(uint16_t Port, uint8_t Value)
         return;
     const bool Changes = ((Value ^ Last) & 0x1F) != 0;
     Last = Value;
-    if (!Changes)
-        return;
-    std::array<int, 5> Levels{};
-    for (size_t Bit = 0; Bit < Levels.size(); ++Bit)
-        Levels[Bit] = (Value >> Bit) & 1;
-    Lines->SetOutputs(Levels);
+    if (Changes)
+        Lines->SetOutputs(LevelsOf(Value));
 }
 
 TGpioName ParseGpioName(const std::string& Name)

@@ -23,8 +23,9 @@ struct TGpioMap {
 class TGpioLines {
 public:
     virtual ~TGpioLines() = default;
-    // Empty when all lines are held; else one sentence why not.
-    virtual std::string Open(const TGpioMap& Map) = 0;
+    // Empty when all lines are held, the outputs at Levels (SCL, SI, RES, CE,
+    // D/C) from the moment they are outputs; else one sentence why not.
+    virtual std::string Open(const TGpioMap& Map, const std::array<int, 5>& Levels) = 0;
     virtual void Close() = 0;
     // SCL, SI, RES, CE, D/C, as the map's Outputs.
     virtual void SetOutputs(const std::array<int, 5>& Levels) = 0;

@@ -29,7 +29,7 @@ std::string TGpiodLines::Describe() const
     return "the GPIO chip " + Chip;
 }
 
-std::string TGpiodLines::Open(const TGpioMap& Map)
+std::string TGpiodLines::Open(const TGpioMap& Map, const std::array<int, 5>& Levels)
 {
     Close();
     Handle = gpiod_chip_open_by_name(Chip.c_str());
@@ -61,8 +61,7 @@ std::string TGpiodLines::Open(const TGpioMap& Map)
     if (gpiod_chip_get_lines(Handle, OutputOffsets.data(), 5, &Bulks->Outputs) != 0
         || gpiod_chip_get_lines(Handle, InputOffsets.data(), 2, &Bulks->Inputs) != 0)
         return Refuse(Describe() + " cannot give its lines: " + std::strerror(errno));
-    const int Low[5] = {};
-    if (gpiod_line_request_bulk_output(&Bulks->Outputs, Consumer, Low) != 0)
+    if (gpiod_line_request_bulk_output(&Bulks->Outputs, Consumer, Levels.data()) != 0)
         return Refuse(Requested(errno, "output"));
     if (gpiod_line_request_bulk_input(&Bulks->Inputs, Consumer) != 0)
         return Refuse(Requested(errno, "input"));

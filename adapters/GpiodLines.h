@@ -13,7 +13,7 @@ public:
     explicit TGpiodLines(std::string Chip);
     ~TGpiodLines() override;
 
-    std::string Open(const TGpioMap& Map) override;
+    std::string Open(const TGpioMap& Map, const std::array<int, 5>& Levels) override;
     void Close() override;
     void SetOutputs(const std::array<int, 5>& Levels) override;
     std::array<int, 2> GetInputs() override;

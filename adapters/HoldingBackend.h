@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RestingLines.h"
+
 #include "port/PortBackend.h"
 
 #include <cstddef>
@@ -41,11 +43,18 @@ protected:
     uint8_t LinesWritten() const { return Last; }
     // Forgets what is held (a port that could not be opened).
     void DropHeld() { Held.clear(); }
+    // A freshly opened adapter: nothing held, the lines at rest.
+    void StartAtRest()
+    {
+        Held.clear();
+        Last = RestingLines;
+    }
 
     std::vector<uint8_t> Held;
 
 private:
-    uint8_t Last = 0;
+    // What the adapter sets up at open, so the data register reads it too.
+    uint8_t Last = RestingLines;
     uint8_t Control = 0;
     uint64_t TransferCount = 0;
     uint64_t RoundTripCount = 0;

@@ -1,5 +1,7 @@
 #include "Mpsse.h"
 
+#include "FtdiChips.h"
+
 #include <algorithm>
 
 using namespace Mpsse;
@@ -14,8 +16,9 @@ void AppendLength(std::vector<uint8_t>& Commands, size_t Count)
 
 } // namespace
 
-TMpsseBackend::TMpsseBackend(std::unique_ptr<TUsbLink> Link)
+TMpsseBackend::TMpsseBackend(std::unique_ptr<TFtdiLink> Link)
     : TUsbAdapterBackend(std::move(Link), {PinScl, PinSi, PinSo, PinCe, PinRes, PinDc, PinDreq})
+    , Ftdi(static_cast<TFtdiLink&>(*this->Link))
 {
 }
 
@@ -24,25 +27,50 @@ TMpsseBackend::~TMpsseBackend()
     Close();
 }
 
-// The MPSSE is found in step by a command it does not know, which it echoes
-// after 0xFA; then the clock and the pins are set, every line low.
+// The chip is known by its release number before anything is sent: the
+// FT2232D takes no high-speed command (it would answer each with FA and the
+// command, and every answer after them would be shifted), and only some
+// channels have an MPSSE. The MPSSE is found in step by a command it does not
+// know, which it echoes after 0xFA; then the clock is set and the pins are
+// made outputs already at their resting levels.
 std::string TMpsseBackend::SetUp()
 {
+    const TFtdiChip* Chip = FtdiChipOf(Ftdi.Release());
+    if (!Chip)
+        return Describe() + " has no MPSSE";
+    if (!HasMpsseOn(*Chip, Ftdi.Channel())) {
+        const std::string Channels = Chip->MpsseChannels;
+        return "channel " + std::string(1, Ftdi.Channel()) + " of " + Describe() + " has no MPSSE: use channel "
+            + (Channels.size() == 1 ? Channels : std::string(1, Channels[0]) + " or " + Channels.substr(1));
+    }
+    LineStateCopies = Chip->HighSpeed ? 2 : 1;
+    Ftdi.SetBitMode(BitModeMpsse);
     const uint8_t Bogus[] = {0xAB};
     Link->Write(Bogus, 1);
     uint8_t Echo[2] = {};
     Link->Read(Echo, 2);
     if (Echo[0] != BadCommand || Echo[1] != 0xAB)
         return Describe() + " does not answer as an MPSSE";
-    const uint8_t Setup[] = {NoClockDivideBy5, NoAdaptiveClock, NoThreePhaseClock, LoopbackOff, ClockDivisor,
-        SpiClockDivisor & 0xFF, SpiClockDivisor >> 8, SetLowBits, 0, Outputs};
-    Link->Write(Setup, sizeof Setup);
+    std::vector<uint8_t> Setup;
+    if (Chip->HighSpeed)
+        Setup = {NoClockDivideBy5, NoAdaptiveClock, NoThreePhaseClock};
+    const uint16_t Divisor = Chip->HighSpeed ? SpiClockDivisor : FullSpeedSpiClockDivisor;
+    Setup.insert(Setup.end(),
+        {LoopbackOff, ClockDivisor, static_cast<uint8_t>(Divisor & 0xFF), static_cast<uint8_t>(Divisor >> 8),
+            SetLowBits, PinsOf(RestingLines), Outputs});
+    Link->Write(Setup.data(), Setup.size());
     return {};
+}
+
+void TMpsseBackend::EncodeRelease(std::vector<uint8_t>& Commands)
+{
+    Commands.insert(Commands.end(), {SetLowBits, PinsOf(LinesWritten()), 0});
 }
 
 void TMpsseBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)
 {
-    Commands.insert(Commands.end(), {SetLowBits, PinsOf(Lines), Outputs});
+    for (unsigned Copy = 0; Copy < LineStateCopies; ++Copy)
+        Commands.insert(Commands.end(), {SetLowBits, PinsOf(Lines), Outputs});
 }
 
 void TMpsseBackend::EncodeInputRead(std::vector<uint8_t>& Commands)

@@ -15,6 +15,9 @@ bool TUsbAdapterBackend::Open()
     const std::string Why = Link->Open();
     if (!Why.empty())
         return Refuse(Why);
+    StartAtRest();
+    TransferFailed = false;
+    LinesReleased = false;
     std::string Refused;
     try {
         Refused = SetUp();
@@ -38,9 +41,36 @@ bool TUsbAdapterBackend::Close()
     } catch (const TPortError&) {
         DropHeld(); // the adapter is gone; nothing more can reach it
     }
+    if (TransferFailed && !LinesReleased)
+        Deselect();
     Link->Close();
     IsOpen = false;
     return true;
+}
+
+void TUsbAdapterBackend::Deselect()
+{
+    try {
+        DropHeld();
+        EncodeLines((LinesWritten() | 1u << PinChipEnable) & 0x1F, Held);
+        Flush();
+    } catch (const TPortError&) {
+        DropHeld(); // gone: it cannot be reached to be deselected
+    }
+}
+
+void TUsbAdapterBackend::ReleaseLines()
+{
+    if (!IsOpen)
+        return;
+    try {
+        Out(DataPort, static_cast<uint8_t>(LinesWritten() | 1u << PinChipEnable));
+        EncodeRelease(Held);
+        LinesReleased = true;
+        Flush();
+    } catch (const TPortError&) {
+        DropHeld(); // gone: its lines are released already
+    }
 }
 
 uint8_t TUsbAdapterBackend::PinsOf(uint8_t Lines) const
@@ -68,9 +98,12 @@ void TUsbAdapterBackend::Exchange(const std::vector<uint8_t>& Commands, uint8_t*
 {
     if (!IsOpen)
         throw TPortError(PrivilegedInstructionText);
-    Link->Write(Commands.data(), Commands.size());
-    if (AnswerBytes > 0)
-        Link->Read(Answer, AnswerBytes);
+    try {
+        Link->Transfer(Commands.data(), Commands.size(), Answer, AnswerBytes);
+    } catch (const TPortError&) {
+        TransferFailed = true;
+        throw;
+    }
 }
 
 // Chip enable is inverted as the bit-banged frames invert it: through the

@@ -23,14 +23,18 @@ public:
     std::string Describe() const override { return Link->Describe(); }
     bool Open() override;
     bool Close() override;
+    void ReleaseLines() override;
     TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
 
 protected:
     TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Pins);
 
-    // Puts the freshly opened adapter in its working state; the reason it
+    // Puts the freshly opened adapter in its working state, its outputs at
+    // PinsOf(RestingLines) before any is made an output; the reason it
     // cannot serve, or "". A TPortError counts as a reason too.
     virtual std::string SetUp() = 0;
+    // Commands that make every line an input, the levels kept.
+    virtual void EncodeRelease(std::vector<uint8_t>& Commands) = 0;
 
     // The adapter's pins for the data register's five output bits.
     uint8_t PinsOf(uint8_t Lines) const;
@@ -43,6 +47,11 @@ protected:
     std::unique_ptr<TUsbLink> Link;
 
 private:
+    // Chip enable high again, where a failed transfer may have left it low.
+    void Deselect();
+
     TAdapterPins Pins;
     bool IsOpen = false;
+    bool TransferFailed = false;
+    bool LinesReleased = false;
 };

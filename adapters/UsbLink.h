@@ -17,6 +17,28 @@ public:
     virtual void Close() = 0;
     virtual void Write(const uint8_t* Bytes, size_t Count) = 0;
     virtual void Read(uint8_t* Bytes, size_t Count) = 0;
+    // Sends Out and reads the InCount bytes its commands answer. An adapter
+    // with deep buffers takes the whole before it is asked for the answer; one
+    // that holds only a few answers (the CH341A) has them drained while it is
+    // sent.
+    virtual void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+    {
+        Write(Out, OutCount);
+        if (InCount > 0)
+            Read(In, InCount);
+    }
     // The adapter as the user knows it: "FT232H FT5AVX6B", "CH341A on USB 1-4".
     virtual std::string Describe() const = 0;
+};
+
+// An FTDI chip's link adds what tells the chips apart and the mode the chip's
+// channel runs in (libftdi's bit modes: 0x00 back to the UART, 0x02 MPSSE).
+class TFtdiLink : public TUsbLink {
+public:
+    // The chip's release number (bcdDevice): 0x500 FT2232C/D, 0x700
+    // FT2232H, 0x800 FT4232H, 0x900 FT232H; known once open.
+    virtual uint16_t Release() const = 0;
+    // The channel opened, 'A' to 'D'.
+    virtual char Channel() const = 0;
+    virtual void SetBitMode(uint8_t Mode) = 0;
 };

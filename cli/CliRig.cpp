@@ -89,6 +89,7 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
 }
 
 TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)
+    : ReleasesLines(Command.ReleasesLines)
 {
     if (Given.Port) {
         if (Options.PortOption->count() > 0)
@@ -116,8 +117,11 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
 
 TRig::~TRig()
 {
-    if (Session)
+    if (Session) {
+        if (ReleasesLines)
+            Session->Port().ReleaseLines();
         ClosePortAccess(*Session);
+    }
     if (!Bench)
         return;
     Bench->Bench.AttachTraceSink(nullptr);

@@ -84,6 +84,7 @@ private:
     std::optional<TSimulatedBench> OwnBench;
     TSimulatedBench* Bench = nullptr;
     std::unique_ptr<TSession> Session;
+    bool ReleasesLines = false;
     std::optional<TFlashImageFile> Image;
     std::string ImagePath;
     std::optional<TVcdFile> Trace;

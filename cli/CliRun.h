@@ -96,4 +96,7 @@ struct TCliCommand {
     std::function<void(TCliRun&)> Run;
     // The chip a capture is replayed into: no port, but the bench's files.
     TSimulatedBench::TDevice Replays = TSimulatedBench::TDevice::None;
+    // Lets go of the bus at the end, however the run ends (a programmer's
+    // clip in circuit): chip enable high, then every line an input.
+    bool ReleasesLines = false;
 };

@@ -191,6 +191,14 @@ void AddTimeout(CLI::App& Command, TFlashOptions& O)
         ->type_name("MS");
 }
 
+// A programmer's clip may sit on a running board: every flash command lets go
+// of the bus when it ends.
+TCliCommand InCircuit(TCliCommand Command)
+{
+    Command.ReleasesLines = true;
+    return Command;
+}
+
 } // namespace
 
 void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen)
@@ -199,21 +207,21 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen)
     const auto O = std::make_shared<TFlashOptions>();
 
     AddCommand(*Group, "id", "Reads the JEDEC ID, and names the part and its size when it is a known one.", Chosen,
-        {"flash id", TDevice::SpiFlash, false, {}, [](TCliRun& Run) { Id(Run); }});
+        InCircuit({"flash id", TDevice::SpiFlash, false, {}, [](TCliRun& Run) { Id(Run); }}));
 
     auto* ReadCommand = AddCommand(*Group, "read",
         "Reads the whole chip, or LENGTH bytes from OFFSET, into OUT.\n"
         "A FIFO or device is written as the bytes come; a file is put in place when all were read.",
         Chosen,
-        {"flash read", TDevice::SpiFlash, false,
+        InCircuit({"flash read", TDevice::SpiFlash, false,
             [O](TCliRun&) { O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled); },
-            [O](TCliRun& Run) { Read(Run, *O); }});
+            [O](TCliRun& Run) { Read(Run, *O); }}));
     ReadCommand->add_option("OUT", O->Out, "the file to write")->required();
     AddOffset(*ReadCommand, *O, "where to start (default 0)");
     AddNumber(*ReadCommand, "--length", O->Length, 1, AddressSpace, "how many bytes (default: to the chip's end)");
 
     auto* EraseCommand = AddCommand(*Group, "erase", "Erases the whole chip, or the 4 KiB sector that holds ADDR.",
-        Chosen, {"flash erase", TDevice::SpiFlash, true, {}, [O](TCliRun& Run) { Erase(Run, *O); }});
+        Chosen, InCircuit({"flash erase", TDevice::SpiFlash, true, {}, [O](TCliRun& Run) { Erase(Run, *O); }}));
     AddNumber(*EraseCommand, "--sector", O->Sector, 0, AddressSpace - 1, "an address in the sector to erase");
     AddTimeout(*EraseCommand, *O);
 
@@ -223,8 +231,8 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen)
         "256 bytes are programmed one by one, waiting for each. The file must fit the chip from\n"
         "OFFSET. A difference is reported with its address and exit code 1.",
         Chosen,
-        {"flash write", TDevice::SpiFlash, true, [O](TCliRun&) { ReadData(*O, "write"); },
-            [O](TCliRun& Run) { Write(Run, *O); }});
+        InCircuit({"flash write", TDevice::SpiFlash, true, [O](TCliRun&) { ReadData(*O, "write"); },
+            [O](TCliRun& Run) { Write(Run, *O); }}));
     WriteCommand->add_option("FILE", O->In, "the bytes to program")->required();
     AddOffset(*WriteCommand, *O, "where they go (default 0)");
     WriteCommand->add_flag("--no-verify", O->NoVerify, "do not read back and compare");
@@ -232,8 +240,8 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen)
 
     auto* VerifyCommand = AddCommand(*Group, "verify",
         "Compares the chip from OFFSET with FILE; the first difference is named, with exit code 1.", Chosen,
-        {"flash verify", TDevice::SpiFlash, false, [O](TCliRun&) { ReadData(*O, "compare"); },
-            [O](TCliRun& Run) { VerifyFile(Run, *O); }});
+        InCircuit({"flash verify", TDevice::SpiFlash, false, [O](TCliRun&) { ReadData(*O, "compare"); },
+            [O](TCliRun& Run) { VerifyFile(Run, *O); }}));
     VerifyCommand->add_option("FILE", O->In, "the bytes to compare with")->required();
     AddOffset(*VerifyCommand, *O, "where they are (default 0)");
 }

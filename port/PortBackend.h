@@ -69,6 +69,11 @@ public:
     // back makes no sense on it.
     virtual bool HoldsWrites() const { return false; }
     virtual void Flush() { }
+    // Lets go of the bus for in-circuit use, where the target's own master
+    // may take it next: chip enable high, then every line an input. A port
+    // whose lines cannot float (a parallel port's latch, the bench) keeps
+    // driving them.
+    virtual void ReleaseLines() { }
     // An SPI engine of the backend's own for the flash programmer; none by
     // default, and the engine's bit-banged frames serve.
     virtual TSpiFrames* NativeSpi() { return nullptr; }

@@ -9,6 +9,7 @@
 #include "ui_Main.h"
 #include "ui_SpiPage.h"
 
+#include "adapters/RestingLines.h"
 #include "decoder/page/DecoderPage.h"
 #include "lcd/page/LcdPage.h"
 #include "port/Session.h"
@@ -116,6 +117,10 @@ TEST_P(AdapterPages, PutTheSameLinesOnTheWireAndShowTheSame)
     const TPageCase& Case = *GetParam().Case;
     TSimulatedBench Plain;
     TSession PlainSession(Plain.Bench, Plain.Bench.Clock());
+    // An adapter opens with its lines at rest; the plain port starts there
+    // too.
+    Plain.Bench.SetRecording(true);
+    PortOut(Plain.Bench, DataPort, RestingLines);
     TWindowRun OnBench(Plain, PlainSession, Case.Device, true);
     Case.Act(*OnBench.Window);
 

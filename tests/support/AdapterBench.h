@@ -3,7 +3,9 @@
 #include "port/EngineHost.h"
 #include "sim/SimulatedBench.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The bench's chips as an adapter model drives them: the adapter's pins
@@ -14,9 +16,23 @@ public:
     explicit TAdapterBench(TSimulatedBench& Sim);
 
     TSimulatedBench& Sim;
-    // The five outputs, as the data register's bits hold them.
-    void Drive(uint8_t Outputs);
+    // The adapter's pins set: Levels of the five lines as the data
+    // register's bits hold them, Driven which of them are outputs. A line no
+    // pin drives keeps the level it had (the wiring holds it; in a circuit the
+    // target's own master takes it over).
+    void Drive(uint8_t Levels, uint8_t Driven);
+    void Drive(uint8_t Levels) { Drive(Levels, 0x1F); }
+    // The same from an adapter's pins: Wiring holds its pin for each line in
+    // the data register's order (SCL, SI, RES, CE, D/C).
+    void DrivePins(const std::array<uint8_t, 5>& Wiring, uint8_t Pins, uint8_t Direction);
     uint8_t Driven() const { return Outputs; }
+
+    // What the pins did, as the tests check it: chip enable's level the
+    // first time it was driven, whether any line is driven now, and chip
+    // enable's level when the last line stopped being driven.
+    std::optional<bool> FirstChipEnableDriven;
+    bool AnyDriven = false;
+    std::optional<bool> ChipEnableWhenReleased;
     bool SerialOut();
     bool DataRequest();
     void Spend(uint64_t Ns) { Sim.Bench.Advance(Ns); }
@@ -42,6 +58,7 @@ private:
     };
 
     uint8_t Outputs = 0;
+    uint8_t DrivenLines = 0;
     THostClock HostClock{*this};
 };
 

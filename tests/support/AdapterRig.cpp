@@ -16,11 +16,11 @@ const char* AdapterName(TAdapterKind Kind)
     return "";
 }
 
-TAdapterRig::TAdapterRig(TAdapterKind Kind, TAdapterFault Fault)
+TAdapterRig::TAdapterRig(TAdapterKind Kind, TAdapterFault Fault, TFtdiModelChip Chip, char Channel)
 {
     switch (Kind) {
     case TAdapterKind::Ftdi: {
-        auto Model = std::make_unique<TMpsseModel>(Sim, Fault);
+        auto Model = std::make_unique<TMpsseModel>(Sim, Fault, Chip, Channel);
         Mpsse = Model.get();
         Bench = &Model->Bench;
         Backend = std::make_unique<TMpsseBackend>(std::move(Model));

@@ -17,7 +17,9 @@ const char* AdapterName(TAdapterKind Kind);
 
 class TAdapterRig {
 public:
-    explicit TAdapterRig(TAdapterKind Kind, TAdapterFault Fault = {});
+    // The FTDI model is an FT232H unless Chip says otherwise.
+    explicit TAdapterRig(
+        TAdapterKind Kind, TAdapterFault Fault = {}, TFtdiModelChip Chip = TFtdiModelChip::Ft232h, char Channel = 'A');
     TAdapterRig(const TAdapterRig&) = delete;
     TAdapterRig& operator=(const TAdapterRig&) = delete;
 

@@ -8,10 +8,12 @@ constexpr size_t PacketBytes = 32;
 constexpr uint64_t FrameNs = 1'000'000;
 constexpr uint64_t PacketNs = 32'000;
 constexpr uint64_t SpiHalfBitNs = 357;
+constexpr uint64_t UsbTimeoutNs = 5'000'000'000;
 // D0..D7.
-constexpr uint8_t D0 = 1u << 0, D1 = 1u << 1, D2 = 1u << 2, D3 = 1u << 3, D5 = 1u << 5, D6 = 1u << 6, D7 = 1u << 7;
-// The data register's bits of the bench's outputs: SCL, SI, RES, CE, D/C.
-constexpr uint8_t Scl = 1u << 0, Si = 1u << 1, Res = 1u << 2, Ce = 1u << 3, Dc = 1u << 4;
+constexpr uint8_t D0 = 1u << 0, D1 = 1u << 1, D2 = 1u << 2, D3 = 1u << 3, D4 = 1u << 4, D5 = 1u << 5, D6 = 1u << 6,
+                  D7 = 1u << 7;
+// SCL on DCK, SI on DOUT, RES on CS1, CE on CS0, D/C on CS2.
+constexpr std::array<uint8_t, 5> Wiring = {D3, D5, D1, D0, D2};
 
 } // namespace
 
@@ -42,6 +44,12 @@ void TCh341aModel::Close()
     IsOpen = false;
 }
 
+void TCh341aModel::CheckOpen() const
+{
+    if (!IsOpen)
+        throw TPortError(Describe() + " is not open");
+}
+
 void TCh341aModel::AlignToFrame()
 {
     const uint64_t Into = Bench.NowNs() % FrameNs;
@@ -49,13 +57,21 @@ void TCh341aModel::AlignToFrame()
         Bench.Spend(FrameNs - Into);
 }
 
-// USB cuts a transfer into 32-byte packets; each is one command.
-void TCh341aModel::Write(const uint8_t* Bytes, size_t Count)
+void TCh341aModel::TimedOut(const char* Doing)
 {
-    if (!IsOpen)
-        throw TPortError(Describe() + " is not open");
+    Bench.Spend(UsbTimeoutNs);
+    throw TPortError(Describe() + " failed while " + Doing + ": Operation timed out");
+}
+
+// USB cuts a transfer into 32-byte packets; each is one command. With no IN
+// transfer in flight, replies pile up, and the chip stops taking packets
+// once it holds as many as it can.
+void TCh341aModel::SendPackets(const uint8_t* Bytes, size_t Count, bool RepliesTaken, std::vector<uint8_t>& Taken)
+{
     ++Transfers;
     for (size_t At = 0; At < Count; At += PacketBytes) {
+        if (!RepliesTaken && Replies.size() >= MostUnreadReplies)
+            TimedOut("sending");
         BytesWritten += std::min(PacketBytes, Count - At);
         if (Fault.Kind == TAdapterFault::TKind::LostAfterBytes && BytesWritten > Fault.Bytes)
             throw TPortError(Describe()
@@ -63,44 +79,83 @@ void TCh341aModel::Write(const uint8_t* Bytes, size_t Count)
                   "(unplugged)");
         Bench.Spend(PacketNs);
         Packet(Bytes + At, std::min(PacketBytes, Count - At));
+        if (RepliesTaken)
+            for (; !Replies.empty(); Replies.pop_front())
+                Taken.insert(Taken.end(), Replies.front().begin(), Replies.front().end());
     }
 }
 
+void TCh341aModel::Write(const uint8_t* Bytes, size_t Count)
+{
+    CheckOpen();
+    std::vector<uint8_t> None;
+    SendPackets(Bytes, Count, false, None);
+}
+
+// One reply per IN transfer; a reply longer than what is left of the buffer
+// loses its end, as a bulk transfer does.
 void TCh341aModel::Read(uint8_t* Bytes, size_t Count)
 {
-    if (!IsOpen)
-        throw TPortError(Describe() + " is not open");
+    CheckOpen();
     ++RoundTrips;
     const bool Silent = Fault.Kind == TAdapterFault::TKind::SilentAfterBytes && BytesWritten > Fault.Bytes;
-    if (Answer.size() < Count || Silent) {
-        Answer.clear();
-        throw TPortError(Describe() + " failed while receiving: Operation timed out");
-    }
     AlignToFrame();
-    Bench.Spend(((Count + PacketBytes - 1) / PacketBytes) * PacketNs);
-    for (size_t I = 0; I < Count; ++I) {
-        Bytes[I] = Answer.front();
-        Answer.pop_front();
+    for (size_t Done = 0; Done < Count;) {
+        if (Replies.empty() || Silent) {
+            Replies.clear();
+            TimedOut("receiving");
+        }
+        const std::vector<uint8_t> Reply = std::move(Replies.front());
+        Replies.pop_front();
+        Bench.Spend(PacketNs);
+        const size_t Taken = std::min(Reply.size(), Count - Done);
+        std::copy_n(Reply.begin(), Taken, Bytes + Done);
+        Done += Taken;
     }
+}
+
+void TCh341aModel::Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+{
+    CheckOpen();
+    if (InCount == 0) {
+        Write(Out, OutCount);
+        return;
+    }
+    ++RoundTrips;
+    std::vector<uint8_t> Taken;
+    SendPackets(Out, OutCount, true, Taken);
+    const bool Silent = Fault.Kind == TAdapterFault::TKind::SilentAfterBytes && BytesWritten > Fault.Bytes;
+    if (Taken.size() < InCount || Silent)
+        TimedOut("receiving");
+    if (Taken.size() > InCount)
+        throw TPortError(Describe() + " answered " + std::to_string(Taken.size()) + " bytes where "
+            + std::to_string(InCount) + " were asked for");
+    AlignToFrame();
+    std::copy(Taken.begin(), Taken.end(), In);
 }
 
 void TCh341aModel::Packet(const uint8_t* Bytes, size_t Count)
 {
+    std::vector<uint8_t> Reply;
     switch (Bytes[0]) {
     case 0xAB:
-        Uio(Bytes + 1, Count - 1);
-        return;
+        Uio(Bytes + 1, Count - 1, Reply);
+        break;
     case 0xA8:
-        Spi(Bytes + 1, Count - 1);
-        return;
-    case 0xAA: // the I2C stream: only its speed setting comes here
-        return;
+        Spi(Bytes + 1, Count - 1, Reply);
+        break;
+    case 0xAA: // the I2C stream: only its mode setting comes here
+        if (Count > 1 && (Bytes[1] & 0xE0) == 0x60)
+            StreamMode = Bytes[1] & 0x1F;
+        break;
     default:
         UnknownCommands.push_back(Bytes[0]);
     }
+    if (!Reply.empty())
+        Replies.push_back(std::move(Reply));
 }
 
-void TCh341aModel::Uio(const uint8_t* Bytes, size_t Count)
+void TCh341aModel::Uio(const uint8_t* Bytes, size_t Count, std::vector<uint8_t>& Reply)
 {
     for (size_t I = 0; I < Count; ++I) {
         const uint8_t Value = Bytes[I] & 0x3F;
@@ -108,7 +163,7 @@ void TCh341aModel::Uio(const uint8_t* Bytes, size_t Count)
         case 0x00:
             if (Bytes[I] == 0x20)
                 return; // the end: the rest of the packet is not read
-            Answer.push_back(ReadPins());
+            Reply.push_back(ReadPins());
             break;
         case 0x40:
             SetPins(Pins, Value);
@@ -124,22 +179,31 @@ void TCh341aModel::Uio(const uint8_t* Bytes, size_t Count)
 
 // Full duplex, least significant bit first: each byte out on DOUT, one in
 // from DIN, DCK rising for the chip to take a bit and falling for the next.
-// The UIO outputs are not changed by it: DOUT and DCK return to them after.
-void TCh341aModel::Spi(const uint8_t* Bytes, size_t Count)
+// In dual I/O two bits go out per clock, on DOUT and DOUT2, and two come in
+// on DIN and DIN2. The UIO outputs are not changed by it: DOUT and DCK return
+// to them after.
+void TCh341aModel::Spi(const uint8_t* Bytes, size_t Count, std::vector<uint8_t>& Reply)
 {
     const uint8_t Uio = Pins;
+    const bool Dual = StreamMode & DualIo;
     for (size_t I = 0; I < Count; ++I) {
         uint8_t In = 0;
-        for (unsigned Bit = 0; Bit < 8; ++Bit) {
-            SetPins((Bytes[I] >> Bit) & 1 ? Pins | D5 : Pins & ~D5, Direction);
+        for (unsigned Bit = 0; Bit < 8; Bit += Dual ? 2 : 1) {
+            uint8_t Out = (Bytes[I] >> Bit) & 1 ? Pins | D5 : Pins & ~D5;
+            if (Dual)
+                Out = (Bytes[I] >> (Bit + 1)) & 1 ? Out | D4 : Out & ~D4;
+            SetPins(Out, Direction);
             SetPins(Pins | D3, Direction);
-            if (ReadPins() & D7)
+            const uint8_t Read = ReadPins();
+            if (Read & D7)
                 In |= static_cast<uint8_t>(1u << Bit);
+            if (Dual && Read & D6)
+                In |= static_cast<uint8_t>(1u << (Bit + 1));
             Bench.Spend(SpiHalfBitNs);
             SetPins(Pins & ~D3, Direction);
             Bench.Spend(SpiHalfBitNs);
         }
-        Answer.push_back(In);
+        Reply.push_back(In);
     }
     SetPins(Uio, Direction);
 }
@@ -148,13 +212,7 @@ void TCh341aModel::SetPins(uint8_t Value, uint8_t NewDirection)
 {
     Pins = Value & 0x3F;
     Direction = NewDirection & 0x3F;
-    const uint8_t Driven = Pins & Direction;
-    uint8_t Lines = 0;
-    const std::pair<uint8_t, uint8_t> Wiring[] = {{D0, Ce}, {D1, Res}, {D2, Dc}, {D3, Scl}, {D5, Si}};
-    for (const auto& [Pin, Line] : Wiring)
-        if (Driven & Pin)
-            Lines |= Line;
-    Bench.Drive(Lines);
+    Bench.DrivePins(Wiring, Pins, Direction);
 }
 
 uint8_t TCh341aModel::ReadPins()

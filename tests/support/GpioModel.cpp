@@ -13,7 +13,7 @@ TGpioModel::TGpioModel(TSimulatedBench& Sim, unsigned LineCount, TAdapterFault F
 {
 }
 
-std::string TGpioModel::Open(const TGpioMap& Map)
+std::string TGpioModel::Open(const TGpioMap& Map, const std::array<int, 5>& Levels)
 {
     if (Fault.Kind == TAdapterFault::TKind::Missing)
         return "no GPIO chip named gpiochip0";
@@ -24,6 +24,11 @@ std::string TGpioModel::Open(const TGpioMap& Map)
             return Describe() + " has no line " + std::to_string(Offset);
     Requested = Map;
     IsOpen = true;
+    Bench.Spend(RequestNs);
+    uint8_t Lines = 0;
+    for (size_t Bit = 0; Bit < Levels.size(); ++Bit)
+        Lines |= static_cast<uint8_t>((Levels[Bit] ? 1u : 0u) << Bit);
+    Bench.Drive(Lines);
     return {};
 }
 

@@ -11,7 +11,7 @@ class TGpioModel final : public TGpioLines {
 public:
     explicit TGpioModel(TSimulatedBench& Sim, unsigned LineCount = 54, TAdapterFault Fault = {});
 
-    std::string Open(const TGpioMap& Map) override;
+    std::string Open(const TGpioMap& Map, const std::array<int, 5>& Levels) override;
     void Close() override;
     void SetOutputs(const std::array<int, 5>& Levels) override;
     std::array<int, 2> GetInputs() override;

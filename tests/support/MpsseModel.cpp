@@ -5,8 +5,16 @@
 namespace {
 
 constexpr uint64_t MicroframeNs = 125'000;
+constexpr uint64_t FrameNs = 1'000'000;
 constexpr uint64_t LatencyTimerNs = 1'000'000;
-constexpr uint64_t NsPerByte = 25; // 40 MB/s
+constexpr uint64_t HighSpeedNsPerByte = 25; // 40 MB/s
+constexpr uint64_t FullSpeedNsPerByte = 1000;
+
+// AN_108 section 6: the commands of the H chips only.
+bool HighSpeedOnly(uint8_t Opcode)
+{
+    return (Opcode >= 0x8A && Opcode <= 0x8F) || (Opcode >= 0x94 && Opcode <= 0x9E);
+}
 // ADBUS bits.
 constexpr uint8_t Sk = 1u << 0;
 constexpr uint8_t Do = 1u << 1;
@@ -15,15 +23,59 @@ constexpr uint8_t Cs = 1u << 3;
 constexpr uint8_t Gpiol0 = 1u << 4;
 constexpr uint8_t Gpiol1 = 1u << 5;
 constexpr uint8_t Gpiol2 = 1u << 6;
-// The data register's bits of the bench's outputs: SCL, SI, RES, CE, D/C.
-constexpr uint8_t Scl = 1u << 0, Si = 1u << 1, Res = 1u << 2, Ce = 1u << 3, Dc = 1u << 4;
+// SCL on SK, SI on DO, RES on GPIOL0, CE on CS, D/C on GPIOL1.
+constexpr std::array<uint8_t, 5> Wiring = {Sk, Do, Gpiol0, Cs, Gpiol1};
 
 } // namespace
 
-TMpsseModel::TMpsseModel(TSimulatedBench& Sim, TAdapterFault Fault)
+TMpsseModel::TMpsseModel(TSimulatedBench& Sim, TAdapterFault Fault, TFtdiModelChip Chip, char Channel)
     : Bench(Sim)
     , Fault(Fault)
+    , Chip(Chip)
+    , ChannelOpened(Channel)
 {
+}
+
+std::string TMpsseModel::Describe() const
+{
+    switch (Chip) {
+    case TFtdiModelChip::Ft2232d:
+        return "FT2232D MODEL4 (model)";
+    case TFtdiModelChip::Ft2232h:
+        return "FT2232H MODEL2 (model)";
+    case TFtdiModelChip::Ft4232h:
+        return "FT4232H MODEL3 (model)";
+    default:
+        return "FT232H MODEL1 (model)";
+    }
+}
+
+uint16_t TMpsseModel::Release() const
+{
+    switch (Chip) {
+    case TFtdiModelChip::Ft2232d:
+        return 0x500;
+    case TFtdiModelChip::Ft2232h:
+        return 0x700;
+    case TFtdiModelChip::Ft4232h:
+        return 0x800;
+    default:
+        return 0x900;
+    }
+}
+
+void TMpsseModel::SetBitMode(uint8_t Mode)
+{
+    if (!IsOpen)
+        throw TPortError(Describe() + " is not open");
+    if (Mode == 0x02) {
+        Mpsse = true;
+        SetLowPins(Pins, 0);
+        return;
+    }
+    if (Mode == 0x00 && Direction != 0)
+        ++UartWithLinesDriven;
+    Mpsse = false;
 }
 
 std::string TMpsseModel::Open()
@@ -51,9 +103,10 @@ void TMpsseModel::Close()
 
 void TMpsseModel::AlignToMicroframe()
 {
-    const uint64_t Into = Bench.NowNs() % MicroframeNs;
+    const uint64_t Frame = HighSpeed() ? MicroframeNs : FrameNs;
+    const uint64_t Into = Bench.NowNs() % Frame;
     if (Into)
-        Bench.Spend(MicroframeNs - Into);
+        Bench.Spend(Frame - Into);
 }
 
 void TMpsseModel::CountBytes(size_t Count)
@@ -69,6 +122,11 @@ void TMpsseModel::Write(const uint8_t* Bytes, size_t Count)
         throw TPortError(Describe() + " is not open");
     ++Transfers;
     CountBytes(Count);
+    const uint64_t NsPerByte = HighSpeed() ? HighSpeedNsPerByte : FullSpeedNsPerByte;
+    if (!Mpsse) {
+        Bench.Spend(Count * NsPerByte); // the UART's: sent out on TXD, nothing answers
+        return;
+    }
     Pending.insert(Pending.end(), Bytes, Bytes + Count);
     size_t At = 0;
     for (size_t Length; (Length = CommandLength(At)) != 0 && At + Length <= Pending.size(); At += Length) {
@@ -96,7 +154,7 @@ void TMpsseModel::Read(uint8_t* Bytes, size_t Count)
         AlignToMicroframe();
     else
         Bench.Spend(LatencyTimerNs);
-    Bench.Spend(MicroframeNs);
+    Bench.Spend(HighSpeed() ? MicroframeNs : FrameNs);
     for (size_t I = 0; I < Count; ++I) {
         Bytes[I] = Answer.front();
         Answer.pop_front();
@@ -110,6 +168,8 @@ size_t TMpsseModel::CommandLength(size_t At) const
     if (At >= Pending.size())
         return 0;
     const uint8_t Opcode = Pending[At];
+    if (HighSpeedOnly(Opcode) && !HighSpeed())
+        return 1;
     if (Opcode < 0x80) {
         const bool BitMode = Opcode & 0x02;
         const bool Writes = Opcode & 0x10 || Opcode & 0x40;
@@ -124,7 +184,13 @@ size_t TMpsseModel::CommandLength(size_t At) const
     case 0x80:
     case 0x82:
     case 0x86:
+    case 0x8F:
+    case 0x9C:
+    case 0x9D:
+    case 0x9E:
         return 3;
+    case 0x8E:
+        return 2;
     default:
         return 1;
     }
@@ -133,6 +199,11 @@ size_t TMpsseModel::CommandLength(size_t At) const
 void TMpsseModel::Execute(const uint8_t* Command)
 {
     const uint8_t Opcode = Command[0];
+    if (HighSpeedOnly(Opcode) && !HighSpeed()) {
+        BadCommands.push_back(Opcode);
+        Answer.insert(Answer.end(), {0xFA, Opcode});
+        return;
+    }
     if (Opcode < 0x80) {
         const bool BitMode = Opcode & 0x02;
         const bool Writes = Opcode & 0x10;
@@ -175,6 +246,18 @@ void TMpsseModel::Execute(const uint8_t* Command)
     case 0x96:
     case 0x97:
         return; // three-phase and adaptive clocking: not wired to anything here
+    case 0x8E:
+    case 0x8F: {
+        // Clocks with no data: n + 1 bits, or (n + 1) x 8.
+        const size_t Clocks = Opcode == 0x8E ? size_t(Command[1]) + 1 : (size_t(Command[1] | Command[2] << 8) + 1) * 8;
+        for (size_t I = 0; I < Clocks; ++I) {
+            ClockEdge(true);
+            Bench.Spend(HalfPeriodNs());
+            ClockEdge(false);
+            Bench.Spend(HalfPeriodNs());
+        }
+        return;
+    }
     default:
         BadCommands.push_back(Opcode);
         Answer.insert(Answer.end(), {0xFA, Opcode});
@@ -187,18 +270,12 @@ uint64_t TMpsseModel::HalfPeriodNs() const
     return 1'000'000'000ull / (BaseHz / ((1 + uint64_t(Divisor)) * 2)) / 2;
 }
 
-// Output pins drive their lines; an input pin leaves its line low.
+// Output pins drive their lines; an input pin drives nothing.
 void TMpsseModel::SetLowPins(uint8_t Value, uint8_t NewDirection)
 {
     Pins = Value;
     Direction = NewDirection;
-    const uint8_t Driven = Pins & Direction;
-    uint8_t Lines = 0;
-    const std::pair<uint8_t, uint8_t> Wiring[] = {{Sk, Scl}, {Do, Si}, {Cs, Ce}, {Gpiol0, Res}, {Gpiol1, Dc}};
-    for (const auto& [Pin, Line] : Wiring)
-        if (Driven & Pin)
-            Lines |= Line;
-    Bench.Drive(Lines);
+    Bench.DrivePins(Wiring, Pins, Direction);
 }
 
 uint8_t TMpsseModel::LowPins()
