@@ -19,6 +19,7 @@ inline constexpr uint8_t UioIn = 0x00;
 inline constexpr uint8_t UioEnd = 0x20;
 inline constexpr uint8_t UioDirection = 0x40;
 inline constexpr uint8_t UioOut = 0x80;
+inline constexpr uint8_t UioDelay = 0xC0; // microseconds in the low six bits
 // The lines on D0..D7, where the programmer board's 25-series socket has its
 // flash: CE on CS0, SCL on DCK, SI on DOUT, SO on DIN; RES and D/C-BSYNC on
 // CS1 and CS2, DREQ on DIN2 (pins of the chip the common black board does not
@@ -46,13 +47,19 @@ public:
 
 private:
     std::string SetUp() override;
-    void EncodeRelease(std::vector<uint8_t>& Commands) override;
-    void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
-    void EncodeInputRead(std::vector<uint8_t>& Commands) override;
+    void EncodeRelease() override;
+    void EncodeLines(uint8_t Lines) override;
+    void EncodeInputRead() override;
     size_t InputAnswerBytes() const override { return 1; }
 
     void Send(const uint8_t* Bytes, size_t Count) override;
-    void Receive(uint8_t* Bytes, size_t Count) override;
-    // Full duplex: as many bytes come back as go out.
+    void ReceiveLater(uint8_t* Bytes, size_t Count) override;
+    void Pause(uint32_t Us) override;
+    // Full duplex: as many bytes come back as go out, into In (dropped when
+    // null).
     void Shift(const uint8_t* Out, uint8_t* In, size_t Count);
+    size_t OpenPacket() const;
+    void ClosePacket();
+    void AppendUio(uint8_t SubCommand);
+    void AppendSpi(uint8_t Byte);
 };

@@ -199,21 +199,36 @@ void TLibUsbCh341aLink::Read(uint8_t* Bytes, size_t Count)
     }
 }
 
-void TLibUsbCh341aLink::Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+void TLibUsbCh341aLink::Transfer(
+    const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount)
 {
     if (InCount == 0) {
-        Write(Out, OutCount);
+        TUsbLink::Transfer(Out, OutCount, Ends, In, InCount);
         return;
     }
     if (!Handle)
         Lost("sending", LIBUSB_ERROR_NO_DEVICE);
+    // The OUT transfers, sent one after another.
+    std::vector<std::vector<uint8_t>> Pieces;
+    size_t From = 0;
+    for (const size_t End : Ends) {
+        Pieces.emplace_back(Out + From, Out + End);
+        From = End;
+    }
+    if (From < OutCount)
+        Pieces.emplace_back(Out + From, Out + OutCount);
     TStream Stream;
     Stream.In = In;
     Stream.Wanted = InCount;
-    std::vector<uint8_t> Sending(Out, Out + OutCount);
     libusb_transfer* Sender = libusb_alloc_transfer(0);
-    libusb_fill_bulk_transfer(Sender, Handle, EndpointOut, Sending.data(), static_cast<int>(Sending.size()),
-        OutCompleted, &Stream, TimeoutMs);
+    size_t Sent = 0;
+    const auto SendNext = [&] {
+        libusb_fill_bulk_transfer(Sender, Handle, EndpointOut, Pieces[Sent].data(),
+            static_cast<int>(Pieces[Sent].size()), OutCompleted, &Stream, TimeoutMs);
+        ++Sent;
+        Stream.OutDone = false;
+        return libusb_submit_transfer(Sender);
+    };
     std::array<TReplySlot, RepliesInFlight> Slots;
     for (TReplySlot& Slot : Slots) {
         Slot.Stream = &Stream;
@@ -221,18 +236,28 @@ void TLibUsbCh341aLink::Transfer(const uint8_t* Out, size_t OutCount, uint8_t* I
         libusb_fill_bulk_transfer(
             Slot.Transfer, Handle, EndpointIn, Slot.Buffer.data(), PacketBytes, ReplyCompleted, &Slot, TimeoutMs);
     }
-    int Refused = libusb_submit_transfer(Sender);
-    Stream.OutDone = Refused != 0;
+    Stream.OutDone = true;
+    int Refused = Pieces.empty() ? 0 : SendNext();
+    if (Refused != 0)
+        Stream.OutDone = true;
     bool Ending = false;
-    // Until the OUT transfer is done, every reply in and nothing in flight.
-    while (!Stream.OutDone || Stream.InFlight > 0 || (!Ending && Stream.Got < Stream.Wanted)) {
-        if (!Ending && (Stream.Failed() || Refused != 0 || Stream.Got >= Stream.Wanted)) {
+    // Until every OUT transfer is done, every reply in and nothing in flight.
+    while (
+        !Stream.OutDone || Stream.InFlight > 0 || (!Ending && (Stream.Got < Stream.Wanted || Sent < Pieces.size()))) {
+        if (!Ending && (Stream.Failed() || Refused != 0 || (Stream.Got >= Stream.Wanted && Sent == Pieces.size()))) {
             Ending = true;
             for (TReplySlot& Slot : Slots)
                 if (Slot.Pending)
                     libusb_cancel_transfer(Slot.Transfer);
             if (!Stream.OutDone && (Stream.Failed() || Refused != 0))
                 libusb_cancel_transfer(Sender);
+        }
+        if (!Ending && Stream.OutDone && Sent < Pieces.size()) {
+            Refused = SendNext();
+            if (Refused != 0) {
+                Stream.OutDone = true;
+                continue;
+            }
         }
         // Each reply is at least one byte, so no more are asked for than
         // could still come.

@@ -22,7 +22,8 @@ public:
     void Read(uint8_t* Bytes, size_t Count) override;
     // The OUT transfer with IN transfers of one packet each kept in flight
     // beside it, so every reply is taken as the CH341A makes it.
-    void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount) override;
+    void Transfer(
+        const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount) override;
     std::string Describe() const override;
 
 private:

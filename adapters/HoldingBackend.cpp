@@ -9,17 +9,39 @@ constexpr uint8_t OutputLines = 0x1F;
 void THoldingBackend::Flush()
 {
     if (!Held.empty())
-        SendHeld(nullptr, 0);
+        SendHeld();
 }
 
-void THoldingBackend::SendHeld(uint8_t* Answer, size_t AnswerBytes)
+void THoldingBackend::ExpectAnswer(uint8_t* Into, size_t Count, bool Reversed)
 {
+    Expected.push_back({Into, Count, Reversed});
+}
+
+void THoldingBackend::SendHeld()
+{
+    std::vector<TExpected> Answers;
+    Answers.swap(Expected);
+    size_t AnswerBytes = 0;
+    for (const TExpected& Answer : Answers)
+        AnswerBytes += Answer.Count;
+    if (AnswerBytes > 0)
+        EncodeAnswerNow();
     std::vector<uint8_t> Sending;
     Sending.swap(Held);
+    std::vector<size_t> Ends;
+    Ends.swap(TransferEnds);
     ++TransferCount;
     if (AnswerBytes > 0)
         ++RoundTripCount;
-    Exchange(Sending, Answer, AnswerBytes);
+    std::vector<uint8_t> Answer(AnswerBytes);
+    Exchange(Sending, Ends, Answer.data(), AnswerBytes);
+    size_t At = 0;
+    for (const TExpected& Expected : Answers) {
+        if (Expected.Into)
+            for (size_t I = 0; I < Expected.Count; ++I)
+                Expected.Into[I] = Expected.Reversed ? BitsReversed(Answer[At + I]) : Answer[At + I];
+        At += Expected.Count;
+    }
 }
 
 uint8_t THoldingBackend::Read(uint16_t Port)
@@ -28,9 +50,10 @@ uint8_t THoldingBackend::Read(uint16_t Port)
     case DataPort:
         return Last;
     case StatusPort: {
-        EncodeInputRead(Held);
+        EncodeInputRead();
         std::vector<uint8_t> Answer(InputAnswerBytes());
-        SendHeld(Answer.data(), Answer.size());
+        ExpectAnswer(Answer.data(), Answer.size());
+        SendHeld();
         return StatusFromAnswer(Answer.data());
     }
     case ControlPort:
@@ -50,5 +73,5 @@ void THoldingBackend::Write(uint16_t Port, uint8_t Value)
     const bool Changes = ((Value ^ Last) & OutputLines) != 0;
     Last = Value;
     if (Changes)
-        EncodeLines(Value & OutputLines, Held);
+        EncodeLines(Value & OutputLines);
 }

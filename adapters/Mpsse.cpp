@@ -43,7 +43,8 @@ std::string TMpsseBackend::SetUp()
         return "channel " + std::string(1, Ftdi.Channel()) + " of " + Describe() + " has no MPSSE: use channel "
             + (Channels.size() == 1 ? Channels : std::string(1, Channels[0]) + " or " + Channels.substr(1));
     }
-    LineStateCopies = Chip->HighSpeed ? 2 : 1;
+    HighSpeed = Chip->HighSpeed;
+    LineStateCopies = HighSpeed ? 2 : 1;
     Ftdi.SetBitMode(BitModeMpsse);
     const uint8_t Bogus[] = {0xAB};
     Link->Write(Bogus, 1);
@@ -62,20 +63,20 @@ std::string TMpsseBackend::SetUp()
     return {};
 }
 
-void TMpsseBackend::EncodeRelease(std::vector<uint8_t>& Commands)
+void TMpsseBackend::EncodeRelease()
 {
-    Commands.insert(Commands.end(), {SetLowBits, PinsOf(LinesWritten()), 0});
+    Held.insert(Held.end(), {SetLowBits, PinsOf(LinesWritten()), 0});
 }
 
-void TMpsseBackend::EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands)
+void TMpsseBackend::EncodeLines(uint8_t Lines)
 {
     for (unsigned Copy = 0; Copy < LineStateCopies; ++Copy)
-        Commands.insert(Commands.end(), {SetLowBits, PinsOf(Lines), Outputs});
+        Held.insert(Held.end(), {SetLowBits, PinsOf(Lines), Outputs});
 }
 
-void TMpsseBackend::EncodeInputRead(std::vector<uint8_t>& Commands)
+void TMpsseBackend::EncodeInputRead()
 {
-    Commands.insert(Commands.end(), {GetLowBits, SendImmediate});
+    Held.insert(Held.end(), {GetLowBits, SendImmediate});
 }
 
 // Mode 0: the MPSSE puts each bit out on the falling clock edge, so the chip
@@ -91,14 +92,37 @@ void TMpsseBackend::Send(const uint8_t* Bytes, size_t Count)
     }
 }
 
-void TMpsseBackend::Receive(uint8_t* Bytes, size_t Count)
+void TMpsseBackend::EncodeAnswerNow()
+{
+    if (Held.empty() || Held.back() != SendImmediate)
+        Held.push_back(SendImmediate);
+}
+
+void TMpsseBackend::ReceiveLater(uint8_t* Bytes, size_t Count)
 {
     for (size_t Done = 0; Done < Count;) {
         const size_t Piece = std::min(Count - Done, MostBytesPerCommand);
         Held.push_back(BytesInRisingMsb);
         AppendLength(Held, Piece);
-        Held.push_back(SendImmediate);
-        SendHeld(Bytes + Done, Piece);
+        ExpectAnswer(Bytes + Done, Piece);
+        Done += Piece;
+    }
+}
+
+// Clocks with chip enable high, which the flash ignores: a byte of them
+// takes 0.8 us at 10 MHz; the FT2232D, without the clock-only command, sends
+// zeros at 6 MHz, 1.33 us a byte.
+void TMpsseBackend::Pause(uint32_t Us)
+{
+    if (Us == 0)
+        return;
+    const size_t Bytes = HighSpeed ? (size_t(Us) * 5 + 3) / 4 : (size_t(Us) * 3 + 3) / 4;
+    for (size_t Done = 0; Done < Bytes;) {
+        const size_t Piece = std::min(Bytes - Done, MostBytesPerCommand);
+        Held.push_back(HighSpeed ? ClockBytes : BytesOutFallingMsb);
+        AppendLength(Held, Piece);
+        if (!HighSpeed)
+            Held.insert(Held.end(), Piece, 0x00);
         Done += Piece;
     }
 }

@@ -7,6 +7,7 @@
 namespace Mpsse {
 inline constexpr uint8_t BytesOutFallingMsb = 0x11;
 inline constexpr uint8_t BytesInRisingMsb = 0x20;
+inline constexpr uint8_t ClockBytes = 0x8F; // n x 8 clocks, no data (high-speed chips)
 inline constexpr uint8_t SetLowBits = 0x80;
 inline constexpr uint8_t GetLowBits = 0x81;
 inline constexpr uint8_t LoopbackOff = 0x85;
@@ -52,14 +53,17 @@ public:
 
 private:
     std::string SetUp() override;
-    void EncodeRelease(std::vector<uint8_t>& Commands) override;
-    void EncodeLines(uint8_t Lines, std::vector<uint8_t>& Commands) override;
-    void EncodeInputRead(std::vector<uint8_t>& Commands) override;
+    void EncodeRelease() override;
+    void EncodeLines(uint8_t Lines) override;
+    void EncodeInputRead() override;
     size_t InputAnswerBytes() const override { return 1; }
 
+    void EncodeAnswerNow() override;
     void Send(const uint8_t* Bytes, size_t Count) override;
-    void Receive(uint8_t* Bytes, size_t Count) override;
+    void ReceiveLater(uint8_t* Bytes, size_t Count) override;
+    void Pause(uint32_t Us) override;
 
     TFtdiLink& Ftdi;
     unsigned LineStateCopies = 2;
+    bool HighSpeed = true;
 };

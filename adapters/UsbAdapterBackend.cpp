@@ -52,7 +52,7 @@ void TUsbAdapterBackend::Deselect()
 {
     try {
         DropHeld();
-        EncodeLines((LinesWritten() | 1u << PinChipEnable) & 0x1F, Held);
+        EncodeLines((LinesWritten() | 1u << PinChipEnable) & 0x1F);
         Flush();
     } catch (const TPortError&) {
         DropHeld(); // gone: it cannot be reached to be deselected
@@ -65,7 +65,7 @@ void TUsbAdapterBackend::ReleaseLines()
         return;
     try {
         Out(DataPort, static_cast<uint8_t>(LinesWritten() | 1u << PinChipEnable));
-        EncodeRelease(Held);
+        EncodeRelease();
         LinesReleased = true;
         Flush();
     } catch (const TPortError&) {
@@ -94,12 +94,13 @@ uint8_t TUsbAdapterBackend::StatusFromAnswer(const uint8_t* Answer) const
     return Status;
 }
 
-void TUsbAdapterBackend::Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes)
+void TUsbAdapterBackend::Exchange(
+    const std::vector<uint8_t>& Commands, const std::vector<size_t>& Ends, uint8_t* Answer, size_t AnswerBytes)
 {
     if (!IsOpen)
         throw TPortError(PrivilegedInstructionText);
     try {
-        Link->Transfer(Commands.data(), Commands.size(), Answer, AnswerBytes);
+        Link->Transfer(Commands.data(), Commands.size(), Ends, Answer, AnswerBytes);
     } catch (const TPortError&) {
         TransferFailed = true;
         throw;
@@ -116,4 +117,16 @@ void TUsbAdapterBackend::Begin()
 void TUsbAdapterBackend::End()
 {
     TogglePortBit(*this, DataPort, PinChipEnable);
+}
+
+void TUsbAdapterBackend::Receive(uint8_t* Bytes, size_t Count)
+{
+    ReceiveLater(Bytes, Count);
+    Collect();
+}
+
+void TUsbAdapterBackend::Collect()
+{
+    if (!Held.empty())
+        SendHeld();
 }

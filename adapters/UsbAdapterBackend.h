@@ -34,15 +34,19 @@ protected:
     // cannot serve, or "". A TPortError counts as a reason too.
     virtual std::string SetUp() = 0;
     // Commands that make every line an input, the levels kept.
-    virtual void EncodeRelease(std::vector<uint8_t>& Commands) = 0;
+    virtual void EncodeRelease() = 0;
 
     // The adapter's pins for the data register's five output bits.
     uint8_t PinsOf(uint8_t Lines) const;
     uint8_t StatusFromAnswer(const uint8_t* Answer) const final;
-    void Exchange(const std::vector<uint8_t>& Commands, uint8_t* Answer, size_t AnswerBytes) final;
+    void Exchange(const std::vector<uint8_t>& Commands, const std::vector<size_t>& Ends, uint8_t* Answer,
+        size_t AnswerBytes) final;
 
     void Begin() final;
     void End() final;
+    bool QueuesFrames() const final { return true; }
+    void Receive(uint8_t* Bytes, size_t Count) final;
+    void Collect() final;
 
     std::unique_ptr<TUsbLink> Link;
 

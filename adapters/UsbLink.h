@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The narrow seam between an adapter's backend and the library that reaches
 // it over USB (libftdi1, libusb-1.0): open, bytes out, bytes in, close. Tests
@@ -17,13 +18,21 @@ public:
     virtual void Close() = 0;
     virtual void Write(const uint8_t* Bytes, size_t Count) = 0;
     virtual void Read(uint8_t* Bytes, size_t Count) = 0;
-    // Sends Out and reads the InCount bytes its commands answer. An adapter
-    // with deep buffers takes the whole before it is asked for the answer; one
-    // that holds only a few answers (the CH341A) has them drained while it is
-    // sent.
-    virtual void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+    // Sends Out as OUT transfers one after another, each ending at one of
+    // Ends (offsets into Out; the last runs to OutCount), and reads the
+    // InCount bytes their commands answer. An adapter with deep buffers takes
+    // the whole before it is asked for the answer; one that holds only a few
+    // answers (the CH341A) has them drained while it is sent.
+    virtual void Transfer(
+        const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount)
     {
-        Write(Out, OutCount);
+        size_t From = 0;
+        for (const size_t End : Ends) {
+            Write(Out + From, End - From);
+            From = End;
+        }
+        if (From < OutCount)
+            Write(Out + From, OutCount - From);
         if (InCount > 0)
             Read(In, InCount);
     }

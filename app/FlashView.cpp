@@ -71,7 +71,7 @@ void TFlashView::btnLoadImageClick()
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
         RaiseFileError("Cannot open file", Path, File.errorString());
-    const QByteArray Image = File.read(TSpiFlash::Size + 1);
+    const QByteArray Image = File.read(qint64(Flash.Size()) + 1);
     if (File.error() != QFileDevice::NoError)
         RaiseFileError("Cannot read file", Path, File.errorString());
     if (!Flash.LoadImage(reinterpret_cast<const uint8_t*>(Image.constData()), size_t(Image.size())))

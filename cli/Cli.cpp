@@ -41,7 +41,7 @@ void BuildCommandLine(CLI::App& App, TRigOptions& Options, TCliCommand& Chosen)
     AddSpiCommands(App, Chosen);
     AddLcdCommands(App, Chosen);
     AddDecoderCommands(App, Chosen);
-    AddFlashCommands(App, Chosen);
+    AddFlashCommands(App, Chosen, Options);
     AddPortsCommand(App, Chosen);
     AddReplayCommand(App, Chosen, Options);
 }
@@ -151,7 +151,7 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         return ExitUsage;
     }
 
-    TCliRun Run(Options.Json, Out, Err, &Err == &std::cerr && isatty(STDERR_FILENO));
+    TCliRun Run(Options.Json, Out, Err, &Err == &std::cerr && isatty(STDERR_FILENO), Options.Progress);
     Run.Begin(Chosen.Name);
     std::optional<TRig> Rig;
     try {

@@ -15,7 +15,14 @@ using TDevice = TSimulatedBench::TDevice;
 
 std::vector<CLI::Option*> TRigOptions::BenchOnly() const
 {
-    return {FlashImageOption, TraceOption, SoundFileOption, AccessTimeOption, BenchLogOption, BenchCrystalOption};
+    return {FlashImageOption, TraceOption, SoundFileOption, AccessTimeOption, BenchLogOption, BenchCrystalOption,
+        FlashProtectedOption};
+}
+
+const TFlashPart& TRigOptions::BenchFlashPart() const
+{
+    const TFlashPart* Part = FlashChip.empty() ? nullptr : FlashPartNamed(FlashChip);
+    return Part ? *Part : DefaultFlashPart();
 }
 
 void TRigOptions::AddTo(CLI::App& App)
@@ -49,6 +56,20 @@ void TRigOptions::AddTo(CLI::App& App)
                                 "--crystal should say the same")
                              ->check(CLI::IsMember({"12.288", "24.576"}))
                              ->type_name("MHZ");
+    FlashChipOption = App.add_option_function<std::string>(
+                             "--flash-chip",
+                             [this](const std::string& Name) {
+                                 if (!FlashPartNamed(Name))
+                                     throw TUsageError("--flash-chip names no part the programmer knows: '" + Name
+                                         + "' (korvane-cli flash parts lists them)");
+                                 FlashChip = Name;
+                             },
+                             "the flash part, by name (W25Q64JV, any case) or ID (EF4017): on the bench, the part "
+                             "its flash is; on a real chip, which of the parts sharing its ID it is")
+                          ->type_name("NAME|ID");
+    FlashProtectedOption = App.add_flag("--flash-protected", FlashProtected,
+        "the bench's flash powers on with every block protected, as some parts ship");
+    App.add_flag("--progress", Progress, "draw the progress line on stderr even when it is no terminal");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
 }
@@ -74,10 +95,15 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
         for (const CLI::Option* Option : Options.BenchOnly())
             Refuse(Option, "works on the simulated bench; use it with --port sim");
     const TDevice Device = Replay ? Command.Replays : Command.Device;
-    if (Device != TDevice::SpiFlash)
+    if (Device != TDevice::SpiFlash) {
         Refuse(Options.FlashImageOption,
             Replay ? "holds the bench's flash: use it with --device flash"
                    : "holds the bench's flash: use it with the flash and spi commands");
+        for (const CLI::Option* Option : {Options.FlashChipOption, Options.FlashProtectedOption})
+            Refuse(Option,
+                Replay ? "is the bench's flash: use it with --device flash"
+                       : "is the flash's: use it with the flash and spi commands");
+    }
     if (Device != TDevice::Decoder) {
         Refuse(Options.SoundFileOption,
             Replay ? "records the decoder: use it with --device decoder"
@@ -133,7 +159,7 @@ TRig::~TRig()
 void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command)
 {
     if (!Options.FlashImage.empty()) {
-        Image.emplace(Options.FlashImage, TSpiFlash::Size, Command.ChangesFlash);
+        Image.emplace(Options.FlashImage, Options.BenchFlashPart().Size, Command.MayChangeFlash());
         ImagePath = Options.FlashImage;
     }
     if (!Options.Trace.empty())
@@ -159,6 +185,8 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
             BenchCrystals, [&Options](const TBenchCrystal& C) { return C.Mhz == Options.BenchCrystal; });
         Sim.Decoder.SetCrystalHz(Crystal->Hz);
     }
+    if (!Options.FlashChip.empty() || Options.FlashProtected)
+        Sim.Flash.SetPart(Options.BenchFlashPart(), Options.FlashProtected);
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
     if (Trace)
@@ -215,7 +243,7 @@ void TRig::Complete(TCliRun& Run)
 
 std::string TRig::Unsaved(const TCliCommand& Command) const
 {
-    return Image && Command.ChangesFlash ? "; the flash image " + ImagePath + " was left as it was" : "";
+    return Image && Command.MayChangeFlash() ? "; the flash image " + ImagePath + " was left as it was" : "";
 }
 
 void TRig::CompleteRecords()

@@ -25,6 +25,9 @@ struct TRigOptions {
     std::optional<uint64_t> AccessTimeNs;
     bool BenchLog = false;
     bool Json = false;
+    std::string FlashChip;
+    bool FlashProtected = false;
+    bool Progress = false;
 
     // As given on the command line, to refuse any a command cannot use.
     CLI::Option* PortOption = nullptr;
@@ -35,7 +38,11 @@ struct TRigOptions {
     CLI::Option* AccessTimeOption = nullptr;
     CLI::Option* BenchLogOption = nullptr;
     CLI::Option* BenchCrystalOption = nullptr;
+    CLI::Option* FlashChipOption = nullptr;
+    CLI::Option* FlashProtectedOption = nullptr;
     std::vector<CLI::Option*> BenchOnly() const;
+    // The bench's flash part: --flash-chip's, else the default one.
+    const TFlashPart& BenchFlashPart() const;
 
     void AddTo(CLI::App& App);
 };

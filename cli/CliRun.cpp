@@ -2,13 +2,15 @@
 
 #include "CliText.h"
 
+#include <cstdio>
 #include <ostream>
 
-TCliRun::TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal)
+TCliRun::TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal, bool ProgressAlways)
     : Out(Out)
     , Err(Err)
     , Json(Json)
     , Terminal(Terminal)
+    , ProgressAlways(ProgressAlways)
 {
 }
 
@@ -49,6 +51,7 @@ void TCliRun::Line(const std::string& Text)
 
 void TCliRun::Note(const std::string& Text)
 {
+    ClearProgress();
     Err << "korvane-cli: " << PrintableText(Text) << '\n';
 }
 
@@ -103,13 +106,60 @@ void TCliRun::CloseTextField()
     InTextField = false;
 }
 
+namespace {
+
+std::string Rate(double BytesPerSecond)
+{
+    char Text[32];
+    if (BytesPerSecond >= 1024 * 1024)
+        std::snprintf(Text, sizeof Text, "%.1f MiB/s", BytesPerSecond / (1024 * 1024));
+    else
+        std::snprintf(Text, sizeof Text, "%.1f KiB/s", BytesPerSecond / 1024);
+    return Text;
+}
+
+std::string Left(double Seconds)
+{
+    const auto Whole = static_cast<long long>(Seconds + 0.5);
+    if (Whole < 60)
+        return std::to_string(Whole) + " s left";
+    return std::to_string(Whole / 60) + " min " + std::to_string(Whole % 60) + " s left";
+}
+
+} // namespace
+
 void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
 {
-    if (!Terminal || Total == 0)
+    if (!(Terminal || ProgressAlways) || Total == 0)
         return;
-    const unsigned Percent = unsigned(Done * 100 / Total);
-    Err << '\r' << What << " [" << std::string(Percent / 5, '#') << std::string(20 - Percent / 5, ' ') << "] "
-        << Percent << " %" << (Done == Total ? "\n" : "") << std::flush;
+    const auto Now = std::chrono::steady_clock::now();
+    if (ProgressWhat != What) {
+        ProgressWhat = What;
+        ProgressStart = Now;
+        ProgressDrawn = {};
+    }
+    if (Done >= Total) {
+        ClearProgress();
+        return;
+    }
+    if (Now - ProgressDrawn < std::chrono::milliseconds(100))
+        return;
+    ProgressDrawn = Now;
+    const double Seconds = std::chrono::duration<double>(Now - ProgressStart).count();
+    const double PerSecond = Seconds > 0 ? double(Done) / Seconds : 0;
+    Err << "\r\033[K" << What << ' ' << Done * 100 / Total << " %  " << Done << " of " << Total << " bytes";
+    if (PerSecond > 0 && Done > 0)
+        Err << "  " << Rate(PerSecond) << "  " << Left(double(Total - Done) / PerSecond);
+    Err << std::flush;
+    ProgressShown = true;
+}
+
+void TCliRun::ClearProgress()
+{
+    if (!ProgressShown)
+        return;
+    Err << "\r\033[K" << std::flush;
+    ProgressShown = false;
 }
 
 void TCliRun::Status(const std::string& Text, bool Last)
@@ -120,6 +170,7 @@ void TCliRun::Status(const std::string& Text, bool Last)
 
 void TCliRun::Finish(int64_t BenchMs, const std::string& Failure)
 {
+    ClearProgress();
     if (!Begun)
         return;
     CloseTextField();

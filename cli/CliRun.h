@@ -2,6 +2,7 @@
 
 #include "sim/SimulatedBench.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -37,7 +38,9 @@ public:
 // command whose fields are written as they come, so a large read streams.
 class TCliRun {
 public:
-    TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal);
+    // Terminal: standard error is one, so the progress and status lines are
+    // drawn; ProgressAlways draws the progress line on anything (--progress).
+    TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal, bool ProgressAlways = false);
 
     // The port's session and the bench, once the rig has them.
     TSession& Session();
@@ -59,7 +62,9 @@ public:
     // A text field written piece by piece; a new field or the end closes it.
     void BeginTextField(const std::string& Name);
     void AppendText(const std::string& Utf8);
-    // Progress of a long operation, on a terminal only.
+    // Progress of a long operation, one line on standard error (percent,
+    // bytes, rate, time left) at most ten times a second, cleared when done;
+    // on a terminal only, unless asked for always.
     void Progress(const char* What, uint64_t Done, uint64_t Total);
     // A free-form status line that rewrites itself, on a terminal only.
     void Status(const std::string& Text, bool Last);
@@ -73,12 +78,18 @@ public:
 
 private:
     void CloseTextField();
+    void ClearProgress();
 
     TSession* SessionOfRun = nullptr;
     std::ostream& Out;
     std::ostream& Err;
     bool Json;
     bool Terminal;
+    bool ProgressAlways;
+    std::string ProgressWhat;
+    std::chrono::steady_clock::time_point ProgressStart;
+    std::chrono::steady_clock::time_point ProgressDrawn;
+    bool ProgressShown = false;
     bool Begun = false;
     bool InTextField = false;
     bool TextFieldEmpty = true;
@@ -99,4 +110,9 @@ struct TCliCommand {
     // Lets go of the bus at the end, however the run ends (a programmer's
     // clip in circuit): chip enable high, then every line an input.
     bool ReleasesLines = false;
+    // Set by a command that only plans what it would change (--dry-run):
+    // then it changes nothing, and the flash image is opened as for reading.
+    const bool* DryRun = nullptr;
+
+    bool MayChangeFlash() const { return ChangesFlash && !(DryRun && *DryRun); }
 };

@@ -92,7 +92,7 @@ void Prepare(TCliRun&, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (!O.LcdImage.empty())
         O.Glass = std::make_unique<TOutputFile>(O.LcdImage, StopSignalled);
     if (!Rig.FlashImage.empty())
-        O.Image.emplace(Rig.FlashImage, TSpiFlash::Size, true);
+        O.Image.emplace(Rig.FlashImage, Rig.BenchFlashPart().Size, true);
     if (!Rig.SoundFile.empty())
         O.Sound.emplace(Rig.SoundFile, StopSignalled);
 }
@@ -158,6 +158,8 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Sim.Decoder.SetCrystalHz(std::ranges::find_if(BenchCrystals, [&Rig](const TBenchCrystal& C) {
             return C.Mhz == Rig.BenchCrystal;
         })->Hz);
+    if (!Rig.FlashChip.empty() || Rig.FlashProtected)
+        Sim.Flash.SetPart(Rig.BenchFlashPart(), Rig.FlashProtected);
     if (O.Image && O.Image->Contents())
         Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
     std::string Said;

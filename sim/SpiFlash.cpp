@@ -2,34 +2,80 @@
 
 #include "Lines.h"
 
-#include "chips/SpiNorFlash.h"
+#include "chips/FlashProtection.h"
+#include "chips/Sfdp.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace SpiNor;
 
-TSpiFlash::TSpiFlash()
-    : Cells(Size, 0xFF)
+namespace {
+
+std::string Hex(uint64_t Value, int Digits = 6)
 {
+    char Text[24];
+    std::snprintf(Text, sizeof Text, "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
+    return Text;
 }
 
-// The cells keep their contents (an operation still running has already
-// written its cells here); write enable and the busy state are gone.
+bool IsFourByteOpcode(uint8_t Opcode)
+{
+    return Opcode == OpRead4 || Opcode == OpPageProgram4 || Opcode == OpSectorErase4 || Opcode == OpBlockErase32_4
+        || Opcode == OpBlockErase64_4;
+}
+
+// The 3-byte opcode a 4-byte one stands for.
+uint8_t ThreeByteOpcode(uint8_t Opcode)
+{
+    for (const uint8_t Plain : {OpRead, OpPageProgram, OpSectorErase, OpBlockErase32, OpBlockErase64})
+        if (FourByteOpcode(Plain) == Opcode)
+            return Plain;
+    return Opcode;
+}
+
+} // namespace
+
+TSpiFlash::TSpiFlash()
+{
+    SetPart(DefaultFlashPart());
+}
+
+void TSpiFlash::SetPart(const TFlashPart& NewPart, bool Protected)
+{
+    FlashPart = NewPart;
+    Sfdp = BuildSfdp(FlashPart);
+    Cells.assign(FlashPart.Size, 0xFF);
+    Sr1Bits = Protected || FlashPart.PowersUpProtected ? FlashPart.Status.BpMask() : 0;
+    Sr2 = 0;
+    PowerOn(0);
+}
+
+// The cells and the non-volatile status bits stay (an operation still
+// running has already written its cells here); write enable, the busy
+// state, the 4-byte mode and AAI are gone. The SST comes up protected.
 void TSpiFlash::PowerOn(uint64_t)
 {
     Select();
     Selected = false;
     WriteEnabled = false;
+    WriteStatusEnabled = false;
     OperationPending = false;
+    FourByteMode = false;
+    AaiActive = false;
+    if (FlashPart.PowersUpProtected)
+        Sr1Bits |= FlashPart.Status.BpMask();
     MarkChanged();
 }
 
-// An operation in progress ends by itself; its end clears write enable.
+// An operation in progress ends by itself; its end clears write enable,
+// but an AAI sequence keeps it for the next word.
 void TSpiFlash::Settle(uint64_t TimeNs)
 {
     if (OperationPending && TimeNs >= BusyUntilNs) {
         OperationPending = false;
-        WriteEnabled = false;
+        if (!AaiActive)
+            WriteEnabled = false;
         MarkChanged();
     }
 }
@@ -37,7 +83,8 @@ void TSpiFlash::Settle(uint64_t TimeNs)
 uint8_t TSpiFlash::Status(uint64_t TimeNs)
 {
     Settle(TimeNs);
-    return static_cast<uint8_t>((OperationPending ? StatusBusy : 0) | (WriteEnabled ? StatusWriteEnabled : 0));
+    return static_cast<uint8_t>((OperationPending ? StatusBusy : 0) | (WriteEnabled ? StatusWriteEnabled : 0) | Sr1Bits
+        | (AaiActive ? StatusAai : 0));
 }
 
 void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t DurationNs)
@@ -47,9 +94,34 @@ void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t DurationNs)
     MarkChanged();
 }
 
+bool TSpiFlash::TakesAddress(uint8_t Opcode) const
+{
+    if (Opcode == OpRead || Opcode == OpPageProgram || EraseTypeOf(Opcode) || IsFourByteOpcode(Opcode))
+        return true;
+    return Opcode == OpAaiWordProgram && !AaiActive;
+}
+
+unsigned TSpiFlash::AddressBytes(uint8_t Opcode) const
+{
+    const bool FourBytes = FlashPart.FourByte == TFourByteMethod::Always || IsFourByteOpcode(Opcode) || FourByteMode;
+    return FourBytes ? 4 : 3;
+}
+
 uint32_t TSpiFlash::Address() const
 {
-    return (uint32_t(Header[1]) << 16 | uint32_t(Header[2]) << 8 | Header[3]) % Size;
+    uint64_t Value = 0;
+    for (size_t I = 1; I < Header.size(); ++I)
+        Value = Value << 8 | Header[I];
+    return static_cast<uint32_t>(Value % FlashPart.Size);
+}
+
+const TEraseType* TSpiFlash::EraseTypeOf(uint8_t Opcode) const
+{
+    const uint8_t Plain = FlashPart.FourByte == TFourByteMethod::Opcodes ? ThreeByteOpcode(Opcode) : Opcode;
+    for (const TEraseType& Type : FlashPart.Erases)
+        if (Type.Size != 0 && Type.Opcode == Plain)
+            return &Type;
+    return nullptr;
 }
 
 void TSpiFlash::Select()
@@ -58,8 +130,7 @@ void TSpiFlash::Select()
     Shift = 0;
     BitsIn = 0;
     Header.clear();
-    PageWritten.fill(false);
-    DataBytes = 0;
+    DataIn.clear();
     OutputPending = Outputting = false;
     IdIndex = 0;
 }
@@ -68,29 +139,29 @@ void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
 {
     if (Header.empty()) {
         Header.push_back(Byte);
-        // Only a status read is heard while an operation runs.
-        if (Status(TimeNs) & StatusBusy && Byte != OpReadStatus)
+        // Only the status is heard while an operation runs; in an AAI
+        // sequence only the next word, WRDI and the status.
+        const bool Status = Byte == OpReadStatus || Byte == OpReadStatus2;
+        if ((this->Status(TimeNs) & StatusBusy && !Status)
+            || (AaiActive && !Status && Byte != OpAaiWordProgram && Byte != OpWriteDisable))
             Header[0] = 0x00;
-        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus;
+        const bool Sr2 = Header[0] == OpReadStatus2 && FlashPart.Status.HasSr2;
+        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus || Sr2;
         return;
     }
     const uint8_t Opcode = Header[0];
-    const bool TakesAddress = Opcode == OpRead || Opcode == OpPageProgram || Opcode == OpSectorErase;
-    if (TakesAddress && Header.size() < 4) {
+    const bool Sfdp = Opcode == OpReadSfdp && !this->Sfdp.empty();
+    const size_t HeaderBytes = Sfdp ? 5 : TakesAddress(Opcode) ? 1 + AddressBytes(Opcode) : 1;
+    if (Header.size() < HeaderBytes) {
         Header.push_back(Byte);
-        if (Header.size() == 4 && Opcode == OpRead) {
-            ReadAddress = Address();
+        const bool Read4 = Opcode == OpRead4 && FlashPart.FourByte == TFourByteMethod::Opcodes;
+        if (Header.size() == HeaderBytes && (Sfdp || Opcode == OpRead || Read4)) {
+            ReadAddress = Sfdp ? (uint32_t(Header[1]) << 16 | uint32_t(Header[2]) << 8 | Header[3]) : Address();
             OutputPending = true;
         }
         return;
     }
-    if (Opcode == OpPageProgram) {
-        // Data wraps inside the page; past 256 bytes the latest ones win.
-        const uint32_t Offset = (Address() + DataBytes) % PageSize;
-        PageBuffer[Offset] = Byte;
-        PageWritten[Offset] = true;
-        ++DataBytes;
-    }
+    DataIn.push_back(Byte);
 }
 
 void TSpiFlash::Deselect(uint64_t TimeNs)
@@ -102,67 +173,216 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     const uint8_t Opcode = Header[0];
     if (Status(TimeNs) & StatusBusy)
         return;
+    const bool Bare = Header.size() == 1 && DataIn.empty();
     switch (Opcode) {
     case OpWriteEnable:
-        if (Header.size() == 1 && DataBytes == 0) {
+        if (Bare) {
             WriteEnabled = true;
             MarkChanged();
         }
-        break;
+        return;
     case OpWriteDisable:
-        if (Header.size() == 1 && DataBytes == 0) {
+        if (Bare) {
             WriteEnabled = false;
+            AaiActive = false;
             MarkChanged();
         }
-        break;
+        return;
+    case OpEnableWriteStatus:
+        if (Bare && FlashPart.Status.EnableWriteStatus)
+            WriteStatusEnabled = true;
+        return;
+    case OpEnter4Byte:
+    case OpExit4Byte:
+        if (!Bare)
+            return;
+        if (FlashPart.FourByte != TFourByteMethod::EnterExit && FlashPart.FourByte != TFourByteMethod::Opcodes
+            && FlashPart.FourByte != TFourByteMethod::EnterExitWithWriteEnable) {
+            Report(TimeNs, Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no 4-byte mode");
+            return;
+        }
+        if (FlashPart.FourByte == TFourByteMethod::EnterExitWithWriteEnable && !WriteEnabled) {
+            Report(TimeNs, Hex(Opcode, 2) + " ignored, write not enabled");
+            return;
+        }
+        FourByteMode = Opcode == OpEnter4Byte;
+        if (FlashPart.FourByte == TFourByteMethod::EnterExitWithWriteEnable)
+            WriteEnabled = false;
+        MarkChanged();
+        return;
+    case OpWriteStatus:
+    case OpWriteStatus2:
+        if (Header.size() == 1 && !DataIn.empty())
+            WriteStatus(TimeNs);
+        return;
     case OpPageProgram:
-        if (!WriteEnabled && Header.size() == 4 && DataBytes > 0)
-            Report(TimeNs, "page program ignored, write not enabled");
-        if (WriteEnabled && Header.size() == 4 && DataBytes > 0) {
-            const uint32_t Page = Address() - Address() % PageSize;
-            for (uint32_t Offset = 0; Offset < PageSize; ++Offset)
-                if (PageWritten[Offset])
-                    Cells[Page + Offset] &= PageBuffer[Offset];
-            StartOperation(TimeNs, PageProgramNs);
+    case OpPageProgram4:
+        if (Opcode == OpPageProgram4 && FlashPart.FourByte != TFourByteMethod::Opcodes) {
+            Report(
+                TimeNs, "page program " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
+            return;
         }
-        break;
-    case OpSectorErase:
-        if (!WriteEnabled && Header.size() == 4 && DataBytes == 0)
-            Report(TimeNs, "sector erase ignored, write not enabled");
-        if (WriteEnabled && Header.size() == 4 && DataBytes == 0) {
-            const uint32_t Sector = Address() - Address() % SectorSize;
-            std::fill_n(Cells.begin() + Sector, SectorSize, 0xFF);
-            StartOperation(TimeNs, SectorEraseNs);
+        if (Header.size() == 1 + AddressBytes(Opcode) && !DataIn.empty())
+            ProgramPage(TimeNs);
+        return;
+    case OpAaiWordProgram:
+        if (FlashPart.Program != TProgramMethod::AaiWords) {
+            Report(TimeNs, "AAI program ignored, the " + std::string(FlashPart.Name) + " has no such command");
+            return;
         }
-        break;
+        if (DataIn.size() == 2)
+            ProgramAaiWord(TimeNs);
+        return;
     case OpChipErase:
     case OpChipEraseAlt:
-        if (!WriteEnabled && Header.size() == 1 && DataBytes == 0)
+        if (!Bare)
+            return;
+        if (!WriteEnabled) {
             Report(TimeNs, "chip erase ignored, write not enabled");
-        if (WriteEnabled && Header.size() == 1 && DataBytes == 0) {
-            std::fill(Cells.begin(), Cells.end(), 0xFF);
-            StartOperation(TimeNs, ChipEraseNs);
+            return;
         }
-        break;
+        if (MayChange(TimeNs, "chip erase", 0, FlashPart.Size)) {
+            std::fill(Cells.begin(), Cells.end(), 0xFF);
+            StartOperation(TimeNs, uint64_t(FlashPart.ChipEraseTypicalMs) * 1'000'000);
+        }
+        return;
     default:
         break;
     }
+    if (const TEraseType* Type = EraseTypeOf(Opcode)) {
+        if (Header.size() == 1 + AddressBytes(Opcode) && DataIn.empty())
+            EraseAt(TimeNs, *Type);
+        return;
+    }
+    for (const uint8_t Known :
+        {OpSectorErase, OpBlockErase32, OpBlockErase64, OpSectorErase4, OpBlockErase32_4, OpBlockErase64_4})
+        if (Opcode == Known && Header.size() > 1)
+            Report(TimeNs, "erase " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
+}
+
+bool TSpiFlash::Protected(uint64_t From, uint64_t To) const
+{
+    const std::optional<TAddressRange> Range = ProtectedRange(FlashPart, Sr1Bits, Sr2);
+    return Range && Range->Overlaps(From, To);
+}
+
+bool TSpiFlash::MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint64_t To)
+{
+    if (!WriteEnabled) {
+        Report(TimeNs, std::string(What) + " ignored, write not enabled");
+        return false;
+    }
+    if (Protected(From, To)) {
+        Report(TimeNs,
+            std::string(What) + " at " + Hex(From) + " ignored, protected (" + ProtectionText(FlashPart, Sr1Bits, Sr2)
+                + ")");
+        WriteEnabled = false;
+        MarkChanged();
+        return false;
+    }
+    return true;
+}
+
+// SR1's protection bits and SRP0 (and SR2 where the part takes it with the
+// same opcode) after write enable; ignored while SRP0 is set with WP# low,
+// or SRP1 locks them. An older Winbond given one byte clears QE and SRP1.
+void TSpiFlash::WriteStatus(uint64_t TimeNs)
+{
+    const TStatusLayout& Layout = FlashPart.Status;
+    const bool Enabled = WriteEnabled || WriteStatusEnabled;
+    WriteStatusEnabled = false;
+    if (!Enabled) {
+        Report(TimeNs, "status register write ignored, write not enabled");
+        return;
+    }
+    if ((Layout.Srp0 && Sr1Bits & Layout.Srp0 && WriteProtectLow) || (Layout.Srp1 && Sr2 & Layout.Srp1)) {
+        Report(TimeNs, "status register write ignored, locked by SRP with WP# low");
+        WriteEnabled = false;
+        MarkChanged();
+        return;
+    }
+    const auto Sr1Writable = static_cast<uint8_t>(Layout.BpMask() | Layout.Tb | Layout.Sec | Layout.Srp0 | Layout.Qe);
+    const auto Sr2Writable = static_cast<uint8_t>(Layout.Cmp | Layout.Srp1 | Layout.Qe);
+    if (Header[0] == OpWriteStatus2) {
+        if (Layout.Sr2Write != TStatusWrite::Separate31) {
+            Report(TimeNs, "0x31 ignored, the " + std::string(FlashPart.Name) + " has no such command");
+            return;
+        }
+        Sr2 = DataIn[0] & Sr2Writable;
+    } else {
+        Sr1Bits = DataIn[0] & (Layout.QeInSr1 ? Sr1Writable : static_cast<uint8_t>(Sr1Writable & ~Layout.Qe));
+        if (Layout.HasSr2 && Layout.Sr2Write == TStatusWrite::TwoBytes01) {
+            if (DataIn.size() >= 2)
+                Sr2 = DataIn[1] & Sr2Writable;
+            else if (Layout.Srp1)
+                Sr2 &= static_cast<uint8_t>(~(Layout.Qe | Layout.Srp1));
+        }
+    }
+    StartOperation(TimeNs, StatusWriteNs);
+}
+
+// Data wraps inside the page; past the page the latest bytes win. The SST
+// takes one byte.
+void TSpiFlash::ProgramPage(uint64_t TimeNs)
+{
+    const uint32_t PageSize = FlashPart.Program == TProgramMethod::AaiWords ? 1 : FlashPart.PageSize;
+    const uint32_t Start = Address();
+    const uint32_t Page = Start - Start % PageSize;
+    if (!MayChange(TimeNs, "page program", Page, Page + PageSize))
+        return;
+    std::vector<int> Written(PageSize, -1);
+    for (size_t I = 0; I < DataIn.size(); ++I)
+        Written[(Start % PageSize + I) % PageSize] = DataIn[I];
+    for (uint32_t Offset = 0; Offset < PageSize; ++Offset)
+        if (Written[Offset] >= 0)
+            Cells[Page + Offset] &= static_cast<uint8_t>(Written[Offset]);
+    StartOperation(TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000);
+}
+
+// The first AD carries the address; each word after it follows on.
+void TSpiFlash::ProgramAaiWord(uint64_t TimeNs)
+{
+    const uint32_t At = AaiActive ? AaiAddress : Address() & ~1u;
+    if (!MayChange(TimeNs, "AAI program", At, At + 2)) {
+        AaiActive = false;
+        return;
+    }
+    Cells[At] &= DataIn[0];
+    Cells[(At + 1) % FlashPart.Size] &= DataIn[1];
+    AaiAddress = (At + 2) % FlashPart.Size;
+    AaiActive = true;
+    StartOperation(TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000);
+}
+
+void TSpiFlash::EraseAt(uint64_t TimeNs, const TEraseType& Type)
+{
+    const uint32_t Block = Address() - Address() % Type.Size;
+    const std::string What = Type.Size == 4096 ? "sector erase" : "block erase";
+    if (!MayChange(TimeNs, What.c_str(), Block, uint64_t(Block) + Type.Size))
+        return;
+    std::fill_n(Cells.begin() + Block, Type.Size, 0xFF);
+    StartOperation(TimeNs, uint64_t(Type.TypicalMs) * 1'000'000);
 }
 
 uint8_t TSpiFlash::NextOutputByte(uint64_t TimeNs)
 {
     switch (Header[0]) {
     case OpJedecId:
-        return JedecId[IdIndex++ % JedecId.size()];
+        return FlashPart.Id[IdIndex++ % 3];
     case OpReadStatus:
         return Status(TimeNs);
-    case OpRead: {
-        const uint8_t Byte = Cells[ReadAddress];
-        ReadAddress = (ReadAddress + 1) % Size;
+    case OpReadStatus2:
+        return Sr2;
+    case OpReadSfdp: {
+        const uint8_t Byte = ReadAddress < Sfdp.size() ? Sfdp[ReadAddress] : 0xFF;
+        ++ReadAddress;
         return Byte;
     }
-    default:
-        return 0xFF;
+    default: {
+        const uint8_t Byte = Cells[ReadAddress];
+        ReadAddress = (ReadAddress + 1) % FlashPart.Size;
+        return Byte;
+    }
     }
 }
 
@@ -202,8 +422,8 @@ void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 
 bool TSpiFlash::SerialOut(uint64_t)
 {
-    // Not driving SO leaves it to the pull-up.
-    if (!Selected || !Outputting)
+    // Not driving DO leaves it to the pull-up.
+    if (!DrivesSerialOut())
         return true;
     return ((OutByte >> OutBit) & 1) != 0;
 }
@@ -216,7 +436,7 @@ void TSpiFlash::Erase()
 
 bool TSpiFlash::LoadImage(const uint8_t* Bytes, size_t Count)
 {
-    if (Count > Size)
+    if (Count > FlashPart.Size)
         return false;
     std::fill(std::copy(Bytes, Bytes + Count, Cells.begin()), Cells.end(), 0xFF);
     MarkChanged();

@@ -2,6 +2,7 @@
 
 #include "DeviceModel.h"
 
+#include "chips/FlashParts.h"
 #include "chips/SpiNorFlash.h"
 
 #include <array>
@@ -9,21 +10,21 @@
 #include <cstdint>
 #include <vector>
 
-// A 25-series serial NOR flash of 1 MiB (a W25Q80 as seen from its bus): SPI
-// mode 0 or 3, MSB first, data in on the rising clock edge and out on the
-// falling one. Page program, erase, write enable and the busy time behave as
-// on the real part; erased bytes read 0xFF.
+// A 25-series serial NOR flash as seen from its bus, any part of the table
+// (a W25Q80DV unless told otherwise): SPI mode 0 or 3, MSB first, data in on
+// the rising clock edge and out on the falling one. Its ID and SFDP, reads,
+// the status registers with the part's block protection and SRP lock, write
+// enable, page program (the SST's byte and AAI word program), the part's
+// erase types and chip erase, 4-byte addresses by the part's method, and its
+// typical busy times, as its datasheet gives them. DO is driven only while
+// the chip shifts data out; a program or erase the part must ignore
+// (protected, write not enabled, an opcode it lacks) is said in the log.
 class TSpiFlash final : public TDeviceModel {
 public:
-    static constexpr uint32_t Size = 1u << 20;
-    static constexpr uint32_t PageSize = SpiNor::PageSize;
-    static constexpr uint32_t SectorSize = SpiNor::SectorSize;
-    static constexpr std::array<uint8_t, 3> JedecId = {0xEF, 0x40, 0x14};
-    static constexpr uint64_t PageProgramNs = 700'000;
-    static constexpr uint64_t SectorEraseNs = 45'000'000;
-    static constexpr uint64_t ChipEraseNs = 2'000'000'000;
     static constexpr uint8_t StatusBusy = SpiNor::StatusBusy;
     static constexpr uint8_t StatusWriteEnabled = SpiNor::StatusWriteEnabled;
+    // The status register's time to write (Winbond's tW).
+    static constexpr uint64_t StatusWriteNs = 10'000'000;
 
     TSpiFlash();
 
@@ -31,7 +32,19 @@ public:
     bool SerialOut(uint64_t TimeNs) override;
     void PowerOn(uint64_t TimeNs) override;
 
+    // Becomes Part: erased cells of its size, its status registers as from
+    // the factory (every block protected when Protected, as some parts ship).
+    void SetPart(const TFlashPart& NewPart, bool Protected = false);
+    const TFlashPart& Part() const { return FlashPart; }
+    uint32_t Size() const { return FlashPart.Size; }
+    // Whether the chip drives DO now: only while it shifts data out.
+    bool DrivesSerialOut() const { return Selected && Outputting; }
+
     uint8_t Status(uint64_t TimeNs);
+    uint8_t Status2() const { return Sr2; }
+    bool InFourByteMode() const { return FourByteMode; }
+    // The WP# pin, held low by the board or not (high by default).
+    void SetWriteProtectPin(bool Low) { WriteProtectLow = Low; }
     const std::vector<uint8_t>& Memory() const { return Cells; }
     void Erase();
     // An image shorter than the chip leaves the rest erased; a longer one is
@@ -44,13 +57,32 @@ private:
     void Deselect(uint64_t TimeNs);
     void ByteIn(uint8_t Byte, uint64_t TimeNs);
     uint8_t NextOutputByte(uint64_t TimeNs);
+    unsigned AddressBytes(uint8_t Opcode) const;
+    bool TakesAddress(uint8_t Opcode) const;
     uint32_t Address() const;
     void StartOperation(uint64_t TimeNs, uint64_t DurationNs);
+    const TEraseType* EraseTypeOf(uint8_t Opcode) const;
+    bool Protected(uint64_t From, uint64_t To) const;
+    // Whether a program or erase may go on; says why not in the log.
+    bool MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint64_t To);
+    void WriteStatus(uint64_t TimeNs);
+    void ProgramPage(uint64_t TimeNs);
+    void ProgramAaiWord(uint64_t TimeNs);
+    void EraseAt(uint64_t TimeNs, const TEraseType& Type);
 
+    TFlashPart FlashPart;
+    std::vector<uint8_t> Sfdp;
     std::vector<uint8_t> Cells;
     uint8_t Lines = 0xFF;
     bool Selected = false;
     bool WriteEnabled = false;
+    bool WriteStatusEnabled = false; // EWSR on the SST
+    uint8_t Sr1Bits = 0; // the non-volatile bits of status register 1
+    uint8_t Sr2 = 0;
+    bool WriteProtectLow = false;
+    bool FourByteMode = false;
+    bool AaiActive = false;
+    uint32_t AaiAddress = 0;
     uint64_t BusyUntilNs = 0;
     bool OperationPending = false;
 
@@ -58,9 +90,7 @@ private:
     uint8_t Shift = 0;
     unsigned BitsIn = 0;
     std::vector<uint8_t> Header; // opcode and address bytes
-    std::array<uint8_t, PageSize> PageBuffer{};
-    std::array<bool, PageSize> PageWritten{};
-    uint32_t DataBytes = 0;
+    std::vector<uint8_t> DataIn;
 
     // Output.
     bool OutputPending = false;

@@ -11,8 +11,8 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
-#include "spi/FlashProgrammer.h"
 #include "support/AdapterRig.h"
+#include "support/FlashJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +72,13 @@ const TStrictWork StrictWorks[] = {
         [](TOpenRig& Open) {
             const std::vector<uint8_t> Image = RandomBytes(1u << 20, 5);
             Open.Rig.Sim.Flash.LoadImage(Image.data(), Image.size());
-            EXPECT_EQ(FlashRead(Open.Session, 0, 1u << 20), Image);
+            EXPECT_EQ(ReadFlash(Open.Session, 0, 1u << 20), Image);
         }},
     {"FlashWriteAndVerify64KiB", TDevice::SpiFlash,
         [](TOpenRig& Open) {
             const std::vector<uint8_t> Data = RandomBytes(1u << 16, 6);
-            FlashWrite(Open.Session, 0x20000, Data, 3000);
-            EXPECT_EQ(FlashVerify(Open.Session, 0x20000, Data), std::nullopt);
+            WriteFlash(Open.Session, 0x20000, Data, 3000);
+            EXPECT_EQ(VerifyFlash(Open.Session, 0x20000, Data), std::nullopt);
             EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Open.Rig.Sim.Flash.Memory().begin() + 0x20000));
         }},
     {"LcdFrame", TDevice::Lcd,
@@ -139,9 +139,9 @@ TEST(StrictCh341aModel, AReadSentWholeBeforeItsRepliesTimesOut)
     TCh341aBackend Backend(std::make_unique<TSendWholeThenRead>(std::make_unique<TCh341aModel>(Sim)));
     TSession Session(Backend, Sim.Bench.Clock());
     ASSERT_TRUE(OpenPortAccess(Session));
-    EXPECT_EQ(FlashReadId(Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14})) << "one packet still works";
+    EXPECT_EQ(ReadFlashId(Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14})) << "one packet still works";
     try {
-        FlashRead(Session, 0, 4096);
+        ReadFlash(Session, 0, 4096);
         ADD_FAILURE() << "a 4 KiB read sent whole went through";
     } catch (const TPortError& Error) {
         EXPECT_STREQ(Error.what(), "CH341A (USB 1:9, model) failed while sending: Operation timed out");
@@ -278,10 +278,11 @@ public:
         Inner->Write(Bytes, Count);
     }
     void Read(uint8_t* Bytes, size_t Count) override { Inner->Read(Bytes, Count); }
-    void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount) override
+    void Transfer(
+        const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount) override
     {
         Counted(OutCount);
-        Inner->Transfer(Out, OutCount, In, InCount);
+        Inner->Transfer(Out, OutCount, Ends, In, InCount);
     }
     std::string Describe() const override { return Inner->Describe(); }
 
@@ -330,8 +331,8 @@ TEST(Ft2232d, ReadsTheFlashIdWithNoStrayBytes)
     TAdapterRig Rig(TAdapterKind::Ftdi, {}, TFtdiModelChip::Ft2232d);
     TOpenRig Open(Rig, TDevice::SpiFlash);
     ASSERT_TRUE(Open.Opened) << Rig.Backend->OpenFailure();
-    EXPECT_EQ(FlashReadId(Open.Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14}));
-    EXPECT_EQ(FlashReadStatus(Open.Session), 0);
+    EXPECT_EQ(ReadFlashId(Open.Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14}));
+    EXPECT_EQ(ReadFlashStatus(Open.Session), 0);
     EXPECT_EQ(Rig.Mpsse->BadCommands, std::vector<uint8_t>{0xAB}) << "only the echo that finds the MPSSE in step";
 }
 
@@ -379,7 +380,7 @@ TEST(Ch341aStreamMode, DualIoLeftByAnotherProgramIsSetBackToSingle)
     TOpenRig Open(Rig, TDevice::SpiFlash);
     ASSERT_TRUE(Open.Opened);
     EXPECT_EQ(Rig.Ch341a->StreamMode & TCh341aModel::DualIo, 0);
-    EXPECT_EQ(FlashReadId(Open.Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14}));
+    EXPECT_EQ(ReadFlashId(Open.Session), (std::array<uint8_t, 3>{0xEF, 0x40, 0x14}));
 }
 
 // The LCD's serial timing, checked by the bench's model: an initialisation

@@ -141,9 +141,10 @@ std::vector<std::vector<uint8_t>> SentBytes(const std::vector<std::vector<uint8_
 {
     std::vector<std::vector<uint8_t>> Sent;
     for (auto Frame : Frames) {
-        const size_t Count = Frame.front() == 0x03           ? 4
-            : Frame.front() == 0x9F || Frame.front() == 0x05 ? 1
-                                                             : Frame.size();
+        const size_t Count = Frame.front() == 0x03                                    ? 4
+            : Frame.front() == 0x5A                                                   ? 5
+            : Frame.front() == 0x9F || Frame.front() == 0x05 || Frame.front() == 0x35 ? 1
+                                                                                      : Frame.size();
         Frame.resize(std::min(Count, Frame.size()));
         if (Sent.empty() || Frame != Sent.back() || Frame.front() != 0x05)
             Sent.push_back(Frame);
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, AdapterFaults,
         TFaultCase{"GpioBusy", TAdapterKind::Gpio, {TKind::Busy, 0}, {"flash", "id"}, "in use by another program"},
         TFaultCase{"FtdiLostWhileReading", TAdapterKind::Ftdi, {TKind::LostAfterBytes, 200},
             {"flash", "read", "{dir}/out.bin"}, "unplugged"},
-        TFaultCase{"FtdiLostWhileWriting", TAdapterKind::Ftdi, {TKind::LostAfterBytes, 6000},
+        TFaultCase{"FtdiLostWhileWriting", TAdapterKind::Ftdi, {TKind::LostAfterBytes, 2000},
             {"flash", "write", "{dir}/data.bin"}, "unplugged"},
         TFaultCase{"FtdiSilentMidway", TAdapterKind::Ftdi, {TKind::SilentAfterBytes, 200},
             {"flash", "read", "{dir}/out.bin"}, "did not answer"},

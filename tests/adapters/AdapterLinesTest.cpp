@@ -8,8 +8,8 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "spi/DataItems.h"
-#include "spi/FlashProgrammer.h"
 #include "support/AdapterRig.h"
+#include "support/FlashJobs.h"
 #include "support/LineChanges.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
@@ -192,12 +192,12 @@ TEST_P(AdapterFlash, TheProgrammerPutsTheSameBytesOnTheWireAndGetsTheSameResults
     for (uint8_t& Byte : Data)
         Byte = static_cast<uint8_t>(Generator());
     const TWork Work = [&Data](TSession& S, std::vector<std::string>& Read) {
-        const auto Id = FlashReadId(S);
+        const auto Id = ReadFlashId(S);
         Read.push_back(std::to_string(Id[0]) + " " + std::to_string(Id[1]) + " " + std::to_string(Id[2]));
-        FlashWrite(S, 0x1F80, Data, 3000);
-        const auto Back = FlashRead(S, 0x1F80, uint32_t(Data.size()));
+        WriteFlash(S, 0x1F80, Data, 3000);
+        const auto Back = ReadFlash(S, 0x1F80, uint32_t(Data.size()));
         Read.push_back(Back == Data ? "read back whole" : "read back differs");
-        FlashEraseSector(S, 0x5000, 3000);
+        EraseFlash(S, 0x5000, 1);
     };
     TSimulatedBench Plain;
     // The bytes each frame sends: SI while the chip answers is no byte of

@@ -10,8 +10,8 @@
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
-#include "spi/FlashProgrammer.h"
 #include "support/AdapterRig.h"
+#include "support/FlashJobs.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
 
@@ -99,12 +99,12 @@ void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
     Playback(Kind, Playable);
     {
         TRun Run(Kind, TDevice::SpiFlash);
-        Print("flash read, 1 MiB", Run.Measure([&] { FlashRead(Run.Session, 0, 1u << 20); }));
+        Print("flash read, 1 MiB", Run.Measure([&] { ReadFlash(Run.Session, 0, 1u << 20); }));
         std::vector<uint8_t> Data(1u << 20);
         std::mt19937 Generator(1);
         for (uint8_t& Byte : Data)
             Byte = static_cast<uint8_t>(Generator());
-        Print("flash write, 1 MiB (erase + program)", Run.Measure([&] { FlashWrite(Run.Session, 0, Data, 3000); }));
+        Print("flash write, 1 MiB (erase + program)", Run.Measure([&] { WriteFlash(Run.Session, 0, Data, 3000); }));
     }
 }
 

@@ -74,8 +74,8 @@ TEST_P(CliPrints, PlainLinesAndCompleteJson)
 #define IMAGE "--flash-image", "{dir}/image.bin"
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
-    ::testing::Values(
-        TPrintCase{"FlashId", {"flash", "id"}, {"EF 40 14  Winbond W25Q80, 1024 KiB"}, {"id", "part", "size"}},
+    ::testing::Values(TPrintCase{"FlashId", {"flash", "id"}, {"EF 40 14  Winbond W25Q80DV, 1024 KiB"},
+                          {"id", "part", "size", "known_by"}},
         TPrintCase{"LeadingZeroIsDecimal",
             {IMAGE, "flash", "read", "{dir}/out.bin", "--offset", "010", "--length", "4"},
             {"read 4 bytes from 0x00000A to {dir}/out.bin"}, {"offset", "length", "output"}},

@@ -1,8 +1,10 @@
 #include "FuzzTargets.h"
 
+#include "chips/Sfdp.h"
 #include "cli/CliText.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/MpegAudio.h"
+#include "flash/FlashProgrammer.h"
 #include "lcd/GraphicConverter.h"
 #include "lcd/PanelPicture.h"
 #include "port/ParallelPortFunctions.h"
@@ -12,7 +14,6 @@
 #include "sim/SpiFlash.h"
 #include "sim/Vs1001.h"
 #include "spi/CommandSetFile.h"
-#include "spi/FlashProgrammer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -123,8 +124,51 @@ void Fuzz::FlashImage(const uint8_t* Data, size_t Size)
     Bench.Plug(&Flash);
     PortOut(Bench, DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
     const uint32_t Length = static_cast<uint32_t>(std::min<size_t>(Size, 16));
-    const std::vector<uint8_t> Read = FlashRead(Session, 0, Length);
+    TFlashBus Bus(Session);
+    TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, ""), 1000);
+    const std::vector<uint8_t> Read = Programmer.Read(0, Length);
     Require(std::equal(Read.begin(), Read.end(), Data));
+}
+
+void Fuzz::Sfdp(const uint8_t* Data, size_t Size)
+{
+    // The input is the chip's whole SFDP space; what lies past it reads
+    // short.
+    size_t Asked = 0;
+    const TSfdpReader Read = [&](uint32_t Address, uint32_t Count) {
+        Asked += Count;
+        Require(Asked <= 8 + 256 * 8 + 16 * 4); // never more than the header, 256 headers and one table
+        if (Address >= Size)
+            return std::vector<uint8_t>();
+        return std::vector<uint8_t>(Data + Address, Data + std::min<size_t>(Size, size_t(Address) + Count));
+    };
+    std::string Why;
+    const std::optional<TSfdp> Parsed = ReadSfdp(Read, Why);
+    if (!Parsed) {
+        Require(!Why.empty());
+        return;
+    }
+    Require(Parsed->Size >= 1024 && Parsed->Size <= (uint64_t(1) << 32));
+    Require(!Parsed->Erases.empty());
+    for (size_t I = 0; I < Parsed->Erases.size(); ++I) {
+        Require(Parsed->Erases[I].Size >= 256 && Parsed->Erases[I].Size <= Parsed->Size);
+        Require(I == 0 || Parsed->Erases[I - 1].Size <= Parsed->Erases[I].Size);
+    }
+    // A part built from it answers an SFDP that reads back to the same size
+    // and erase types.
+    TFlashPart Part = PartFromSfdp({0x12, 0x34, 0x56}, *Parsed);
+    if (Part.Size != Parsed->Size)
+        return; // larger than the programmer addresses
+    const std::vector<uint8_t> Built = BuildSfdp(Part);
+    const std::optional<TSfdp> Again = ReadSfdp(
+        [&Built](uint32_t Address, uint32_t Count) {
+            if (Address >= Built.size())
+                return std::vector<uint8_t>();
+            return std::vector<uint8_t>(
+                Built.begin() + Address, Built.begin() + std::min<size_t>(Built.size(), size_t(Address) + Count));
+        },
+        Why);
+    Require(Again && Again->Size == Parsed->Size && Again->Erases.size() == std::min<size_t>(Parsed->Erases.size(), 4));
 }
 
 void Fuzz::Picture(const uint8_t* Data, size_t Size)

@@ -12,6 +12,9 @@ void CommandSet(const uint8_t* Data, size_t Size);
 // A flash image is refused when larger than the chip; else the chip holds it,
 // erased beyond, and reads it back over the wire.
 void FlashImage(const uint8_t* Data, size_t Size);
+// An SFDP space is refused with a reason, or read into a table with a size
+// and erase types in range, which a part built from it answers again.
+void Sfdp(const uint8_t* Data, size_t Size);
 // A picture file in any format Qt reads becomes 504 panel bytes and their
 // ".db" text, or is refused.
 void Picture(const uint8_t* Data, size_t Size);

@@ -3,7 +3,7 @@
 # for a given time, seeded from the fixtures and the stored cases. Prints each
 # target's executions and findings; exits 1 when any target failed.
 #   tests/fuzz/run.sh [SECONDS_EACH] [TARGET...]    default 60, all targets
-# Targets: CommandSet FlashImage Picture DecoderModel MpegAudio CliText. A finding is kept in
+# Targets: CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText. A finding is kept in
 # build-fuzz/findings/TARGET/; fixed, it belongs in tests/fixtures/fuzz/TARGET/.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +11,7 @@ root=$(cd "$here/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-CommandSet FlashImage Picture DecoderModel MpegAudio CliText}
+targets=${*:-CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText}
 
 "$root/scripts/install-deps"
 if ! command -v clang++ >/dev/null; then
@@ -30,6 +30,7 @@ seed() { # target, then files
 }
 seed CommandSet "$root"/tests/fixtures/*.cms
 seed FlashImage "$root"/tests/fixtures/*.bmp "$root"/tests/fixtures/tone-8000-mono-8k.mp3
+seed Sfdp
 seed Picture "$root"/tests/fixtures/*.bmp
 seed DecoderModel
 seed MpegAudio "$root"/tests/fixtures/*.mp3 "$root"/tests/fixtures/*.bmp

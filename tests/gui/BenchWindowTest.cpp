@@ -279,7 +279,7 @@ TEST_F(FlashImage, LoadsAShortImageAndErasesTheRest)
 TEST_F(FlashImage, ATooLargeOrUnreadableImageChangesNothing)
 {
     Put(5, 0x42);
-    Write("big.bin", QByteArray(TSpiFlash::Size + 1, 0));
+    Write("big.bin", QByteArray(qsizetype(1u << 20) + 1, 0));
     Write("gone.bin", QByteArray(4, 0));
     for (const QString& Name : {QString("big.bin"), QString("gone.bin")}) {
         TModalWatcher Boxes;
@@ -301,7 +301,7 @@ TEST_F(FlashImage, SavesTheWholeChipAndErases)
     Put(0x12345, 0xA5);
     Click(View().btnSaveImage, "chip.bin");
     const QByteArray Saved = Read("chip.bin");
-    ASSERT_EQ(Saved.size(), qsizetype(TSpiFlash::Size));
+    ASSERT_EQ(Saved.size(), qsizetype(qsizetype(1u << 20)));
     EXPECT_EQ(uint8_t(Saved[0x12345]), 0xA5);
     EXPECT_EQ(uint8_t(Saved[0]), 0xFF);
     View().btnErase->click();

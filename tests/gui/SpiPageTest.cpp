@@ -445,7 +445,7 @@ TEST_F(SpiPage, TalksToTheFlashOnTheBench)
     EXPECT_EQ(LastLine(), "03 ") << "WIP and WEL while erasing";
     Send({"03", "00", "01", "00", "R1"});
     EXPECT_EQ(LastLine(), "FF ") << "a busy chip does not answer";
-    Sim.Bench.Advance(TSpiFlash::SectorEraseNs);
+    Sim.Bench.Advance(uint64_t(Sim.Flash.Part().SmallestErase().TypicalMs) * 1'000'000);
     Send({"05", "R1"});
     EXPECT_EQ(LastLine(), "00 ");
     Send({"03", "00", "01", "00", "R2"});

@@ -11,7 +11,7 @@
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
-#include "spi/FlashProgrammer.h"
+#include "support/FlashJobs.h"
 #include "support/Mp3Reference.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +135,7 @@ TEST(CaptureRoundTrip, AFlashPageProgramGivesTheSameCells)
         Data[I] = uint8_t(0xFF - I);
     const std::string Capture = Recorded(Sim, TDevice::SpiFlash, [&Data](TSession& Session) {
         PortOut(Session.Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
-        FlashWrite(Session, 0x1200, Data, 1000);
+        WriteFlash(Session, 0x1200, Data, 1000);
     });
     ASSERT_EQ(Sim.Flash.Memory()[0x1200], 0xFF);
     ASSERT_EQ(Sim.Flash.Memory()[0x1201], 0xFE);
@@ -263,10 +263,10 @@ TEST(CaptureCompare, TheModelsAnswersThatPartFromTheCaptureAreReportedWithTheirT
     TSimulatedBench Sim;
     const std::string Capture = Recorded(Sim, TDevice::SpiFlash, [](TSession& Session) {
         PortOut(Session.Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
-        FlashRead(Session, 0, 16);
+        ReadFlash(Session, 0, 16);
     });
     TSpiFlash Other;
-    std::vector<uint8_t> Image(TSpiFlash::Size, 0xFF);
+    std::vector<uint8_t> Image(Sim.Flash.Size(), 0xFF);
     Image[3] = 0x7F; // the fourth byte's first bit differs
     Other.LoadImage(Image.data(), Image.size());
     const TReplaySummary Summary = Replay(Capture, Other);

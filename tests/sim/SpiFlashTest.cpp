@@ -31,6 +31,9 @@ protected:
         return In;
     }
     uint8_t Status() { return Transfer({0x05}, 1)[0]; }
+    uint64_t PageProgramNs() const { return uint64_t(Flash.Part().ProgramTypicalUs) * 1000; }
+    uint64_t SectorEraseNs() const { return uint64_t(Flash.Part().SmallestErase().TypicalMs) * 1'000'000; }
+    uint64_t ChipEraseNs() const { return uint64_t(Flash.Part().ChipEraseTypicalMs) * 1'000'000; }
     void WaitNs(uint64_t Ns) { Bench.Advance(Ns); }
     void Program(uint32_t Address, std::initializer_list<uint8_t> Data)
     {
@@ -41,7 +44,7 @@ protected:
         for (uint8_t Byte : Data)
             SPISend(Bench, Byte, 8, 1);
         SetPortBit(Bench, DataPort, PinChipEnable);
-        WaitNs(TSpiFlash::PageProgramNs);
+        WaitNs(PageProgramNs());
     }
     std::vector<uint8_t> Read(uint32_t Address, size_t Count)
     {
@@ -77,7 +80,7 @@ TEST_F(SpiFlash, PageProgramNeedsWelIsBusyForItsTimeThenClearsWel)
     Transfer({0x02, 0x00, 0x10, 0x00, 0x11, 0x22, 0x33});
     EXPECT_EQ(Status(), TSpiFlash::StatusBusy | TSpiFlash::StatusWriteEnabled);
     EXPECT_TRUE(Read(0x1000, 3) == (std::vector<uint8_t>{0xFF, 0xFF, 0xFF})) << "reads are ignored while busy";
-    WaitNs(TSpiFlash::PageProgramNs);
+    WaitNs(PageProgramNs());
     EXPECT_EQ(Status(), 0x00);
     EXPECT_EQ(Read(0x1000, 4), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xFF}));
 }
@@ -105,14 +108,14 @@ TEST_F(SpiFlash, SectorEraseClearsFourKilobytesAndChipEraseEverything)
     Transfer({0x06});
     Transfer({0x20, 0x00, 0x10, 0x34});
     EXPECT_EQ(Status() & TSpiFlash::StatusBusy, TSpiFlash::StatusBusy);
-    WaitNs(TSpiFlash::SectorEraseNs);
+    WaitNs(SectorEraseNs());
     EXPECT_EQ(Read(0x001FFF, 2), (std::vector<uint8_t>{0xFF, 0x02}));
 
     for (uint8_t Opcode : {uint8_t(0xC7), uint8_t(0x60)}) {
         Program(0x0FFF00, {0x03});
         Transfer({0x06});
         Transfer({Opcode});
-        WaitNs(TSpiFlash::ChipEraseNs);
+        WaitNs(ChipEraseNs());
         EXPECT_EQ(Status(), 0x00);
         EXPECT_EQ(Read(0x0FFF00, 1)[0], 0xFF);
         EXPECT_EQ(Read(0x002000, 1)[0], 0xFF);

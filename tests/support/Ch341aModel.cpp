@@ -114,16 +114,23 @@ void TCh341aModel::Read(uint8_t* Bytes, size_t Count)
     }
 }
 
-void TCh341aModel::Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount)
+void TCh341aModel::Transfer(
+    const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount)
 {
     CheckOpen();
     if (InCount == 0) {
-        Write(Out, OutCount);
+        TUsbLink::Transfer(Out, OutCount, Ends, In, InCount);
         return;
     }
     ++RoundTrips;
     std::vector<uint8_t> Taken;
-    SendPackets(Out, OutCount, true, Taken);
+    size_t From = 0;
+    for (const size_t End : Ends) {
+        SendPackets(Out + From, End - From, true, Taken);
+        From = End;
+    }
+    if (From < OutCount)
+        SendPackets(Out + From, OutCount - From, true, Taken);
     const bool Silent = Fault.Kind == TAdapterFault::TKind::SilentAfterBytes && BytesWritten > Fault.Bytes;
     if (Taken.size() < InCount || Silent)
         TimedOut("receiving");

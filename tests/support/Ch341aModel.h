@@ -30,7 +30,9 @@
 // - at most two replies wait unread; while they do, the chip takes no OUT
 //   packet: a synchronous OUT transfer then times out after 5 s, with what
 //   it had sent done;
-// - the stream mode stays as the last program set it, until set again.
+// - the stream mode stays as the last program set it, until set again;
+// - a transfer is cut into 32-byte packets; only its last may be shorter, and
+//   an SPI packet shifts as many bytes as it carries.
 //
 // Time, and where the figures come from:
 // - USB 1.1 full speed (the CH341 datasheet): a 32-byte bulk packet with the
@@ -50,7 +52,8 @@ public:
     void Close() override;
     void Write(const uint8_t* Bytes, size_t Count) override;
     void Read(uint8_t* Bytes, size_t Count) override;
-    void Transfer(const uint8_t* Out, size_t OutCount, uint8_t* In, size_t InCount) override;
+    void Transfer(
+        const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount) override;
     std::string Describe() const override { return "CH341A (USB 1:9, model)"; }
 
     static constexpr size_t MostUnreadReplies = 2;

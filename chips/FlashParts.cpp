@@ -1,0 +1,326 @@
+#include "FlashParts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+// The rows come from the makers' datasheets named in each. The timing
+// figures (typical and maximum program, erase and chip erase times) are the
+// datasheets' as remembered: no copy of their AC tables could be read here,
+// so every row is marked unchecked (Checked = false) but for what the issues
+// that asked for them quote (W25Q80DV: tPP 0.8 ms, tBE 64 KiB 150 ms, tCE at
+// most 6 s). Status register layouts and opcodes are the families' common
+// ones (Winbond's SR1/SR2 with TB, SEC, CMP; Macronix, ISSI and EON with four
+// BP bits and SRWD; the M25P with three; the SST with BPL and AAI), equally
+// unchecked here.
+
+namespace {
+
+constexpr uint32_t KiB = 1024;
+constexpr uint32_t MiB = 1024 * KiB;
+
+constexpr TEraseType Sector4k(uint32_t Typical = 45, uint32_t Max = 400)
+{
+    return {4 * KiB, 0x20, Typical, Max};
+}
+constexpr TEraseType Block32k(uint32_t Typical = 120, uint32_t Max = 1600)
+{
+    return {32 * KiB, 0x52, Typical, Max};
+}
+constexpr TEraseType Block64k(uint32_t Typical = 150, uint32_t Max = 2000)
+{
+    return {64 * KiB, 0xD8, Typical, Max};
+}
+
+// Winbond's layout, also GigaDevice's, XMC's and the S25FL1-K's: SR1 BP0..2
+// (bits 2..4), TB (5), SEC (6), SRP0 (7); SR2 SRP1 (0), QE (1), CMP (6).
+constexpr TStatusLayout WinbondStatus(uint32_t SmallestBlock, TStatusWrite Sr2Write = TStatusWrite::TwoBytes01)
+{
+    TStatusLayout Layout;
+    Layout.Tb = 0x20;
+    Layout.Sec = 0x40;
+    Layout.Cmp = 0x40;
+    Layout.Srp1 = 0x01;
+    Layout.Qe = 0x02;
+    Layout.SmallestBlock = SmallestBlock;
+    Layout.HasSr2 = true;
+    Layout.Sr2Write = Sr2Write;
+    return Layout;
+}
+
+// The W25Q256: BP0..3 (bits 2..5) and TB (6), no SEC.
+constexpr TStatusLayout Winbond256Status()
+{
+    TStatusLayout Layout = WinbondStatus(64 * KiB);
+    Layout.BpCount = 4;
+    Layout.Tb = 0x40;
+    Layout.Sec = 0;
+    return Layout;
+}
+
+// Macronix, ISSI, EON: BP0..3 (bits 2..5), QE (6) where the part has it,
+// SRWD (7); top protection only (their TB bits sit in OTP registers).
+constexpr TStatusLayout FourBpStatus(bool QeInSr1)
+{
+    TStatusLayout Layout;
+    Layout.BpCount = 4;
+    Layout.QeInSr1 = QeInSr1;
+    Layout.Qe = QeInSr1 ? 0x40 : 0;
+    return Layout;
+}
+
+// The M25P: BP0..2 (bits 2..4) and SRWD (7).
+constexpr TStatusLayout M25pStatus()
+{
+    return TStatusLayout{};
+}
+
+// The SST25VF: BP0..2 (BP3 is a don't-care), AAI (6), BPL (7); written only
+// after EWSR.
+constexpr TStatusLayout SstStatus()
+{
+    TStatusLayout Layout;
+    Layout.EnableWriteStatus = true;
+    return Layout;
+}
+
+// Spansion's FL-S: SR1 BP0..2 (bits 2..4), SRWD (7); CR1 read with 35 and
+// written as 01's second byte.
+constexpr TStatusLayout FlsStatus()
+{
+    TStatusLayout Layout;
+    Layout.SmallestBlock = 256 * KiB;
+    Layout.HasSr2 = true;
+    Layout.Sr2Write = TStatusWrite::TwoBytes01;
+    return Layout;
+}
+
+// A part protected by commands of its own, not by BP bits alone.
+constexpr TStatusLayout UndecodedStatus()
+{
+    TStatusLayout Layout;
+    Layout.Scheme = TProtectionScheme::Unknown;
+    return Layout;
+}
+
+struct TRow {
+    std::array<uint8_t, 3> Id;
+    const char* Maker;
+    const char* Name;
+    uint32_t Size;
+    std::array<TEraseType, 4> Erases;
+    uint32_t ChipEraseTypicalMs, ChipEraseMaxMs;
+    uint32_t ProgramTypicalUs, ProgramMaxUs;
+    TStatusLayout Status;
+    bool HasSfdp;
+    const char* Source;
+};
+
+TFlashPart PartOf(const TRow& Row)
+{
+    TFlashPart Part;
+    Part.Id = Row.Id;
+    Part.Maker = Row.Maker;
+    Part.Name = Row.Name;
+    Part.Size = Row.Size;
+    Part.Erases = Row.Erases;
+    Part.ChipEraseTypicalMs = Row.ChipEraseTypicalMs;
+    Part.ChipEraseMaxMs = Row.ChipEraseMaxMs;
+    Part.ProgramTypicalUs = Row.ProgramTypicalUs;
+    Part.ProgramMaxUs = Row.ProgramMaxUs;
+    Part.Status = Row.Status;
+    Part.HasSfdp = Row.HasSfdp;
+    Part.Source = Row.Source;
+    if (Part.Size > 16 * MiB)
+        Part.FourByte = TFourByteMethod::EnterExit;
+    return Part;
+}
+
+std::vector<TFlashPart> BuildParts()
+{
+    const auto W
+        = [](uint32_t Smallest, TStatusWrite Sr2 = TStatusWrite::TwoBytes01) { return WinbondStatus(Smallest, Sr2); };
+    const std::array<TEraseType, 4> WinbondErases = {Sector4k(), Block32k(), Block64k(), {}};
+    const std::array<TEraseType, 4> W80Erases = {Sector4k(45, 400), Block32k(120, 800), Block64k(150, 1000), {}};
+    const std::array<TEraseType, 4> SmallAndLarge = {Sector4k(), Block64k(), {}, {}};
+    const std::array<TEraseType, 4> OnlyLarge = {Block64k(600, 3000), {}, {}, {}};
+    const std::array<TEraseType, 4> Sst
+        = {{{4 * KiB, 0x20, 18, 25}, {32 * KiB, 0x52, 18, 25}, {64 * KiB, 0xD8, 18, 25}, {}}};
+    const std::array<TEraseType, 4> Fls = {Block64k(500, 2000), {}, {}, {}};
+    const char* const W80 = "Winbond W25Q80DV datasheet";
+    const char* const WFv = "Winbond W25Q16FV/32FV/64FV/128FV/256FV datasheets";
+    const char* const WJv = "Winbond W25Q16JV/32JV/64JV/128JV/256JV datasheets";
+
+    const TRow Rows[] = {
+        {{0xEF, 0x40, 0x14}, "Winbond", "W25Q80DV", 1 * MiB, W80Erases, 2000, 6000, 800, 3000, W(64 * KiB), true, W80},
+        {{0xEF, 0x40, 0x15}, "Winbond", "W25Q16FV", 2 * MiB, WinbondErases, 5000, 25000, 700, 3000, W(64 * KiB), true,
+            WFv},
+        {{0xEF, 0x40, 0x15}, "Winbond", "W25Q16JV", 2 * MiB, WinbondErases, 5000, 25000, 400, 3000,
+            W(64 * KiB, TStatusWrite::Separate31), true, WJv},
+        {{0xEF, 0x40, 0x16}, "Winbond", "W25Q32FV", 4 * MiB, WinbondErases, 10000, 50000, 700, 3000, W(64 * KiB), true,
+            WFv},
+        {{0xEF, 0x40, 0x16}, "Winbond", "W25Q32JV", 4 * MiB, WinbondErases, 10000, 50000, 400, 3000,
+            W(64 * KiB, TStatusWrite::Separate31), true, WJv},
+        {{0xEF, 0x40, 0x17}, "Winbond", "W25Q64FV", 8 * MiB, WinbondErases, 20000, 100000, 700, 3000, W(128 * KiB),
+            true, WFv},
+        {{0xEF, 0x40, 0x17}, "Winbond", "W25Q64JV", 8 * MiB, WinbondErases, 20000, 100000, 400, 3000,
+            W(128 * KiB, TStatusWrite::Separate31), true, WJv},
+        {{0xEF, 0x40, 0x18}, "Winbond", "W25Q128FV", 16 * MiB, WinbondErases, 40000, 200000, 700, 3000, W(256 * KiB),
+            true, WFv},
+        {{0xEF, 0x40, 0x18}, "Winbond", "W25Q128JV", 16 * MiB, WinbondErases, 40000, 200000, 400, 3000,
+            W(256 * KiB, TStatusWrite::Separate31), true, WJv},
+        {{0xEF, 0x40, 0x19}, "Winbond", "W25Q256FV", 32 * MiB, WinbondErases, 80000, 400000, 700, 3000,
+            Winbond256Status(), true, WFv},
+        {{0xEF, 0x40, 0x19}, "Winbond", "W25Q256JV", 32 * MiB, WinbondErases, 80000, 400000, 400, 3000,
+            Winbond256Status(), true, WJv},
+        {{0xC2, 0x20, 0x14}, "Macronix", "MX25L8005", 1 * MiB, SmallAndLarge, 8000, 20000, 1400, 5000,
+            FourBpStatus(false), false, "Macronix MX25L8005 datasheet"},
+        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605D", 2 * MiB, SmallAndLarge, 15000, 30000, 1400, 5000,
+            FourBpStatus(false), false, "Macronix MX25L1605D datasheet"},
+        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1606E", 2 * MiB,
+            {Sector4k(60, 300), Block32k(500, 2000), Block64k(700, 2000), {}}, 14000, 20000, 1400, 5000,
+            FourBpStatus(true), true, "Macronix MX25L1606E datasheet"},
+        {{0xC2, 0x20, 0x16}, "Macronix", "MX25L3206E", 4 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 25000,
+            50000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L3206E datasheet"},
+        // 20 erases 64 KiB on the MX25L6405D, 4 KiB on the MX25L6406E that
+        // shares its ID: only D8 is used on the older part.
+        {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6405D", 8 * MiB, {Block64k(1000, 2000), {}, {}, {}}, 50000, 80000, 1400,
+            5000, FourBpStatus(false), false, "Macronix MX25L6405D datasheet"},
+        {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6406E", 8 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 50000,
+            80000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L6406E datasheet"},
+        {{0xC2, 0x20, 0x18}, "Macronix", "MX25L12835F", 16 * MiB,
+            {Sector4k(43, 200), Block32k(150, 1000), Block64k(280, 2000), {}}, 50000, 150000, 330, 1200,
+            FourBpStatus(true), true, "Macronix MX25L12835F datasheet"},
+        {{0xC2, 0x20, 0x19}, "Macronix", "MX25L25635F", 32 * MiB,
+            {Sector4k(43, 200), Block32k(150, 1000), Block64k(280, 2000), {}}, 150000, 300000, 330, 1200,
+            FourBpStatus(true), true, "Macronix MX25L25635F datasheet"},
+        {{0xC8, 0x40, 0x16}, "GigaDevice", "GD25Q32", 4 * MiB,
+            {Sector4k(50, 300), Block32k(150, 800), Block64k(250, 1200), {}}, 15000, 30000, 600, 2400, W(64 * KiB),
+            true, "GigaDevice GD25Q32C datasheet"},
+        {{0xC8, 0x40, 0x17}, "GigaDevice", "GD25Q64", 8 * MiB,
+            {Sector4k(50, 300), Block32k(150, 800), Block64k(250, 1200), {}}, 30000, 60000, 600, 2400, W(128 * KiB),
+            true, "GigaDevice GD25Q64C datasheet"},
+        {{0xC8, 0x40, 0x18}, "GigaDevice", "GD25Q128", 16 * MiB,
+            {Sector4k(50, 300), Block32k(150, 800), Block64k(250, 1200), {}}, 60000, 120000, 600, 2400,
+            W(256 * KiB, TStatusWrite::Separate31), true, "GigaDevice GD25Q128C datasheet"},
+        {{0x20, 0x20, 0x14}, "Micron", "M25P80", 1 * MiB, OnlyLarge, 8000, 20000, 800, 5000, M25pStatus(), false,
+            "Micron (ST) M25P80 datasheet"},
+        {{0x20, 0x20, 0x15}, "Micron", "M25P16", 2 * MiB, OnlyLarge, 13000, 40000, 800, 5000, M25pStatus(), false,
+            "Micron (ST) M25P16 datasheet"},
+        {{0xBF, 0x25, 0x41}, "SST", "25VF016B", 2 * MiB, Sst, 35, 50, 7, 10, SstStatus(), false,
+            "Microchip (SST) SST25VF016B datasheet"},
+        {{0x1C, 0x70, 0x16}, "EON", "EN25QH32", 4 * MiB,
+            {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 10000, 40000, 500, 5000,
+            FourBpStatus(false), true, "Eon EN25QH32 datasheet"},
+        {{0x1C, 0x70, 0x17}, "EON", "EN25QH64", 8 * MiB,
+            {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 20000, 80000, 500, 5000,
+            FourBpStatus(false), true, "Eon EN25QH64 datasheet"},
+        {{0x1C, 0x70, 0x18}, "EON", "EN25QH128", 16 * MiB,
+            {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 40000, 160000, 500, 5000,
+            FourBpStatus(false), true, "Eon EN25QH128 datasheet"},
+        {{0x20, 0x70, 0x17}, "XMC", "XM25QH64", 8 * MiB, WinbondErases, 20000, 100000, 600, 3000, W(128 * KiB), true,
+            "XMC XM25QH64 datasheet"},
+        {{0x20, 0x70, 0x18}, "XMC", "XM25QH128", 16 * MiB, WinbondErases, 40000, 200000, 600, 3000, W(256 * KiB), true,
+            "XMC XM25QH128 datasheet"},
+        {{0x9D, 0x60, 0x17}, "ISSI", "IS25LP064", 8 * MiB,
+            {Sector4k(70, 300), Block32k(100, 500), Block64k(150, 1000), {}}, 30000, 45000, 200, 800,
+            FourBpStatus(true), true, "ISSI IS25LP064 datasheet"},
+        {{0x9D, 0x60, 0x18}, "ISSI", "IS25LP128", 16 * MiB,
+            {Sector4k(70, 300), Block32k(100, 500), Block64k(150, 1000), {}}, 45000, 90000, 200, 800,
+            FourBpStatus(true), true, "ISSI IS25LP128 datasheet"},
+        {{0x01, 0x40, 0x15}, "Spansion", "S25FL116K", 2 * MiB, {Sector4k(50, 450), Block64k(500, 2000), {}, {}}, 7000,
+            15000, 700, 3000, W(64 * KiB), true, "Cypress (Spansion) S25FL116K datasheet"},
+        {{0x01, 0x20, 0x18}, "Spansion", "S25FL128S", 16 * MiB, Fls, 33000, 165000, 250, 750, FlsStatus(), true,
+            "Cypress (Spansion) S25FL128S datasheet (uniform 64 KiB sectors)"},
+        {{0x1F, 0x45, 0x01}, "Adesto", "AT26DF081A", 1 * MiB,
+            {Sector4k(50, 200), Block32k(250, 600), Block64k(400, 950), {}}, 4000, 9000, 1000, 5000, UndecodedStatus(),
+            false, "Adesto (Atmel) AT26DF081A datasheet"},
+    };
+    std::vector<TFlashPart> Parts;
+    for (const TRow& Row : Rows) {
+        TFlashPart Part = PartOf(Row);
+        // The SST programs a word at a time and powers up with every block
+        // protected; the MX25L25635F has 4-byte opcodes of its own.
+        if (std::string_view(Part.Name) == "25VF016B") {
+            Part.Program = TProgramMethod::AaiWords;
+            Part.ChipEraseOpcode = 0x60;
+            Part.PowersUpProtected = true;
+        }
+        if (std::string_view(Part.Name) == "MX25L25635F")
+            Part.FourByte = TFourByteMethod::Opcodes;
+        Parts.push_back(Part);
+    }
+    return Parts;
+}
+
+std::string Upper(std::string_view Text)
+{
+    std::string Result(Text);
+    for (char& Letter : Result)
+        Letter = static_cast<char>(std::toupper(static_cast<unsigned char>(Letter)));
+    return Result;
+}
+
+} // namespace
+
+std::vector<TEraseType> TFlashPart::EraseTypes() const
+{
+    std::vector<TEraseType> Types;
+    for (const TEraseType& Type : Erases)
+        if (Type.Size != 0)
+            Types.push_back(Type);
+    return Types;
+}
+
+const std::vector<TFlashPart>& FlashParts()
+{
+    static const std::vector<TFlashPart> Parts = BuildParts();
+    return Parts;
+}
+
+std::vector<const TFlashPart*> FlashPartsWithId(const std::array<uint8_t, 3>& Id)
+{
+    std::vector<const TFlashPart*> Found;
+    for (const TFlashPart& Part : FlashParts())
+        if (Part.Id == Id)
+            Found.push_back(&Part);
+    return Found;
+}
+
+const TFlashPart* FlashPartNamed(std::string_view Name)
+{
+    const std::string Wanted = Upper(Name);
+    for (const TFlashPart& Part : FlashParts())
+        if (Upper(Part.Name) == Wanted || Upper(Part.FullName()) == Wanted || IdText(Part.Id, "") == Wanted)
+            return &Part;
+    return nullptr;
+}
+
+const TFlashPart& DefaultFlashPart()
+{
+    return *FlashPartNamed("W25Q80DV");
+}
+
+bool SameBehaviour(const TFlashPart& A, const TFlashPart& B)
+{
+    const auto Erases = [](const TFlashPart& Part) {
+        std::vector<std::pair<uint32_t, uint8_t>> Kinds;
+        for (const TEraseType& Type : Part.EraseTypes())
+            Kinds.emplace_back(Type.Size, Type.Opcode);
+        return Kinds;
+    };
+    const TStatusLayout &Sa = A.Status, &Sb = B.Status;
+    return A.Size == B.Size && A.PageSize == B.PageSize && Erases(A) == Erases(B)
+        && A.ChipEraseOpcode == B.ChipEraseOpcode && A.FourByte == B.FourByte && A.Program == B.Program
+        && Sa.Scheme == Sb.Scheme && Sa.BpShift == Sb.BpShift && Sa.BpCount == Sb.BpCount && Sa.Tb == Sb.Tb
+        && Sa.Sec == Sb.Sec && Sa.Srp0 == Sb.Srp0 && Sa.Cmp == Sb.Cmp && Sa.Srp1 == Sb.Srp1
+        && Sa.SmallestBlock == Sb.SmallestBlock && Sa.HasSr2 == Sb.HasSr2
+        && Sa.EnableWriteStatus == Sb.EnableWriteStatus;
+}
+
+std::string IdText(const std::array<uint8_t, 3>& Id, const char* Between)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%02X%s%02X%s%02X", Id[0], Between, Id[1], Between, Id[2]);
+    return Text;
+}

@@ -1,0 +1,147 @@
+#include "FlashChip.h"
+
+#include "FlashBus.h"
+
+#include <algorithm>
+
+namespace {
+
+// The SFDP space asked of a chip: no more than its header, 256 parameter
+// headers and one table.
+constexpr uint32_t MostSfdpRead = 4096;
+
+std::optional<TSfdp> SfdpOf(TFlashBus& Bus)
+{
+    uint32_t Asked = 0;
+    const TSfdpReader Read = [&Bus, &Asked](uint32_t Address, uint32_t Count) {
+        if (Asked + Count > MostSfdpRead)
+            return std::vector<uint8_t>();
+        Asked += Count;
+        return Bus.ReadSfdp(Address, Count);
+    };
+    std::string Why;
+    return ReadSfdp(Read, Why);
+}
+
+// Whether a part's facts fit what the chip's SFDP says (or its having none).
+bool FitsSfdp(const TFlashPart& Part, const std::optional<TSfdp>& Sfdp)
+{
+    if (!Sfdp)
+        return !Part.HasSfdp;
+    if (!Part.HasSfdp || Sfdp->Size != Part.Size)
+        return false;
+    const std::vector<TEraseType> Erases = Part.EraseTypes();
+    if (Erases.size() != Sfdp->Erases.size())
+        return false;
+    for (size_t I = 0; I < Erases.size(); ++I)
+        if (Erases[I].Size != Sfdp->Erases[I].Size || Erases[I].Opcode != Sfdp->Erases[I].Opcode)
+            return false;
+    return true;
+}
+
+// Parts that behave alike, taken as one: the slowest typical and longest
+// maximum times of any of them.
+TFlashPart Alike(const std::vector<const TFlashPart*>& Parts)
+{
+    TFlashPart Part = *Parts.front();
+    for (const TFlashPart* Other : Parts) {
+        Part.ProgramTypicalUs = std::max(Part.ProgramTypicalUs, Other->ProgramTypicalUs);
+        Part.ProgramMaxUs = std::max(Part.ProgramMaxUs, Other->ProgramMaxUs);
+        Part.ChipEraseTypicalMs = std::max(Part.ChipEraseTypicalMs, Other->ChipEraseTypicalMs);
+        Part.ChipEraseMaxMs = std::max(Part.ChipEraseMaxMs, Other->ChipEraseMaxMs);
+        for (size_t I = 0; I < Part.Erases.size(); ++I) {
+            Part.Erases[I].TypicalMs = std::max(Part.Erases[I].TypicalMs, Other->Erases[I].TypicalMs);
+            Part.Erases[I].MaxMs = std::max(Part.Erases[I].MaxMs, Other->Erases[I].MaxMs);
+        }
+    }
+    return Part;
+}
+
+bool AllAlike(const std::vector<const TFlashPart*>& Parts)
+{
+    return std::all_of(
+        Parts.begin(), Parts.end(), [&Parts](const TFlashPart* Part) { return SameBehaviour(*Part, *Parts.front()); });
+}
+
+std::string Listed(const std::vector<std::string>& Names, const char* Last)
+{
+    std::string Text;
+    for (size_t I = 0; I < Names.size(); ++I)
+        Text += (I == 0 ? "" : I + 1 == Names.size() ? Last : ", ") + Names[I];
+    return Text;
+}
+
+} // namespace
+
+std::string TFlashChip::Name() const
+{
+    if (FromSfdp)
+        return "a part known by its SFDP";
+    return std::string(Part.Maker) + " " + Listed(Candidates.empty() ? std::vector<std::string>{Part.Name} : Candidates,
+                                             Ambiguous || Candidates.size() > 1 ? " or " : "");
+}
+
+std::string TFlashChip::KnownBy() const
+{
+    if (FromSfdp)
+        return "its SFDP";
+    return Sfdp ? "the table and its SFDP" : "the table";
+}
+
+std::string TFlashChip::RefusesChange() const
+{
+    if (!Ambiguous)
+        return {};
+    return "the ID " + IdText(Id) + " is answered by the " + Listed(Candidates, " and the ")
+        + ", which behave differently, and nothing tells them apart: name the chip with --flash-chip "
+        + Candidates.front() + " (or another of them)";
+}
+
+TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)
+{
+    TFlashChip Chip;
+    Chip.Id = Bus.ReadId();
+    if (Chip.Id == std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF} || Chip.Id == std::array<uint8_t, 3>{0, 0, 0})
+        throw TNoFlashChip("nothing answers (the ID reads " + IdText(Chip.Id)
+            + "): check the socket or clip, the wiring and the chip's supply voltage");
+    std::vector<const TFlashPart*> Candidates = FlashPartsWithId(Chip.Id);
+    for (const TFlashPart* Part : Candidates)
+        Chip.Candidates.push_back(Part->Name);
+    Chip.Sfdp = SfdpOf(Bus);
+    if (!Chosen.empty()) {
+        const TFlashPart* Named = FlashPartNamed(Chosen);
+        const auto Found = std::find(Candidates.begin(), Candidates.end(), Named);
+        if (!Named || Found == Candidates.end())
+            throw TUnknownFlashChip("the chip answers " + IdText(Chip.Id)
+                + (Candidates.empty() ? std::string() : " (" + Listed(Chip.Candidates, " or ") + ")")
+                + ", not the --flash-chip " + Chosen
+                + (Named ? " (" + IdText(Named->Id) + ")" : std::string(" (a part the table does not know)")));
+        Chip.Part = *Named;
+        Chip.Candidates = {Named->Name};
+        return Chip;
+    }
+    if (Candidates.empty()) {
+        if (!Chip.Sfdp)
+            throw TUnknownFlashChip("unknown flash ID " + IdText(Chip.Id)
+                + ", and no SFDP answers: its size is not known, so nothing is risked");
+        Chip.Part = PartFromSfdp(Chip.Id, *Chip.Sfdp);
+        Chip.FromSfdp = true;
+        return Chip;
+    }
+    if (!AllAlike(Candidates)) {
+        std::vector<const TFlashPart*> Fitting;
+        for (const TFlashPart* Part : Candidates)
+            if (FitsSfdp(*Part, Chip.Sfdp))
+                Fitting.push_back(Part);
+        if (!Fitting.empty() && AllAlike(Fitting)) {
+            Candidates = Fitting;
+            Chip.Candidates.clear();
+            for (const TFlashPart* Part : Candidates)
+                Chip.Candidates.push_back(Part->Name);
+        } else {
+            Chip.Ambiguous = true;
+        }
+    }
+    Chip.Part = Alike(Candidates);
+    return Chip;
+}

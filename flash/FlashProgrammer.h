@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FlashBus.h"
+#include "FlashChip.h"
+#include "FlashPlan.h"
+#include "FlashStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class TSession;
+
+// Raised when the session asks to stop between two pieces of long work;
+// what was started was finished first (an erased block programmed back
+// whole). Done counts the bytes completed from the start of the work.
+class TFlashStopped : public std::runtime_error {
+public:
+    explicit TFlashStopped(uint64_t Done)
+        : std::runtime_error("stopped")
+        , Done(Done)
+    {
+    }
+    uint64_t Done;
+};
+
+// Bytes done of the total, as long work goes on.
+using TFlashProgress = std::function<void(uint64_t Done, uint64_t Total)>;
+
+// One job on a chip: the chip in its address mode for the job (4-byte where
+// it is larger than 16 MiB), its protection cleared for the job where asked;
+// both set back when the job ends, done (Finish) or not (the destructor,
+// after a failure or a stop).
+class TFlashProgrammer {
+public:
+    TFlashProgrammer(TSession& Session, TFlashChip Chip, uint32_t TimeoutMs);
+    ~TFlashProgrammer();
+    TFlashProgrammer(const TFlashProgrammer&) = delete;
+    TFlashProgrammer& operator=(const TFlashProgrammer&) = delete;
+
+    const TFlashChip& Chip() const { return FlashChip; }
+    const TFlashPart& Part() const { return FlashChip.Part; }
+    TFlashBus& Bus() { return FlashBus; }
+    // What a byte costs on this session's bus, for the plans' estimates.
+    TPlanCost Cost() const;
+
+    // Length bytes from Address handed to Chunk 4 KiB at a time; a stop is
+    // taken between them.
+    void ReadInto(uint32_t Address, uint32_t Length, const TFlashChunk& Chunk, const TFlashProgress& Progress = {});
+    std::vector<uint8_t> Read(uint32_t Address, uint32_t Length, const TFlashProgress& Progress = {});
+    // The first address whose byte differs from Data, or nothing.
+    std::optional<uint32_t> Verify(uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress = {});
+
+    // Reads what a write of Data at Offset must know and plans it.
+    TFlashPlan PlanWrite(uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress = {});
+    // Runs a plan block by block in address order: each erased block is
+    // programmed back whole before a stop is taken.
+    void Execute(const TFlashPlan& Plan, const TFlashProgress& Progress = {});
+    // After Execute failed: the blocks it erased (or had begun to) that may
+    // not yet hold what they must.
+    const std::vector<TPlannedErase>& Unfinished() const { return UnfinishedBlocks; }
+
+    TStatusRegisters Status() { return ReadStatusRegisters(FlashBus, Part()); }
+    // The status registers' protection cleared for this job; set back as
+    // they were when it ends (TStatusLocked when the chip keeps them).
+    void ClearProtectionForTheJob();
+    // Protection set on purpose: kept when the job ends.
+    void SetProtection(const TStatusRegisters& Wanted);
+
+    // Puts the chip back as the job found it (protection, 3-byte mode);
+    // raises what that met.
+    void Finish();
+
+private:
+    void Restore();
+    void ProgramPages(const TFlashPlan& Plan, size_t From, size_t To, const std::function<void(uint32_t)>& Programmed);
+    void ProgramAai(uint32_t Address, const uint8_t* Bytes, uint32_t Count);
+    void EraseBlock(const TPlannedErase& Erase);
+
+    TSession& JobSession;
+    TFlashChip FlashChip;
+    TFlashBus FlashBus;
+    uint32_t TimeoutMs;
+    bool FourByteEntered = false;
+    std::optional<TStatusRegisters> Saved;
+    std::vector<TPlannedErase> UnfinishedBlocks;
+};
