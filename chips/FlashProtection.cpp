@@ -84,12 +84,13 @@ std::vector<TProtectionSetting> ProtectionSettings(const TFlashPart& Part)
     const TStatusLayout& Status = Part.Status;
     if (Status.Scheme != TProtectionScheme::PowersOfTwo)
         return Settings;
-    // The plainest first: no CMP, no SEC, top before bottom; a part without
-    // one of them tries the same zero twice.
+    // The plainest first: no CMP, no SEC, top before bottom, all BP bits set
+    // for the whole chip; a part without one of them tries the same zero
+    // twice.
     for (const uint8_t Cmp : {uint8_t(0), Status.Cmp})
         for (const uint8_t Sec : {uint8_t(0), Status.Sec})
             for (const uint8_t Tb : {uint8_t(0), Status.Tb})
-                for (unsigned Bp = 0; Bp < (1u << Status.BpCount); ++Bp) {
+                for (unsigned Bp = 1u << Status.BpCount; Bp-- > 0;) {
                     const auto Sr1 = static_cast<uint8_t>(Bp << Status.BpShift | Sec | Tb);
                     const TAddressRange Range = *ProtectedRange(Part, Sr1, Cmp);
                     const bool Known = std::any_of(Settings.begin(), Settings.end(),

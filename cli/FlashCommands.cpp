@@ -68,11 +68,7 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "Sets the block protection: --none, --all or --range START,LENGTH.\n"
         "Only ranges the part's bits can express are taken; another is refused with the nearest ones named.",
         Chosen,
-        InCircuit({"flash protect", TDevice::SpiFlash, true,
-            [O](TCliRun&) {
-                if (O->ProtectNone + O->ProtectAll + !O->ProtectRange.empty() != 1)
-                    throw TUsageError("flash protect takes one of --none, --all and --range START,LENGTH");
-            },
+        InCircuit({"flash protect", TDevice::SpiFlash, true, [O](TCliRun&) { CheckProtectOptions(*O); },
             [O, &Rig](TCliRun& Run) { FlashProtect(Run, *O, Rig); }}));
     ProtectCommand->add_flag("--none", O->ProtectNone, "protect nothing");
     ProtectCommand->add_flag("--all", O->ProtectAll, "protect the whole chip");

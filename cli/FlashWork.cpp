@@ -276,7 +276,7 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
         if (Settings.empty())
             throw TDeviceDisagreed(
                 "what the protection bits of " + Chip.Name() + " protect is not known: only --none can be set");
-        const TAddressRange Asked = O.ProtectAll ? TAddressRange{0, Part.Size} : RangeOption(O.ProtectRange);
+        const TAddressRange Asked = O.ProtectAll ? TAddressRange{0, Part.Size} : *O.ProtectRangeParsed;
         const auto Exact = std::find_if(
             Settings.begin(), Settings.end(), [&Asked](const TProtectionSetting& S) { return S.Range == Asked; });
         if (Exact == Settings.end()) {
@@ -472,6 +472,14 @@ void FlashRestore(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
         + " (" + std::to_string(Bytes) + " bytes) from " + O.In);
     Run.Field("blocks", Recovery.Blocks.size());
     Run.Field("bytes", Bytes);
+}
+
+void CheckProtectOptions(TFlashOptions& O)
+{
+    if (O.ProtectNone + O.ProtectAll + !O.ProtectRange.empty() != 1)
+        throw TUsageError("flash protect takes one of --none, --all and --range START,LENGTH");
+    if (!O.ProtectRange.empty())
+        O.ProtectRangeParsed = RangeOption(O.ProtectRange);
 }
 
 void ReadFlashData(TFlashOptions& O, const char* Doing)

@@ -3,6 +3,7 @@
 #include "CliRig.h"
 #include "CliRun.h"
 
+#include "chips/FlashProtection.h"
 #include "files/OutputFile.h"
 #include "flash/FlashRecovery.h"
 
@@ -28,6 +29,7 @@ struct TFlashOptions {
     bool ProtectNone = false;
     bool ProtectAll = false;
     std::string ProtectRange;
+    std::optional<TAddressRange> ProtectRangeParsed;
 
     std::vector<uint8_t> Data;
     std::unique_ptr<TOutputFile> Output;
@@ -53,5 +55,6 @@ void FlashRestore(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig);
 // Before the port opens: the file to program or compare, whole and not
 // empty; where a write keeps what it erases (beside the input, or --backup).
 void ReadFlashData(TFlashOptions& O, const char* Doing);
+void CheckProtectOptions(TFlashOptions& O);
 void PrepareRecovery(TFlashOptions& O);
 void ReadRecovery(TFlashOptions& O);

@@ -85,7 +85,8 @@ private:
 
     // The pages of a block whose bytes Differ say so, programmed from the
     // first such byte to the last of each page.
-    template <typename TDiffers> void ProgramWhere(uint32_t Address, uint32_t Size, TDiffers Differs, TChoice& Choice) const
+    template <typename TDiffers>
+    void ProgramWhere(uint32_t Address, uint32_t Size, TDiffers Differs, TChoice& Choice) const
     {
         for (uint32_t Page = Address; Page < Address + Size; Page += Part.PageSize) {
             uint32_t First = Part.PageSize, Last = 0;
@@ -103,7 +104,8 @@ private:
 
     void ProgramAfterErase(uint32_t Address, uint32_t Size, TChoice& Choice) const
     {
-        ProgramWhere(Address, Size, [this](uint32_t At) { return WantedAt(At) != 0xFF; }, Choice);
+        ProgramWhere(
+            Address, Size, [this](uint32_t At) { return WantedAt(At) != 0xFF; }, Choice);
     }
 
     TChoice Block(size_t Level, uint32_t Address) const
@@ -117,7 +119,8 @@ private:
             if (MustErase(Address, Type.Size))
                 return Erased;
             TChoice Kept;
-            ProgramWhere(Address, Type.Size, [this](uint32_t At) { return WantedAt(At) != CurrentAt(At); }, Kept);
+            ProgramWhere(
+                Address, Type.Size, [this](uint32_t At) { return WantedAt(At) != CurrentAt(At); }, Kept);
             return Kept;
         }
         TChoice Split;
@@ -242,8 +245,8 @@ std::string Duration(uint64_t Ms)
     if (Ms < 1000)
         return "under a second";
     if (Ms < 120'000)
-        return std::to_string((Ms + 500) / 1000) + " s";
-    return std::to_string((Ms + 30'000) / 60'000) + " min";
+        return "about " + std::to_string((Ms + 500) / 1000) + " s";
+    return "about " + std::to_string((Ms + 30'000) / 60'000) + " min";
 }
 
 } // namespace
@@ -265,7 +268,7 @@ std::string PlanText(const TFlashPart& Part, const TFlashPlan& Plan, const TPlan
         Text = "nothing to change";
     if (Plan.ReadLength > 0)
         Add("read " + std::to_string(Plan.ReadLength) + " bytes");
-    return Text + ", about " + Duration(PlanMs(Part, Plan, Cost));
+    return Text + ", " + Duration(PlanMs(Part, Plan, Cost));
 }
 
 std::string PlanJson(const TFlashPart& Part, const TFlashPlan& Plan, const TPlanCost& Cost)
@@ -275,8 +278,7 @@ std::string PlanJson(const TFlashPart& Part, const TFlashPlan& Plan, const TPlan
         Erases = "\"chip\": 1";
     for (const auto& [Size, Count] : ErasesBySize(Plan))
         Erases += (Erases.empty() ? "\"" : ", \"") + std::to_string(Size) + "\": " + std::to_string(Count);
-    return "{\"read\": " + std::to_string(Plan.ReadLength) + ", \"erase\": {" + Erases
-        + "}, \"program_pages\": " + std::to_string(Plan.Pages.size()) + ", \"program_bytes\": "
-        + std::to_string(Plan.ProgrammedBytes()) + ", \"estimated_ms\": " + std::to_string(PlanMs(Part, Plan, Cost))
-        + "}";
+    return "{\"read\": " + std::to_string(Plan.ReadLength) + ", \"erase\": {" + Erases + "}, \"program_pages\": "
+        + std::to_string(Plan.Pages.size()) + ", \"program_bytes\": " + std::to_string(Plan.ProgrammedBytes())
+        + ", \"estimated_ms\": " + std::to_string(PlanMs(Part, Plan, Cost)) + "}";
 }

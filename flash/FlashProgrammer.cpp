@@ -9,7 +9,11 @@ using namespace SpiNor;
 
 namespace {
 
+// A read handed on, and a stop taken, a piece at a time: 4 KiB bit-banged,
+// 16 KiB through an adapter's own engine, whose every transfer ends at a USB
+// frame.
 constexpr uint32_t ReadPiece = 4096;
+constexpr uint32_t QueuedReadPiece = 16384;
 constexpr uint32_t Above3Bytes = 16u << 20;
 // Pages sent in one transfer where the adapter queues frames: each still
 // waits its typical program time before its poll.
@@ -55,6 +59,11 @@ TFlashProgrammer::~TFlashProgrammer()
     }
 }
 
+uint32_t TFlashProgrammer::Piece() const
+{
+    return FlashBus.QueuesFrames() ? QueuedReadPiece : ReadPiece;
+}
+
 TPlanCost TFlashProgrammer::Cost() const
 {
     // An adapter's own engine moves a byte in about a microsecond (the
@@ -89,7 +98,7 @@ void TFlashProgrammer::ReadInto(
 {
     uint64_t Done = 0;
     const uint32_t Read = FlashBus.Read(
-        Address, Length, ReadPiece,
+        Address, Length, Piece(),
         [&](const uint8_t* Bytes, uint32_t Count) {
             Chunk(Bytes, Count);
             Done += Count;
@@ -106,8 +115,8 @@ std::vector<uint8_t> TFlashProgrammer::Read(uint32_t Address, uint32_t Length, c
     std::vector<uint8_t> Bytes;
     Bytes.reserve(Length);
     ReadInto(
-        Address, Length, [&Bytes](const uint8_t* Chunk, uint32_t Count) { Bytes.insert(Bytes.end(), Chunk, Chunk + Count); },
-        Progress);
+        Address, Length,
+        [&Bytes](const uint8_t* Chunk, uint32_t Count) { Bytes.insert(Bytes.end(), Chunk, Chunk + Count); }, Progress);
     return Bytes;
 }
 
@@ -118,7 +127,7 @@ std::optional<uint32_t> TFlashProgrammer::Verify(
     uint32_t Compared = 0;
     const auto Total = static_cast<uint32_t>(Data.size());
     FlashBus.Read(
-        Offset, Total, ReadPiece,
+        Offset, Total, Piece(),
         [&](const uint8_t* Bytes, uint32_t Count) {
             const auto Differs = std::mismatch(Bytes, Bytes + Count, Data.begin() + Compared);
             if (!Difference && Differs.first != Bytes + Count)
@@ -133,7 +142,8 @@ std::optional<uint32_t> TFlashProgrammer::Verify(
     return Difference;
 }
 
-TFlashPlan TFlashProgrammer::PlanWrite(uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress)
+TFlashPlan TFlashProgrammer::PlanWrite(
+    uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress)
 {
     uint32_t From = 0, Count = 0;
     ReadArea(Part(), Offset, static_cast<uint32_t>(Data.size()), From, Count);

@@ -46,12 +46,13 @@ public:
     // What a byte costs on this session's bus, for the plans' estimates.
     TPlanCost Cost() const;
 
-    // Length bytes from Address handed to Chunk 4 KiB at a time; a stop is
-    // taken between them.
+    // Length bytes from Address handed to Chunk a piece at a time (4 KiB, or
+    // 16 KiB where the adapter queues frames); a stop is taken between them.
     void ReadInto(uint32_t Address, uint32_t Length, const TFlashChunk& Chunk, const TFlashProgress& Progress = {});
     std::vector<uint8_t> Read(uint32_t Address, uint32_t Length, const TFlashProgress& Progress = {});
     // The first address whose byte differs from Data, or nothing.
-    std::optional<uint32_t> Verify(uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress = {});
+    std::optional<uint32_t> Verify(
+        uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress = {});
 
     // Reads what a write of Data at Offset must know and plans it.
     TFlashPlan PlanWrite(uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress = {});
@@ -74,6 +75,7 @@ public:
     void Finish();
 
 private:
+    uint32_t Piece() const;
     void Restore();
     void ProgramPages(const TFlashPlan& Plan, size_t From, size_t To, const std::function<void(uint32_t)>& Programmed);
     void ProgramAai(uint32_t Address, const uint8_t* Bytes, uint32_t Count);

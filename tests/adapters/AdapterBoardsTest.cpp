@@ -13,6 +13,8 @@
 #include "port/StopSignals.h"
 #include "support/AdapterRig.h"
 #include "support/FlashJobs.h"
+#include "support/RandomData.h"
+#include "support/StoppingLink.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +30,6 @@ namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
-std::vector<uint8_t> RandomBytes(size_t Count, unsigned Seed)
-{
-    std::vector<uint8_t> Bytes(Count);
-    std::mt19937 Generator(Seed);
-    for (uint8_t& Byte : Bytes)
-        Byte = static_cast<uint8_t>(Generator());
-    return Bytes;
-}
 
 // A picture for the LCD that sets every bit somewhere.
 std::array<uint8_t, 504> TestFrame(unsigned Step)
@@ -70,13 +64,13 @@ struct TStrictWork {
 const TStrictWork StrictWorks[] = {
     {"FlashRead1MiB", TDevice::SpiFlash,
         [](TOpenRig& Open) {
-            const std::vector<uint8_t> Image = RandomBytes(1u << 20, 5);
+            const std::vector<uint8_t> Image = RandomData(1u << 20, 5);
             Open.Rig.Sim.Flash.LoadImage(Image.data(), Image.size());
             EXPECT_EQ(ReadFlash(Open.Session, 0, 1u << 20), Image);
         }},
     {"FlashWriteAndVerify64KiB", TDevice::SpiFlash,
         [](TOpenRig& Open) {
-            const std::vector<uint8_t> Data = RandomBytes(1u << 16, 6);
+            const std::vector<uint8_t> Data = RandomData(1u << 16, 6);
             WriteFlash(Open.Session, 0x20000, Data, 3000);
             EXPECT_EQ(VerifyFlash(Open.Session, 0x20000, Data), std::nullopt);
             EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Open.Rig.Sim.Flash.Memory().begin() + 0x20000));
@@ -165,7 +159,7 @@ public:
         : Folder(std::filesystem::temp_directory_path() / ("korvane-boards-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(Folder);
-        const std::vector<uint8_t> Data = RandomBytes(5000, 8);
+        const std::vector<uint8_t> Data = RandomData(5000, 8);
         std::ofstream(At("data.bin"), std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), 5000);
     }
     ~TScratch() { std::filesystem::remove_all(Folder); }
@@ -261,46 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(AdapterName(Info.param.Kind)) + "_" + Info.param.Case->Name;
     });
 
-// A model that asks the process to stop, as Ctrl+C would, once so many bytes
-// went out; run in a child process, whose stop flag is its own.
-class TStoppingLink final : public TUsbLink {
-public:
-    TStoppingLink(std::unique_ptr<TUsbLink> Inner, uint64_t After)
-        : Inner(std::move(Inner))
-        , After(After)
-    {
-    }
-    std::string Open() override { return Inner->Open(); }
-    void Close() override { Inner->Close(); }
-    void Write(const uint8_t* Bytes, size_t Count) override
-    {
-        Counted(Count);
-        Inner->Write(Bytes, Count);
-    }
-    void Read(uint8_t* Bytes, size_t Count) override { Inner->Read(Bytes, Count); }
-    void Transfer(
-        const uint8_t* Out, size_t OutCount, const std::vector<size_t>& Ends, uint8_t* In, size_t InCount) override
-    {
-        Counted(OutCount);
-        Inner->Transfer(Out, OutCount, Ends, In, InCount);
-    }
-    std::string Describe() const override { return Inner->Describe(); }
-
-private:
-    void Counted(size_t Count)
-    {
-        Sent += Count;
-        if (Sent > After && !Raised) {
-            Raised = true;
-            std::raise(SIGTERM);
-        }
-    }
-    std::unique_ptr<TUsbLink> Inner;
-    uint64_t After;
-    uint64_t Sent = 0;
-    bool Raised = false;
-};
-
 TEST(LinesAtTheEnd, AFlashWriteStoppedBySignalLetsGoOfTheBus)
 {
     TScratch Scratch;
@@ -312,7 +266,7 @@ TEST(LinesAtTheEnd, AFlashWriteStoppedBySignalLetsGoOfTheBus)
         Sim.Pin(TDevice::SpiFlash);
         auto Model = std::make_unique<TCh341aModel>(Sim);
         TCh341aModel& Seen = *Model;
-        TCh341aBackend Backend(std::make_unique<TStoppingLink>(std::move(Model), 3000));
+        TCh341aBackend Backend(std::make_unique<TStoppingLink>(std::move(Model), 3));
         std::ostringstream Out, Err;
         const int Code = RunCliOnPort(
             Backend, Seen.Bench.Clock(), {"flash", "write", Scratch.At("data.bin"), "--offset", "0x8000"}, Out, Err);

@@ -1,18 +1,21 @@
 // Modelled time and USB round trips of each adapter model for the work that
 // matters: an LCD frame, a 32-byte MP3 burst with its DREQ read, playback at
-// the bit rates each should carry, and a 1 MiB flash read and write. The
+// the bit rates each should carry, and a 1 MiB flash read and write with
+// verify, each beside its physical limit: the adapter's SPI clock for the
+// bytes that must cross, and the part's typical program and erase times. The
 // models' figures and where they come from are in their headers
 // (tests/support/MpsseModel.h, Ch341aModel.h, GpioModel.h).
 //   korvane_adapter_times
 #include "decoder/DecoderControl.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Player.h"
+#include "flash/FlashProgrammer.h"
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "support/AdapterRig.h"
-#include "support/FlashJobs.h"
 #include "support/MemorySource.h"
+#include "support/RandomData.h"
 #include "support/Mp3Reference.h"
 
 #include <cstdio>
@@ -76,6 +79,48 @@ void Playback(TAdapterKind Kind, const char* File)
         static_cast<unsigned long long>(Figure.RoundTrips), Figure.Ms, Dry);
 }
 
+
+void Limit(const char* What, double LimitMs, const TMeasured& Figure)
+{
+    std::printf("  %-34s %44.3f ms  (ours %.2fx)\n", What, LimitMs, Figure.Ms / LimitMs);
+}
+
+// 1 MiB of new data over a chip full of other data, and a read, on the
+// default part; NsPerByte is the adapter's SPI clock for a byte.
+void Flash(TAdapterKind Kind, double NsPerByte)
+{
+    TRun Run(Kind, TDevice::SpiFlash);
+    const std::vector<uint8_t> Old = RandomData(1u << 20, 2);
+    Run.Rig.Sim.Flash.LoadImage(Old.data(), Old.size());
+    const std::vector<uint8_t> Data = RandomData(1u << 20, 1);
+    TFlashBus Bus(Run.Session);
+    TFlashProgrammer Programmer(Run.Session, IdentifyFlashChip(Bus, ""), 3000);
+    const TFlashPart& Part = Programmer.Part();
+    TFlashPlan Plan;
+    const TMeasured Written = Run.Measure([&] {
+        Plan = Programmer.PlanWrite(0, Data);
+        Programmer.Execute(Plan);
+        if (Programmer.Verify(0, Data))
+            std::printf("  the write did not verify\n");
+    });
+    const TMeasured Read = Run.Measure([&] { Programmer.Read(0, 1u << 20); });
+    Print("flash write + verify, 1 MiB", Written);
+    const double BytesMs = double(Plan.ReadLength + Plan.ProgrammedBytes() + Data.size()) * NsPerByte / 1e6;
+    double EraseMs = 0;
+    for (const TPlannedErase& Erase : Plan.Erases)
+        for (const TEraseType& Type : Part.EraseTypes())
+            EraseMs += Erase.Chip ? 0 : Type.Size == Erase.Size ? Type.TypicalMs : 0;
+    if (!Plan.Erases.empty() && Plan.Erases.front().Chip)
+        EraseMs = Part.ChipEraseTypicalMs;
+    std::printf("  (the plan: %s)\n", PlanText(Part, Plan).c_str());
+    if (NsPerByte > 0)
+        Limit("limit: SPI clock + tPP + erases", BytesMs + EraseMs + Plan.Pages.size() * Part.ProgramTypicalUs / 1e3,
+            Written);
+    Print("flash read, 1 MiB", Read);
+    if (NsPerByte > 0)
+        Limit("limit: SPI clock", (1u << 20) * NsPerByte / 1e6, Read);
+}
+
 void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
 {
     std::printf("%s\n", Name);
@@ -97,15 +142,9 @@ void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
         }));
     }
     Playback(Kind, Playable);
-    {
-        TRun Run(Kind, TDevice::SpiFlash);
-        Print("flash read, 1 MiB", Run.Measure([&] { ReadFlash(Run.Session, 0, 1u << 20); }));
-        std::vector<uint8_t> Data(1u << 20);
-        std::mt19937 Generator(1);
-        for (uint8_t& Byte : Data)
-            Byte = static_cast<uint8_t>(Generator());
-        Print("flash write, 1 MiB (erase + program)", Run.Measure([&] { WriteFlash(Run.Session, 0, Data, 3000); }));
-    }
+    // The limit rows for the adapters with an SPI engine: GPIO has no clock
+    // of its own.
+    Flash(Kind, Kind == TAdapterKind::Ftdi ? 800 : Kind == TAdapterKind::Ch341a ? 8 * 714 : 0);
 }
 
 } // namespace

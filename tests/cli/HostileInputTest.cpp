@@ -39,6 +39,7 @@ protected:
         WriteFile("out.bin", "an earlier run's output");
         WriteFile("trace.vcd", "an earlier run's trace");
         WriteFile("sound.wav", "an earlier run's sound");
+        WriteFile("small.bin.recovery", "a recovery file an earlier cut write left");
         mkdir(At("dir").c_str(), 0755);
         mkfifo(At("fifo").c_str(), 0644);
     }
@@ -162,8 +163,45 @@ INSTANTIATE_TEST_SUITE_P(Cli, HostileInput,
         THostileCase{"ImageIsAFolder", {"--flash-image", "{dir}/dir", "flash", "id"}, 2, "cannot use the flash image"},
         THostileCase{"ImageIsAFifo", {"--flash-image", "{dir}/fifo", "flash", "erase"}, 2,
             "a flash image must be a regular file"},
-        THostileCase{"ImageIsADevice", {"--flash-image", "/dev/null", "flash", "id"}, 2,
-            "a flash image must be a regular file"}),
+        THostileCase{
+            "ImageIsADevice", {"--flash-image", "/dev/null", "flash", "id"}, 2, "a flash image must be a regular file"},
+        THostileCase{"ImageOfAnotherPartsSize",
+            {"--flash-chip", "W25Q16JV", "--flash-image", "{dir}/image.bin", "flash", "id"}, 2,
+            "it holds 1048576 bytes, not the chip's 2097152"},
+        // The flash part, its protection, the plan and the recovery file.
+        THostileCase{"PartNobodyMakes", {FLASH, "--flash-chip", "W25Q99", "flash", "id"}, 2,
+            "--flash-chip names no part the programmer knows: 'W25Q99'"},
+        THostileCase{"PartNamedByNothing", {FLASH, "--flash-chip", "", "flash", "id"}, 2, "--flash-chip names no part"},
+        THostileCase{
+            "PartWithControlCharacters", {FLASH, "--flash-chip", "W25[2JQ80", "flash", "id"}, 2, "'W25\\x1B[2JQ80'"},
+        THostileCase{"PartIdTooShort", {FLASH, "--flash-chip", "EF40", "flash", "id"}, 2, "'EF40'"},
+        THostileCase{"PartIdWithHexPrefix", {FLASH, "--flash-chip", "0xEF4014", "flash", "id"}, 2, "'0xEF4014'"},
+        THostileCase{"PartForTheLcd", {"--flash-chip", "W25Q80DV", "lcd", "init"}, 2, "--flash-chip is the flash's"},
+        THostileCase{"ProtectedOnARealPort", {"--port", "parport0", "--flash-protected", "flash", "id"}, 2,
+            "--flash-protected works on the simulated bench"},
+        THostileCase{"RangePastTheEnd", {FLASH, "flash", "protect", "--range", "0xFFFFF,2"}, 2, "cannot protect"},
+        THostileCase{"RangePast32Bits", {FLASH, "flash", "protect", "--range", "0x100000001,1"}, 2,
+            "--range's START is a number from 0"},
+        THostileCase{"RangeNegative", {FLASH, "flash", "protect", "--range", "-1,1"}, 2, "not '-1'"},
+        THostileCase{"RangeWithoutLength", {FLASH, "flash", "protect", "--range", "0x1000,"}, 2,
+            "--range's LENGTH is a number from 1"},
+        THostileCase{"RangeEmpty", {FLASH, "flash", "protect", "--range", ""}, 2, "flash protect takes one of"},
+        THostileCase{
+            "RangeAndAll", {FLASH, "flash", "protect", "--all", "--range", "0,4096"}, 2, "flash protect takes one of"},
+        THostileCase{"DryRunForARead", {FLASH, "flash", "read", "{dir}/out.bin", "--dry-run"}, 2,
+            "flash read takes no '--dry-run'"},
+        THostileCase{
+            "DryRunInCapitals", {FLASH, "flash", "write", "{dir}/data.bin", "--DRY-RUN"}, 2, "takes no '--DRY-RUN'"},
+        THostileCase{"BackupIsAFolder", {FLASH, "flash", "write", "{dir}/data.bin", "--backup", "{dir}/dir"}, 2,
+            "cannot write {dir}/dir: it is a folder"},
+        THostileCase{"BackupInAMissingFolder",
+            {FLASH, "flash", "write", "{dir}/data.bin", "--backup", "{dir}/missing/r.bin"}, 2,
+            "No such file or directory"},
+        THostileCase{"RecoveryOfAnEarlierCut", {FLASH, "flash", "write", "{dir}/small.bin"}, 2,
+            "small.bin.recovery exists: a former write was cut short"},
+        THostileCase{"RestoreOfNoRecovery", {FLASH, "flash", "restore", "{dir}/data.bin"}, 2,
+            "cannot be restored: it is no recovery file"},
+        THostileCase{"RestoreOfAFolder", {FLASH, "flash", "restore", "{dir}/dir"}, 2, "it is a folder"}),
     [](const ::testing::TestParamInfo<THostileCase>& Info) { return CaseName(Info.param.Name); });
 
 } // namespace

@@ -64,7 +64,8 @@ private:
 
 // How a model fails, as a test asks it to.
 struct TAdapterFault {
-    enum class TKind { None, Missing, Busy, NotPermitted, LostAfterBytes, SilentAfterBytes };
+    enum class TKind { None, Missing, Busy, NotPermitted, LostAfterBytes, SilentAfterBytes, LostAtTransfer };
     TKind Kind = TKind::None;
     uint64_t Bytes = 0; // for the Lost and Silent kinds: bytes written before
+    uint64_t Transfer = 0; // for LostAtTransfer: the OUT transfer (from 1) that finds it gone
 };

@@ -69,6 +69,9 @@ void TCh341aModel::TimedOut(const char* Doing)
 void TCh341aModel::SendPackets(const uint8_t* Bytes, size_t Count, bool RepliesTaken, std::vector<uint8_t>& Taken)
 {
     ++Transfers;
+    if (Fault.Kind == TAdapterFault::TKind::LostAtTransfer && Transfers >= Fault.Transfer)
+        throw TPortError(
+            Describe() + " failed while sending: No such device (it may have been disconnected) (unplugged)");
     for (size_t At = 0; At < Count; At += PacketBytes) {
         if (!RepliesTaken && Replies.size() >= MostUnreadReplies)
             TimedOut("sending");

@@ -121,6 +121,8 @@ void TMpsseModel::Write(const uint8_t* Bytes, size_t Count)
     if (!IsOpen)
         throw TPortError(Describe() + " is not open");
     ++Transfers;
+    if (Fault.Kind == TAdapterFault::TKind::LostAtTransfer && Transfers >= Fault.Transfer)
+        throw TPortError(Describe() + " failed while sending: LIBUSB_ERROR_NO_DEVICE (unplugged?)");
     CountBytes(Count);
     const uint64_t NsPerByte = HighSpeed() ? HighSpeedNsPerByte : FullSpeedNsPerByte;
     if (!Mpsse) {
