@@ -4,13 +4,16 @@
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
 
+#include "chips/FlashProtection.h"
 #include "sim/Bench.h"
 #include "sim/SpiFlash.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,33 +29,75 @@ TFlashView::TFlashView(
     , SaveDialog(SaveDialog)
 {
     Identity = new QLabel;
+    labPart = new QLabel(QStringLiteral("&Part:"));
+    cmbPart = new QComboBox;
+    for (const TFlashPart& Part : FlashParts())
+        cmbPart->addItem(QStringLiteral("%1 (%2)")
+                             .arg(QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size))));
+    labPart->setBuddy(cmbPart);
+    cmbPart->setAccessibleName(QStringLiteral("Part"));
     btnErase = new QPushButton(QStringLiteral("Erase"));
     btnLoadImage = new QPushButton(QStringLiteral("Load Image..."));
     btnSaveImage = new QPushButton(QStringLiteral("Save Image..."));
     Contents = new THexView(Flash.Memory());
     Contents->setAccessibleName(QStringLiteral("Flash Contents"));
     Identity->setWordWrap(true);
+    auto* Chooser = new QHBoxLayout;
+    Chooser->addWidget(labPart);
+    Chooser->addWidget(cmbPart);
+    Chooser->addStretch();
     auto* Buttons = new QHBoxLayout;
     for (QPushButton* Button : {btnErase, btnLoadImage, btnSaveImage})
         Buttons->addWidget(Button);
     Buttons->addStretch();
     auto* Layout = new QVBoxLayout(this);
+    Layout->addLayout(Chooser);
     Layout->addWidget(Identity);
     Layout->addLayout(Buttons);
     Layout->addWidget(Contents, 1);
+    SelectShownPart();
+    connect(cmbPart, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this](int Index) { cmbPartChange(Index); }));
     connect(btnErase, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnEraseClick(); }));
     connect(btnLoadImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnLoadImageClick(); }));
     connect(btnSaveImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnSaveImageClick(); }));
     Refresh();
 }
 
+// The list shows the part the flash is, chosen here or on the command line.
+void TFlashView::SelectShownPart()
+{
+    const std::vector<TFlashPart>& Parts = FlashParts();
+    for (size_t I = 0; I < Parts.size(); ++I)
+        if (Parts[I].Id == Flash.Part().Id && std::string(Parts[I].Name) == Flash.Part().Name) {
+            const QSignalBlocker Quiet(cmbPart);
+            cmbPart->setCurrentIndex(int(I));
+        }
+}
+
+void TFlashView::cmbPartChange(int Index)
+{
+    if (Index < 0 || size_t(Index) >= FlashParts().size())
+        return;
+    Flash.SetPart(FlashParts()[size_t(Index)]);
+    Contents->BytesChanged();
+    Refresh();
+}
+
 void TFlashView::Refresh()
 {
+    const TFlashPart& Part = Flash.Part();
     const uint8_t Status = Flash.Status(Bench.NowNs());
-    Identity->setText(QStringLiteral("W25Q80-like, 1 MiB, JEDEC ID EF 40 14   status %1 (%2%3)")
+    const std::optional<TAddressRange> Protected = ProtectedRange(Part, Status, Flash.Status2());
+    Identity->setText(QStringLiteral("%1, %2, JEDEC ID %3   status %4 (%5%6%7)")
+                          .arg(QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size)),
+                              QString::fromStdString(IdText(Part.Id)))
                           .arg(Status, 2, 16, QLatin1Char('0'))
                           .arg(Status & TSpiFlash::StatusBusy ? QStringLiteral("busy") : QStringLiteral("ready"))
-                          .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString()));
+                          .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString())
+                          .arg(Protected && Protected->Length
+                                  ? QStringLiteral(", %1 protected")
+                                        .arg(QString::fromStdString(RangeText(Part, *Protected)))
+                                  : QString()));
     if (Flash.TakeChanged())
         Contents->BytesChanged();
 }
@@ -75,7 +120,8 @@ void TFlashView::btnLoadImageClick()
     if (File.error() != QFileDevice::NoError)
         RaiseFileError("Cannot read file", Path, File.errorString());
     if (!Flash.LoadImage(reinterpret_cast<const uint8_t*>(Image.constData()), size_t(Image.size())))
-        RaiseFileError("Cannot load image", Path, QStringLiteral("It is larger than the flash (1 MiB)."));
+        RaiseFileError("Cannot load image", Path,
+            QStringLiteral("It is larger than the flash (%1).").arg(QString::fromStdString(SizeText(Flash.Size()))));
     Refresh();
 }
 

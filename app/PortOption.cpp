@@ -1,6 +1,7 @@
 #include "PortOption.h"
 
 #include "adapters/Ports.h"
+#include "chips/FlashParts.h"
 #include "port/PortBackend.h"
 #include "port/Session.h"
 #include "port/SystemPorts.h"
@@ -30,6 +31,11 @@ QString CommandLineHelp()
                           "                 from the port each time (for a port other software also\n"
                           "                 writes), or from what was last written (default, half the\n"
                           "                 port accesses).\n"
+                          "  --flash-chip NAME|ID\n"
+                          "                 the part the bench's flash is: W25Q64JV (any case), or its\n"
+                          "                 JEDEC ID as six hex digits (EF4017). Default: W25Q80DV.\n"
+                          "  --flash-protected\n"
+                          "                 the bench's flash powers on with every block protected.\n"
                           "  --help         show this text.\n"
                           "  --version      show the version.\n");
 }
@@ -63,7 +69,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
             Value(QStringLiteral("--port-reads"), Line.PortReads);
             if (Line.Error.isEmpty() && !PortReadsNamed(Line.PortReads.toStdString()))
                 Line.Error = QStringLiteral("--port-reads is read-back or cached, not '%1'").arg(Line.PortReads);
-        } else
+        } else if (Argument == QLatin1String("--flash-chip") || Argument.startsWith(QLatin1String("--flash-chip="))) {
+            Value(QStringLiteral("--flash-chip"), Line.FlashChip);
+            if (Line.Error.isEmpty() && !FlashPartNamed(Line.FlashChip.toStdString()))
+                Line.Error = QStringLiteral("--flash-chip names no part of the table: '%1'").arg(Line.FlashChip);
+        } else if (Argument == QLatin1String("--flash-protected"))
+            Line.FlashProtected = true;
+        else
             Line.Error = QStringLiteral("unknown option '%1'").arg(Argument);
         if (!Line.Error.isEmpty())
             break;

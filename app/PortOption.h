@@ -12,6 +12,8 @@ struct TCommandLine {
     QString TracePath; // VCD file to stream every line change to
     QString SoundPath; // WAV file to write the bench's sound to
     QString PortReads = QStringLiteral("cached"); // "read-back" or "cached"
+    QString FlashChip; // the bench's flash part, by name or ID; empty: the default one
+    bool FlashProtected = false; // the bench's flash powers on with every block protected
     bool Help = false;
     bool Version = false;
     QString Error; // a usage error, already worded for the user

@@ -10,6 +10,7 @@
 #include "VersionInfo.h"
 #include "WindowPlacement.h"
 
+#include "chips/FlashParts.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
 
@@ -52,6 +53,15 @@ TProgram::TProgram(const TCommandLine& Line)
                 return;
             }
             SoundFile.emplace(QFile::encodeName(Line.SoundPath).toStdString(), StopSignalled);
+        }
+        if (!Line.FlashChip.isEmpty() || Line.FlashProtected) {
+            if (!Port.IsBench) {
+                Refusal = QStringLiteral("--flash-chip and --flash-protected are the simulated bench's flash; use "
+                                         "them with --port sim");
+                return;
+            }
+            const TFlashPart* Part = FlashPartNamed(Line.FlashChip.toStdString());
+            Sim.Flash.SetPart(Part ? *Part : DefaultFlashPart(), Line.FlashProtected);
         }
     } catch (const std::exception& Error) {
         Refusal = QString::fromLocal8Bit(Error.what());
