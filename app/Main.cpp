@@ -152,6 +152,8 @@ void TfrmMain::FormCreate()
         const std::string& Why = Session.Port().OpenFailure();
         if (!Why.empty())
             std::fprintf(stderr, "korvane: %s\n", Why.c_str());
+        labPort->setText(
+            QStringLiteral("Port: %1 (not opened)").arg(QString::fromStdString(Session.Port().Describe())));
         ShowMessage(nullptr, QStringLiteral("Error, Port initialisation failed !"), QString::fromLocal8Bit(Why));
         ClosePortAccess(Session);
     }

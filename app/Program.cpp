@@ -11,6 +11,7 @@
 #include "WindowPlacement.h"
 
 #include "chips/FlashParts.h"
+#include "port/RefusedPort.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
 
@@ -37,6 +38,14 @@ TProgram::TProgram(const TCommandLine& Line)
     Port = ChoosePort(Line.Port, Refusal);
     if (!Port.Found())
         return;
+    // Reading the port back is refused on an adapter that holds its writes:
+    // the port is refused as a port that cannot be had, with the reason.
+    if (Port.SystemPort && Line.PortReads == QLatin1String("read-back") && Port.SystemPort->HoldsWrites()) {
+        const std::string Name = Port.SystemPort->Describe();
+        Port.SystemPort = std::make_unique<TRefusedPort>(Name,
+            "--port-reads read-back: port reads cannot be read back on " + Name
+                + ": it holds writes and sends them together");
+    }
     // Both files are checked before the window opens, and left as they were
     // unless the run completes them.
     try {

@@ -63,6 +63,23 @@ std::string CommandNames(const CLI::App& App)
     throw TUsageError("korvane-cli needs a command group: " + CommandNames(App) + " (see --help)");
 }
 
+// korvane-cli runs one command a call: a second one named is refused, not
+// dropped.
+void RefuseSeveral(const CLI::App& App)
+{
+    std::vector<std::string> Named;
+    for (const CLI::App* Group : App.get_subcommands()) {
+        const auto Commands = Group->get_subcommands();
+        if (Commands.empty())
+            Named.push_back(Group->get_name());
+        for (const CLI::App* Command : Commands)
+            Named.push_back(Group->get_name() + " " + Command->get_name());
+    }
+    if (Named.size() > 1)
+        throw TUsageError("one command a call: '" + Named[0] + "' and '" + Named[1]
+            + "' were both given; run them one after another (--bench-state FILE keeps the bench between runs)");
+}
+
 // The command the line named as far as it got: "flash erase", or "korvane-cli".
 std::string CommandPath(const CLI::App& App)
 {
@@ -127,6 +144,7 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
     try {
         std::vector<std::string> Reversed(Arguments.rbegin(), Arguments.rend());
         App.parse(Reversed);
+        RefuseSeveral(App);
         if (!Chosen.Run)
             NoCommand(App);
         CheckOptionsApply(Options, Chosen);

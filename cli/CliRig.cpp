@@ -6,6 +6,9 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
+#include "sim/BenchState.h"
+
+#include "LcdGlass.h"
 
 #include <algorithm>
 
@@ -16,7 +19,7 @@ using TDevice = TSimulatedBench::TDevice;
 std::vector<CLI::Option*> TRigOptions::BenchOnly() const
 {
     return {FlashImageOption, TraceOption, SoundFileOption, AccessTimeOption, BenchLogOption, BenchCrystalOption,
-        FlashProtectedOption};
+        FlashProtectedOption, LcdImageOption, BenchStateOption};
 }
 
 const TFlashPart& TRigOptions::BenchFlashPart() const
@@ -70,6 +73,14 @@ void TRigOptions::AddTo(CLI::App& App)
     FlashProtectedOption = App.add_flag("--flash-protected", FlashProtected,
         "the bench's flash powers on with every block protected, as some parts ship");
     App.add_flag("--progress", Progress, "draw the progress line on stderr even when it is no terminal");
+    LcdImageOption = App.add_option("--lcd-image", LcdImage,
+                            "the LCD's glass at the end of the run, as the bench window draws it, "
+                            "to FILE (PNG)")
+                         ->type_name("FILE");
+    BenchStateOption = App.add_option("--bench-state", BenchState,
+                              "the bench's LCD and decoder kept in FILE between runs: loaded at start, written back "
+                              "when the run succeeds (the flash keeps its cells with --flash-image)")
+                           ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
 }
@@ -104,6 +115,11 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
                 Replay ? "is the bench's flash: use it with --device flash"
                        : "is the flash's: use it with the flash and spi commands");
     }
+    if (Device != TDevice::Lcd)
+        Refuse(Options.LcdImageOption,
+            Replay ? "draws the LCD: use it with --device lcd" : "draws the LCD: use it with the lcd commands");
+    if (Replay)
+        Refuse(Options.BenchStateOption, "keeps the live bench: a replay starts from its capture");
     if (Device != TDevice::Decoder) {
         Refuse(Options.SoundFileOption,
             Replay ? "records the decoder: use it with --device decoder"
@@ -122,7 +138,7 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
             throw TUsageError("this run is on a port of its own; --port " + Options.Port + " is refused");
         OpenGivenPort(Given);
     } else if (Options.Port == "sim") {
-        OpenFiles(Options, Command);
+        OpenFiles(Options, Command, Run);
         OpenBench(Options, Given.Bench ? *Given.Bench : OwnBench.emplace(), Command, Run);
     } else if (Given.Bench) {
         throw TUsageError("this run is on the simulated bench; --port " + Options.Port + " is refused");
@@ -156,15 +172,29 @@ TRig::~TRig()
         Bench->Decoder.DetachSink(&*SoundFile);
 }
 
-void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command)
+void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCliRun& Run)
 {
+    FlashChanges = Command.MayChangeFlash() && Command.Name.rfind("flash ", 0) == 0;
+    if (!Options.BenchState.empty()) {
+        State.emplace(Options.BenchState, "the bench state", MostBenchStateBytes, false, true);
+        StatePath = Options.BenchState;
+    }
+    if (!Options.LcdImage.empty()) {
+        Run.OutputTo(Options.LcdImage);
+        Glass = std::make_unique<TOutputFile>(Options.LcdImage, StopSignalled);
+        GlassPath = Options.LcdImage;
+    }
     if (!Options.FlashImage.empty()) {
-        Image.emplace(Options.FlashImage, Options.BenchFlashPart().Size, Command.MayChangeFlash());
+        Image.emplace(
+            Options.FlashImage, "the flash image", Options.BenchFlashPart().Size, true, Command.MayChangeFlash());
         ImagePath = Options.FlashImage;
     }
-    if (!Options.Trace.empty())
+    if (!Options.Trace.empty()) {
+        Run.OutputTo(Options.Trace);
         Trace.emplace(Options.Trace, StopSignalled);
+    }
     if (!Options.SoundFile.empty()) {
+        Run.OutputTo(Options.SoundFile);
         SoundFile.emplace(Options.SoundFile, StopSignalled);
         SoundPath = Options.SoundFile;
     }
@@ -189,6 +219,8 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
         Sim.Flash.SetPart(Options.BenchFlashPart(), Options.FlashProtected);
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
+    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents()))
+        throw TUsageError("cannot use the bench state " + StatePath + ": it is no bench state of korvane-cli");
     if (Trace)
         Sim.Bench.AttachTraceSink(&*Trace);
     if (SoundFile)
@@ -236,6 +268,12 @@ void TRig::Complete(TCliRun& Run)
         return;
     if (Image && Image->WriteBack(Bench->Flash.Memory()) && Image->IsNew())
         Run.Note("made the flash image " + ImagePath);
+    if (!Image && FlashChanges)
+        Run.Note("the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps it");
+    if (State)
+        State->WriteBack(BenchStateBytes(*Bench));
+    if (Glass)
+        WriteGlass(*Glass, Bench->Lcd);
     if (SoundFile && SoundFile->IsFull())
         Run.Note("the sound file " + SoundPath + " holds only the first 4 GiB of sound");
     CompleteRecords();

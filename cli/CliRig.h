@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliRun.h"
-#include "FlashImage.h"
+#include "KeptFile.h"
 
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
@@ -28,6 +28,8 @@ struct TRigOptions {
     std::string FlashChip;
     bool FlashProtected = false;
     bool Progress = false;
+    std::string LcdImage;
+    std::string BenchState;
 
     // As given on the command line, to refuse any a command cannot use.
     CLI::Option* PortOption = nullptr;
@@ -40,6 +42,8 @@ struct TRigOptions {
     CLI::Option* BenchCrystalOption = nullptr;
     CLI::Option* FlashChipOption = nullptr;
     CLI::Option* FlashProtectedOption = nullptr;
+    CLI::Option* LcdImageOption = nullptr;
+    CLI::Option* BenchStateOption = nullptr;
     std::vector<CLI::Option*> BenchOnly() const;
     // The bench's flash part: --flash-chip's, else the default one.
     const TFlashPart& BenchFlashPart() const;
@@ -82,7 +86,7 @@ public:
     std::string Unsaved(const TCliCommand& Command) const;
 
 private:
-    void OpenFiles(const TRigOptions& Options, const TCliCommand& Command);
+    void OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCliRun& Run);
     void OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCliCommand& Command, TCliRun& Run);
     void OpenSystemPort(const TRigOptions& Options);
     void OpenGivenPort(const TGivenPlace& Given);
@@ -92,8 +96,13 @@ private:
     TSimulatedBench* Bench = nullptr;
     std::unique_ptr<TSession> Session;
     bool ReleasesLines = false;
-    std::optional<TFlashImageFile> Image;
+    std::optional<TKeptFile> Image;
     std::string ImagePath;
+    std::optional<TKeptFile> State;
+    std::string StatePath;
+    std::unique_ptr<TOutputFile> Glass;
+    std::string GlassPath;
+    bool FlashChanges = false;
     std::optional<TVcdFile> Trace;
     std::optional<TWavFileSink> SoundFile;
     std::string SoundPath;

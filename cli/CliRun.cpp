@@ -2,6 +2,8 @@
 
 #include "CliText.h"
 
+#include "files/OutputFile.h"
+
 #include <cstdio>
 #include <ostream>
 
@@ -35,17 +37,30 @@ void TCliRun::CheckOutput()
 
 void TCliRun::Begin(const std::string& Command)
 {
-    if (!Json)
-        return;
-    Out << "{\"command\": " << JsonString(Command);
-    Begun = true;
+    CommandName = Command;
+    Begun = Json;
+}
+
+void TCliRun::OutputTo(const std::string& Path)
+{
+    if (IsStandardOutput(Path))
+        DataOnOut = true;
+}
+
+std::ostream& TCliRun::Object()
+{
+    if (!Opened) {
+        Printed() << "{\"command\": " << JsonString(CommandName);
+        Opened = true;
+    }
+    return Printed();
 }
 
 void TCliRun::Line(const std::string& Text)
 {
     if (Json)
         return;
-    Out << PrintableText(Text) << '\n';
+    Printed() << PrintableText(Text) << '\n';
     CheckOutput();
 }
 
@@ -60,7 +75,7 @@ void TCliRun::JsonField(const std::string& Name, const std::string& Value)
     if (!Json)
         return;
     CloseTextField();
-    Out << ", " << JsonString(Name) << ": " << Value;
+    Object() << ", " << JsonString(Name) << ": " << Value;
 }
 
 void TCliRun::Field(const std::string& Name, const std::string& Utf8)
@@ -83,7 +98,7 @@ void TCliRun::BeginTextField(const std::string& Name)
     if (!Json)
         return;
     CloseTextField();
-    Out << ", " << JsonString(Name) << ": \"";
+    Object() << ", " << JsonString(Name) << ": \"";
     InTextField = true;
     TextFieldEmpty = true;
 }
@@ -93,7 +108,7 @@ void TCliRun::AppendText(const std::string& Utf8)
     if (!InTextField)
         return;
     const std::string Quoted = JsonString(Utf8);
-    Out << (TextFieldEmpty ? "" : " ") << Quoted.substr(1, Quoted.size() - 2);
+    Object() << (TextFieldEmpty ? "" : " ") << Quoted.substr(1, Quoted.size() - 2);
     TextFieldEmpty = false;
     CheckOutput();
 }
@@ -102,7 +117,7 @@ void TCliRun::CloseTextField()
 {
     if (!InTextField)
         return;
-    Out << '"';
+    Object() << '"';
     InTextField = false;
 }
 
@@ -174,10 +189,11 @@ void TCliRun::Finish(int64_t BenchMs, const std::string& Failure)
     if (!Begun)
         return;
     CloseTextField();
+    std::ostream& Into = Object();
     if (BenchMs >= 0)
-        Out << ", \"bench_ms\": " << BenchMs;
+        Into << ", \"bench_ms\": " << BenchMs;
     if (!Failure.empty())
-        Out << ", \"error\": " << JsonString(Failure);
-    Out << "}\n" << std::flush;
+        Into << ", \"error\": " << JsonString(Failure);
+    Into << "}\n" << std::flush;
     Begun = false;
 }

@@ -47,8 +47,12 @@ public:
     TSimulatedBench* Sim = nullptr;
     void Attach(TSession* NewSession, TSimulatedBench* NewSim);
 
-    // Opens the JSON object.
+    // Names the command of the JSON object, which opens with its first field.
     void Begin(const std::string& Command);
+    // Data goes to Path: where that is standard output, the plain lines and
+    // the JSON object go to standard error instead. Said before anything is
+    // printed.
+    void OutputTo(const std::string& Path);
     // A line of plain output (UTF-8; control characters escaped).
     void Line(const std::string& Text);
     // A notice on standard error that is no failure.
@@ -79,6 +83,9 @@ public:
 private:
     void CloseTextField();
     void ClearProgress();
+    // Where lines and the JSON object go; the object opened at its first use.
+    std::ostream& Printed() { return DataOnOut ? Err : Out; }
+    std::ostream& Object();
 
     TSession* SessionOfRun = nullptr;
     std::ostream& Out;
@@ -90,7 +97,10 @@ private:
     std::chrono::steady_clock::time_point ProgressStart;
     std::chrono::steady_clock::time_point ProgressDrawn;
     bool ProgressShown = false;
+    std::string CommandName;
     bool Begun = false;
+    bool Opened = false;
+    bool DataOnOut = false;
     bool InTextField = false;
     bool TextFieldEmpty = true;
 };

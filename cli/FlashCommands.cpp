@@ -81,7 +81,10 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "A FIFO or device is written as the bytes come; a file is put in place when all were read.",
         Chosen,
         InCircuit({"flash read", TDevice::SpiFlash, false,
-            [O](TCliRun&) { O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled); },
+            [O](TCliRun& Run) {
+                Run.OutputTo(O->Out);
+                O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
+            },
             [O, &Rig](TCliRun& Run) { FlashRead(Run, *O, Rig); }}));
     ReadCommand->add_option("OUT", O->Out, "the file to write")->required();
     AddOffset(*ReadCommand, *O, "where to start (default 0)");

@@ -162,8 +162,9 @@ void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen)
         "Writes a picture's 504 display bytes to OUT as \".db\" lines, as \"Export Data...\" does; sends nothing.",
         Chosen,
         {"lcd export-image", TDevice::None, false,
-            [O](TCliRun&) {
+            [O](TCliRun& Run) {
                 ReadPictureFile(*O);
+                Run.OutputTo(O->Out);
                 O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
             },
             [O](TCliRun& Run) { ExportImage(Run, *O); }});

@@ -4,14 +4,12 @@
 #include "CliRig.h"
 #include "CliText.h"
 
+#include "LcdGlass.h"
 #include "files/InputStream.h"
 #include "files/OutputFile.h"
-#include "lcd/GlassPicture.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
 #include "sim/CaptureReplay.h"
-
-#include <QBuffer>
 
 #include <algorithm>
 #include <charconv>
@@ -23,14 +21,11 @@ namespace {
 using TDevice = TSimulatedBench::TDevice;
 
 constexpr int WaitMs = 200;
-// The LCD picture as the bench window shows the glass.
-constexpr int GlassScale = 3;
 
 struct TReplayCommandOptions {
     std::string Capture;
     std::string Device;
     std::vector<std::string> Maps;
-    std::string LcdImage;
     std::string From;
     std::string To;
 
@@ -39,7 +34,7 @@ struct TReplayCommandOptions {
     uint64_t ToNs = UINT64_MAX;
     std::unique_ptr<TInputStream> Input;
     std::unique_ptr<TOutputFile> Glass;
-    std::optional<TFlashImageFile> Image;
+    std::optional<TKeptFile> Image;
     std::optional<TWavFileSink> Sound;
 };
 
@@ -70,7 +65,7 @@ uint64_t ParseTime(const std::string& Option, const std::string& Text)
         Option + " is a time in the capture with its unit (12.5ms, 3s, 1500us, 250ns), not '" + Text + "'");
 }
 
-void Prepare(TCliRun&, TReplayCommandOptions& O, const TRigOptions& Rig)
+void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
 {
     const TDevice Device = DeviceNamed(O.Device);
     for (const std::string& Map : O.Maps) {
@@ -80,7 +75,7 @@ void Prepare(TCliRun&, TReplayCommandOptions& O, const TRigOptions& Rig)
             throw TUsageError("--map " + Error);
         O.Choices.push_back(*Choice);
     }
-    if (!O.LcdImage.empty() && Device != TDevice::Lcd)
+    if (!Rig.LcdImage.empty() && Device != TDevice::Lcd)
         throw TUsageError("--lcd-image draws the LCD: use it with --device lcd");
     if (!O.From.empty())
         O.FromNs = ParseTime("--from", O.From);
@@ -89,12 +84,16 @@ void Prepare(TCliRun&, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (O.FromNs > O.ToNs)
         throw TUsageError("--from " + O.From + " comes after --to " + O.To);
     O.Input = std::make_unique<TInputStream>(O.Capture);
-    if (!O.LcdImage.empty())
-        O.Glass = std::make_unique<TOutputFile>(O.LcdImage, StopSignalled);
+    if (!Rig.LcdImage.empty()) {
+        Run.OutputTo(Rig.LcdImage);
+        O.Glass = std::make_unique<TOutputFile>(Rig.LcdImage, StopSignalled);
+    }
     if (!Rig.FlashImage.empty())
-        O.Image.emplace(Rig.FlashImage, Rig.BenchFlashPart().Size, true);
-    if (!Rig.SoundFile.empty())
+        O.Image.emplace(Rig.FlashImage, "the flash image", Rig.BenchFlashPart().Size, true, true);
+    if (!Rig.SoundFile.empty()) {
+        Run.OutputTo(Rig.SoundFile);
         O.Sound.emplace(Rig.SoundFile, StopSignalled);
+    }
 }
 
 TCaptureSource SourceOf(TInputStream& Input)
@@ -131,7 +130,7 @@ void ReportDisagreements(TCliRun& Run, const TReplaySummary& Summary)
     Run.JsonField("first_disagreements", "[" + Json + "]");
 }
 
-void WriteGlass(TCliRun& Run, TReplayCommandOptions& O, const TPcd8544& Lcd)
+void ReportGlass(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig, const TPcd8544& Lcd)
 {
     std::string Ram;
     for (uint8_t Byte : Lcd.Ram())
@@ -139,14 +138,9 @@ void WriteGlass(TCliRun& Run, TReplayCommandOptions& O, const TPcd8544& Lcd)
     Run.JsonField("ram", "[" + Ram + "]");
     if (!O.Glass)
         return;
-    QByteArray Png;
-    QBuffer Buffer(&Png);
-    Buffer.open(QIODevice::WriteOnly);
-    GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelShown(X, Y); }, Lcd.Vop(), GlassScale).save(&Buffer, "PNG");
-    O.Glass->Write(Png.constData(), size_t(Png.size()));
-    O.Glass->Commit();
-    Run.Line("drew the glass to " + O.LcdImage);
-    Run.Field("lcd_image", O.LcdImage);
+    WriteGlass(*O.Glass, Lcd);
+    Run.Line("drew the glass to " + Rig.LcdImage);
+    Run.Field("lcd_image", Rig.LcdImage);
 }
 
 void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
@@ -212,7 +206,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     Run.Field("bench_log_entries", uint64_t(Sim.Log.Entries().size() + Sim.Log.Dropped()));
     Run.JsonField("bench_log", "[" + Said + "]");
     if (Device == TDevice::Lcd)
-        WriteGlass(Run, O, Sim.Lcd);
+        ReportGlass(Run, O, Rig, Sim.Lcd);
     if (O.Sound) {
         O.Sound->Finish();
         Run.Line("wrote what the decoder played to " + Rig.SoundFile);
@@ -236,7 +230,7 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "vector, data[3]; !SIGNAL inverts it). --from and --to take times with their unit (12.5ms, 3s): the\n"
         "chip sees everything up to --to, and what it says and plays counts from --from. --bench-log says what a\n"
         "real chip would reject; --flash-image starts from that image (else an erased chip) and keeps the\n"
-        "result; --sound-file records what the decoder plays.",
+        "result; --sound-file records what the decoder plays; --lcd-image draws the glass.",
         Chosen, {});
     Command->callback([&Chosen, O, &Rig] {
         const TDevice Device = DeviceNamed(O->Device);
@@ -249,8 +243,6 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         ->check(CLI::IsMember({"lcd", "decoder", "flash"}))
         ->type_name("lcd|decoder|flash");
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
-    Command->add_option("--lcd-image", O->LcdImage, "the glass as the bench window draws it, to FILE (PNG)")
-        ->type_name("FILE");
     Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
     Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");
 }

@@ -49,14 +49,20 @@ std::string Upper(std::string Text)
     return Text;
 }
 
+// Hex as the page's editor takes it, with or without 0x.
+std::string WithoutHexPrefix(const std::string& Text)
+{
+    return Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X') ? Text.substr(2) : Text;
+}
+
 // An item as the editor makes it, in its upper-case form: a constant byte,
 // V1..V4, or R and a count of words to read.
 std::string CheckedItem(const std::string& Word)
 {
-    const std::string Item = Upper(Word);
+    const std::string Item = Upper(WithoutHexPrefix(Word));
     if (HexDigits(Item, 0, 1, 2) || (Item.size() == 2 && Item[0] == 'V' && Item[1] >= '1' && Item[1] <= '4'))
         return Item;
-    if (Item[0] == 'R' && HexDigits(Item, 1, 1, 8)) {
+    if (!Item.empty() && Item[0] == 'R' && HexDigits(Item, 1, 1, 8)) {
         const uint64_t Count = std::stoull(Item.substr(1), nullptr, 16);
         if (Count >= 1 && Count <= MostReadWords)
             return Item;
@@ -105,6 +111,16 @@ void Send(TCliRun& Run, const TSpiOptions& Options, const std::vector<const std:
         throw TStoppedBySignal("stopped by a signal after " + std::to_string(Host.Lines) + " lines of words read");
 }
 
+// A V item sends the value of its --data field: one not given is refused
+// before anything is sent, naming the item.
+void CheckValuesGiven(const std::vector<std::string>& Items, const TSpiOptions& Options)
+{
+    for (const std::string& Item : Items)
+        if (Item.size() == 2 && (Item[0] == 'V' || Item[0] == 'v') && Item[1] >= '1' && Item[1] <= '4'
+            && Options.Data[size_t(Item[1] - '1')].empty())
+            throw TUsageError("the item '" + Item + "' sends the value of --data" + Item[1] + ", which was not given");
+}
+
 void ReadCommandSet(TSpiOptions& Options)
 {
     const std::vector<uint8_t> Bytes = ReadInput(Options.SetPath, MostCommandSetBytes, "16 MiB");
@@ -122,6 +138,7 @@ void ChooseCommands(TSpiOptions& Options)
             [&Wanted](const auto& Command) { return Upper(Command->Name) == Wanted; });
         if (Found == Options.Commands.end())
             throw TUsageError("no command named '" + Name + "' in " + Options.SetPath);
+        CheckValuesGiven((*Found)->Items, Options);
         Options.Chosen.push_back(Found->get());
     }
 }
@@ -191,14 +208,17 @@ void AddDataOptions(CLI::App& Command, TSpiOptions& Options)
 {
     static const CLI::Validator HexByte(
         [](std::string& Text) {
-            return HexDigits(Text, 0, 1, 2) ? std::string() : "'" + Text + "' is no hex byte (1 or 2 hex digits)";
+            Text = WithoutHexPrefix(Text);
+            return HexDigits(Text, 0, 1, 2)
+                ? std::string()
+                : "'" + Text + "' is no hex byte (1 or 2 hex digits, 0x before them or not)";
         },
         "HEX");
     for (size_t Field = 0; Field < Options.Data.size(); ++Field)
         Command
             .add_option("--data" + std::to_string(Field + 1), Options.Data[Field],
-                "the value of V" + std::to_string(Field + 1) + ", a hex byte (as the page's Data field)")
-            ->check(HexByte)
+                "the value of V" + std::to_string(Field + 1) + ", a hex byte (as the page's Data field): 9F or 0x9F")
+            ->transform(HexByte)
             ->type_name("HEX");
     Command.add_flag("--read16", Options.Read16, "read items read 16-bit words instead of bytes");
 }
@@ -212,8 +232,9 @@ void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen)
 
     auto* SendCommand = AddCommand(*Group, "send",
         "Sends data items in one chip-enable frame, as \"Send Data List\" does; prints what is read.\n"
-        "An item is a hex byte (\"9F\"), V1 to V4 (the value of --data1 to --data4), or R and a\n"
-        "hex count of words to read (\"R3\"), in either case; words are 8 bits, or 16 with --read16.\n"
+        "An item is a hex byte (\"9F\" or \"0x9F\"), V1 to V4 (the value of --data1 to --data4, which\n"
+        "must be given), or R and a hex count of words to read (\"R3\"; \"R10\" reads 16 words), in either\n"
+        "case; words are 8 bits, or 16 with --read16.\n"
         "Bits go MSB first unless --lsb-first. The words read are printed as they come, four to a\n"
         "line as \"Input Data\" lists them.",
         Chosen,
@@ -221,6 +242,7 @@ void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen)
             [O](TCliRun&) {
                 for (std::string& Item : O->Items)
                     Item = CheckedItem(Item);
+                CheckValuesGiven(O->Items, *O);
             },
             [O](TCliRun& Run) { Send(Run, *O, {&O->Items}, {uint8_t(O->LsbFirst ? 0 : 1)}); }});
     SendCommand->add_option("ITEMS", O->Items, "the data items")->required();

@@ -43,5 +43,9 @@ private:
     std::string What;
 };
 
+// The name that stands for standard input, or standard output, where a file
+// is read or written.
+inline constexpr const char* StandardStream = "-";
+
 // Asked while waiting on a file: true ends the wait.
 using TStopQuery = std::function<bool()>;

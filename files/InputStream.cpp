@@ -15,16 +15,23 @@ TInputStream::TInputStream(std::string Path)
     : Named(std::move(Path))
 {
     struct stat Found { };
-    if (stat(Named.c_str(), &Found) != 0)
+    const bool Standard = Named == StandardStream;
+    if (Standard) {
+        Named = "standard input";
+        if (fstat(STDIN_FILENO, &Found) != 0)
+            Fail(errno);
+    } else if (stat(Named.c_str(), &Found) != 0) {
         Fail(errno);
+    }
     if (S_ISDIR(Found.st_mode))
         throw TFileError("cannot read " + Named + ": it is a folder", "it is a folder");
-    // Standard input named by a path (/dev/stdin) is read through the
-    // program's own descriptor: opened anew, a pipe whose writer has already
-    // left would look as if its writer had not come yet.
+    // Standard input, named "-" or by a path (/dev/stdin), is read through
+    // the program's own descriptor: opened anew, a pipe whose writer has
+    // already left would look as if its writer had not come yet.
     struct stat Input { };
-    if (fstat(STDIN_FILENO, &Input) == 0 && Input.st_dev == Found.st_dev && Input.st_ino == Found.st_ino
-        && !S_ISREG(Found.st_mode)) {
+    if (Standard
+        || (fstat(STDIN_FILENO, &Input) == 0 && Input.st_dev == Found.st_dev && Input.st_ino == Found.st_ino
+            && !S_ISREG(Found.st_mode))) {
         Descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
         if (Descriptor < 0 || fcntl(Descriptor, F_SETFL, fcntl(Descriptor, F_GETFL) | O_NONBLOCK) != 0)
             Fail(errno);

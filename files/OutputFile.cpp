@@ -39,6 +39,16 @@ TOutputFile::TOutputFile(std::string Path, TStopQuery StopQuery)
 {
     if (Named.empty())
         throw TFileError("an output needs a file name");
+    if (Named == StandardStream) {
+        Named = "standard output";
+        Target = Named;
+        Special = true;
+        Descriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (Descriptor < 0)
+            Fail("write", errno);
+        CanSeek = lseek(Descriptor, 0, SEEK_CUR) != -1;
+        return;
+    }
     struct stat Link { };
     if (lstat(Named.c_str(), &Link) != 0) {
         if (errno != ENOENT)
@@ -71,6 +81,16 @@ TOutputFile::TOutputFile(std::string Path, TStopQuery StopQuery)
     Replaces = true;
     Replaced = Found;
     OpenAside();
+}
+
+bool IsStandardOutput(const std::string& Path)
+{
+    if (Path == StandardStream)
+        return true;
+    struct stat Output {
+    }, Found{};
+    return fstat(STDOUT_FILENO, &Output) == 0 && stat(Path.c_str(), &Found) == 0 && Output.st_dev == Found.st_dev
+        && Output.st_ino == Found.st_ino;
 }
 
 TOutputFile::~TOutputFile()

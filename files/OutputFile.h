@@ -17,8 +17,14 @@
 // A device, FIFO or other special file is opened and written as it is, never
 // replaced. A symbolic link is followed, and the file it names is the target.
 //
+// "-" is standard output, written as it is.
+//
 // Opening checks all that can be checked before any work is done; every
 // failure is a TFileError naming the path and the cause.
+// Whether Path is the program's standard output: "-", or a name of the file
+// it goes to (/dev/stdout).
+bool IsStandardOutput(const std::string& Path);
+
 class TOutputFile {
 public:
     // Waits for a FIFO's reader until one comes or Stop says to give up

@@ -2,6 +2,7 @@
 
 #include "Lines.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -266,4 +267,35 @@ bool TPcd8544::PixelShown(int PixelX, int PixelY) const
         break;
     }
     return Bit;
+}
+
+std::vector<uint8_t> TPcd8544::SavedState() const
+{
+    std::vector<uint8_t> Bytes(State.Ram.begin(), State.Ram.end());
+    Bytes.insert(Bytes.end(),
+        {uint8_t(State.PowerDown), uint8_t(State.VerticalAddressing), uint8_t(State.ExtendedInstructions),
+            static_cast<uint8_t>(State.DisplayMode), State.X, State.Y, State.Vop, State.TemperatureCoefficient,
+            State.Bias, uint8_t(WasReset)});
+    return Bytes;
+}
+
+bool TPcd8544::LoadState(const std::vector<uint8_t>& Bytes)
+{
+    const size_t Ram = State.Ram.size();
+    if (Bytes.size() != Ram + 10 || Bytes[Ram + 3] > 3 || Bytes[Ram + 4] >= Columns || Bytes[Ram + 5] >= Banks
+        || Bytes[Ram + 6] > 0x7F || Bytes[Ram + 7] > 3 || Bytes[Ram + 8] > 7)
+        return false;
+    std::copy_n(Bytes.begin(), Ram, State.Ram.begin());
+    State.PowerDown = Bytes[Ram] != 0;
+    State.VerticalAddressing = Bytes[Ram + 1] != 0;
+    State.ExtendedInstructions = Bytes[Ram + 2] != 0;
+    State.DisplayMode = static_cast<TDisplayMode>(Bytes[Ram + 3]);
+    State.X = Bytes[Ram + 4];
+    State.Y = Bytes[Ram + 5];
+    State.Vop = Bytes[Ram + 6];
+    State.TemperatureCoefficient = Bytes[Ram + 7];
+    State.Bias = Bytes[Ram + 8];
+    WasReset = Bytes[Ram + 9] != 0;
+    MarkChanged();
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The PCD8544 controller of the 84 x 48 LCD as seen from its serial bus:
 // bytes clocked MSB first on the rising edge while SCE is low, D/C taken
@@ -40,6 +41,11 @@ public:
 
     // Whether pixel (x, y) shows dark, as the panel would show it.
     bool PixelShown(int PixelX, int PixelY) const;
+
+    // The chip's registers and RAM as bytes, and taken back from them (false
+    // for bytes that are none, the chip as it was): a bench kept between runs.
+    std::vector<uint8_t> SavedState() const;
+    bool LoadState(const std::vector<uint8_t>& Bytes);
 
 private:
     struct TState {

@@ -176,6 +176,32 @@ uint16_t TVs1001::Register(uint8_t Address) const
     }
 }
 
+std::vector<uint8_t> TVs1001::SavedState() const
+{
+    std::vector<uint8_t> Bytes;
+    for (const uint16_t Value : {ModeValue, StatusValue, ClockFValue, VolumeValue, AuDataValue,
+             static_cast<uint16_t>(DecodedNs / NsPerSecond)}) {
+        Bytes.push_back(static_cast<uint8_t>(Value >> 8));
+        Bytes.push_back(static_cast<uint8_t>(Value));
+    }
+    return Bytes;
+}
+
+bool TVs1001::LoadState(const std::vector<uint8_t>& Bytes)
+{
+    if (Bytes.size() != 12)
+        return false;
+    const auto At = [&Bytes](size_t I) { return static_cast<uint16_t>(Bytes[2 * I] << 8 | Bytes[2 * I + 1]); };
+    ModeValue = static_cast<uint16_t>(At(0) & ~Vs1001::ModeReset);
+    StatusValue = At(1);
+    ClockFValue = At(2);
+    VolumeValue = At(3);
+    AuDataValue = At(4);
+    DecodedNs = At(5) * NsPerSecond;
+    MarkChanged();
+    return true;
+}
+
 double TVs1001::SineFrequency() const
 {
     return SineStep == 0 ? 0.0 : SineRate * SineStep / 32.0 * Crystal / double(ClockFHz());

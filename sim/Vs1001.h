@@ -47,6 +47,10 @@ public:
     void DetachSink(TPcmSink* Sink);
 
     uint16_t Register(uint8_t Address) const;
+    // The registers as bytes, and taken back from them (false for bytes that
+    // are none): a bench kept between runs.
+    std::vector<uint8_t> SavedState() const;
+    bool LoadState(const std::vector<uint8_t>& Bytes);
     size_t FifoFill() const { return FifoCount; }
     bool InReset() const { return HeldInReset; }
     // DREQ as the chip drives it now.

@@ -29,7 +29,6 @@ namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
-
 struct TCliResult {
     int Code;
     std::string Out;
@@ -87,7 +86,9 @@ TEST_F(FlashCommands, AWriteOverAProtectedAreaSaysSoWritesAndProtectsAgain)
     ASSERT_EQ(Result.Code, 0) << Result.Err;
     EXPECT_EQ(Result.Err,
         "korvane-cli: the area to change was protected (BP2..BP0 = 111, TB = 0, SEC = 0, CMP = 0: all 1 MiB "
-        "protected): cleared for this run, set back at its end\n");
+        "protected): cleared for this run, set back at its end\n"
+        "korvane-cli: the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps "
+        "it\n");
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin() + 0x20000));
     EXPECT_EQ(Sim.Flash.Status(Sim.Bench.NowNs()), 0x1C) << "the protection as it was";
     EXPECT_FALSE(std::filesystem::exists(At("data.bin.recovery"))) << "a successful write removes it";

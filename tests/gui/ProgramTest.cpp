@@ -201,6 +201,33 @@ TEST_F(Program, AStopSignalWhileTheStartUpBoxIsOpenEndsTheRun)
     EXPECT_EQ(MainWindow(), nullptr) << "the windows are gone";
 }
 
+// An adapter with its port reads to be read back, which it cannot serve:
+// the start-up box says why, the window stays usable, nothing is thrown.
+TEST_F(Program, ReadingAnAdaptersPortBackIsRefusedWithTheStartUpBox)
+{
+    for (const char* Adapter : {"ftdi", "ch341a"}) {
+        SCOPED_TRACE(Adapter);
+        TCommandLine Line;
+        Line.Port = QString::fromLatin1(Adapter);
+        Line.PortReads = QStringLiteral("read-back");
+        TModalWatcher StartUpBox;
+        QString Shown;
+        const int Code = Run(
+            Line,
+            [&Shown] {
+                Shown = MainWindow()->labPort->text();
+                QCoreApplication::quit();
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(Code, 0);
+        ASSERT_EQ(StartUpBox.Seen.size(), 1u);
+        EXPECT_EQ(StartUpBox.Seen[0].Text, "Error, Port initialisation failed !");
+        EXPECT_TRUE(StartUpBox.Seen[0].Detail.contains("port reads cannot be read back on"))
+            << StartUpBox.Seen[0].Detail.toStdString();
+        EXPECT_NE(Shown.toStdString().find("(not opened)"), std::string::npos) << Shown.toStdString();
+    }
+}
+
 // A port that cannot be had, then the simulated bench chosen in the Port
 // menu: the run ends to start again on it, and it is remembered for a start
 // without --port. The status line names the port in use.
@@ -225,7 +252,7 @@ TEST_F(Program, ChoosingAnotherPortStartsAgainOnItAndRemembersIt)
         std::chrono::seconds(10));
     EXPECT_EQ(Code, 0);
     EXPECT_EQ(PortChosen, "sim") << "the run ended to start again on the bench";
-    EXPECT_EQ(Shown, "Port: /dev/parport99");
+    EXPECT_EQ(Shown, "Port: /dev/parport99 (not opened)");
     ASSERT_EQ(StartUpBox.Seen.size(), 1u);
     EXPECT_EQ(RememberedPort(), "sim");
 }

@@ -1,4 +1,4 @@
-#include "FlashImage.h"
+#include "KeptFile.h"
 
 #include "CliRun.h"
 
@@ -9,25 +9,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TFlashImageFile::TFlashImageFile(const std::string& Path, uint64_t ChipSize, bool MayChange)
+TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t Size, bool Exact, bool MayChange)
     : Path(Path)
+    , What(What)
+    , Size(Size)
+    , Exact(Exact)
 {
     try {
-        Open(ChipSize, MayChange);
+        Open(MayChange);
     } catch (...) {
         Release();
         throw;
     }
 }
 
-void TFlashImageFile::Open(uint64_t ChipSize, bool MayChange)
+void TKeptFile::Open(bool MayChange)
 {
     if (MayChange) {
         OpenForChange();
     } else {
         Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (Descriptor < 0 && errno == ENOENT)
-            return; // the bench's flash starts erased, and no file is made
+            return; // what it keeps starts afresh, and no file is made
         if (Descriptor < 0)
             Refuse(std::strerror(errno));
     }
@@ -35,21 +38,21 @@ void TFlashImageFile::Open(uint64_t ChipSize, bool MayChange)
     if (fstat(Descriptor, &Found) != 0)
         Refuse(std::strerror(errno));
     if (!S_ISREG(Found.st_mode))
-        Refuse("a flash image must be a regular file");
+        Refuse("a " + What.substr(What.find(' ') + 1) + " must be a regular file");
     if (flock(Descriptor, (MayChange ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
         Refuse(errno == EWOULDBLOCK ? "another run of korvane-cli is using it" : std::strerror(errno));
     if (!Created)
-        Load(ChipSize);
+        Load();
     if (MayChange)
         Output.emplace(Path);
 }
 
-TFlashImageFile::~TFlashImageFile()
+TKeptFile::~TKeptFile()
 {
     Release();
 }
 
-void TFlashImageFile::Release()
+void TKeptFile::Release()
 {
     // A new file that was never written goes again, if it is still ours.
     struct stat Ours {
@@ -62,14 +65,14 @@ void TFlashImageFile::Release()
     Descriptor = -1;
 }
 
-void TFlashImageFile::Refuse(const std::string& Why) const
+void TKeptFile::Refuse(const std::string& Why) const
 {
-    throw TUsageError("cannot use the flash image " + Path + ": " + Why);
+    throw TUsageError("cannot use " + What + " " + Path + ": " + Why);
 }
 
 // The file is made at once when missing, so that a second run finds it and
 // its lock; a failed run removes it again.
-void TFlashImageFile::OpenForChange()
+void TKeptFile::OpenForChange()
 {
     for (;;) {
         Descriptor = open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
@@ -87,15 +90,18 @@ void TFlashImageFile::OpenForChange()
         Refuse(std::strerror(errno));
 }
 
-void TFlashImageFile::Load(uint64_t ChipSize)
+void TKeptFile::Load()
 {
     struct stat Found { };
     fstat(Descriptor, &Found);
-    if (static_cast<uint64_t>(Found.st_size) != ChipSize)
-        Refuse("it holds " + std::to_string(Found.st_size) + " bytes, not the chip's " + std::to_string(ChipSize));
-    std::vector<uint8_t> Bytes(ChipSize);
-    for (uint64_t Done = 0; Done < ChipSize;) {
-        const ssize_t Got = pread(Descriptor, Bytes.data() + Done, ChipSize - Done, static_cast<off_t>(Done));
+    const auto Length = static_cast<uint64_t>(Found.st_size);
+    if (Exact && Length != Size)
+        Refuse("it holds " + std::to_string(Length) + " bytes, not the chip's " + std::to_string(Size));
+    if (!Exact && Length > Size)
+        Refuse("it holds " + std::to_string(Length) + " bytes, more than the " + std::to_string(Size) + " it can");
+    std::vector<uint8_t> Bytes(Length);
+    for (uint64_t Done = 0; Done < Length;) {
+        const ssize_t Got = pread(Descriptor, Bytes.data() + Done, Length - Done, static_cast<off_t>(Done));
         if (Got < 0 && errno == EINTR)
             continue;
         if (Got <= 0)
@@ -105,11 +111,11 @@ void TFlashImageFile::Load(uint64_t ChipSize)
     Held = std::move(Bytes);
 }
 
-bool TFlashImageFile::WriteBack(const std::vector<uint8_t>& Cells)
+bool TKeptFile::WriteBack(const std::vector<uint8_t>& Bytes)
 {
-    if (!Output || (Held && *Held == Cells))
+    if (!Output || (Held && *Held == Bytes))
         return false;
-    Output->Write(Cells.data(), Cells.size());
+    Output->Write(Bytes.data(), Bytes.size());
     Output->Commit();
     Written = true;
     return true;
