@@ -12,6 +12,10 @@ using namespace SpiNor;
 
 namespace {
 
+constexpr uint64_t Never = UINT64_MAX;
+// Clocks apart by more than this are another burst.
+constexpr uint64_t BurstGapNs = 1'000'000;
+
 std::string Hex(uint64_t Value, int Digits = 6)
 {
     char Text[24];
@@ -256,7 +260,7 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     }
     for (const uint8_t Known :
         {OpSectorErase, OpBlockErase32, OpBlockErase64, OpSectorErase4, OpBlockErase32_4, OpBlockErase64_4})
-        if (Opcode == Known && Header.size() > 1)
+        if (Opcode == Known && (Header.size() > 1 || !DataIn.empty()))
             Report(TimeNs, "erase " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
 }
 
@@ -399,8 +403,20 @@ void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
             Select();
         return;
     }
-    if (!Selected || !Line::Level(Differs, Line::SCL))
+    if (!Line::Level(Differs, Line::SCL))
         return;
+    if (!Selected) {
+        // A byte's worth of clocks with chip enable high reaches nothing:
+        // said once a burst.
+        if (!Line::Level(Outputs, Line::SCL))
+            return;
+        if (UnselectedClockNs == Never || TimeNs - UnselectedClockNs > BurstGapNs)
+            UnselectedClocks = 0;
+        UnselectedClockNs = TimeNs;
+        if (++UnselectedClocks == 8)
+            Report(TimeNs, "clocked with chip enable high: it takes nothing until chip enable goes low");
+        return;
+    }
     if (Line::Level(Outputs, Line::SCL)) {
         Shift = static_cast<uint8_t>((Shift << 1) | (Line::Level(Outputs, Line::SI) ? 1 : 0));
         if (++BitsIn == 8) {

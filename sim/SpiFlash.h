@@ -85,6 +85,8 @@ private:
     uint32_t AaiAddress = 0;
     uint64_t BusyUntilNs = 0;
     bool OperationPending = false;
+    uint64_t UnselectedClockNs = UINT64_MAX; // the last clock with chip enable high
+    unsigned UnselectedClocks = 0; // in this burst
 
     // The current frame.
     uint8_t Shift = 0;

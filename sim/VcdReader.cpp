@@ -117,14 +117,17 @@ bool TVcdReader::NextToken(std::string_view& Token)
         Token = std::string_view(Buffer.data() + Start, Begin - Start);
         return true;
     }
-    // The token runs on into the next chunk.
+    // The token runs on into the next chunk. One the file ends in, with no
+    // line end after it, is the last line cut short.
     Carry.assign(Buffer.data() + Start, Begin - Start);
-    while (Refill()) {
+    bool Whole = false;
+    while (!Whole && Refill()) {
         while (Begin < End && !IsSpace(Buffer[Begin]))
             Carry += Buffer[Begin++];
-        if (Begin < End)
-            break;
+        Whole = Begin < End;
     }
+    if (!Whole)
+        Fail("the capture is cut short in this line, after '" + Shown(Carry) + "'");
     Token = Carry;
     return true;
 }

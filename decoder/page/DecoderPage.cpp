@@ -5,6 +5,7 @@
 #include "decoder/DecoderControl.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/FileStreamSource.h"
+#include "decoder/MpegAudio.h"
 #include "widgets/HandlerEdge.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/TabOrder.h"
@@ -112,9 +113,16 @@ void TDecoderPage::PlayMp3()
         Dialogs.Open, QStringLiteral("Open MP3 File"), QStringLiteral("MP3 File (*.mp3)"), QStringLiteral("mp3"));
     if (Path.isEmpty())
         return;
-    TFileStreamSource Source(QFile::encodeName(Path).toStdString());
-    if (!Source.IsOpen())
-        RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(Source.ErrorText()));
+    TFileStreamSource File(QFile::encodeName(Path).toStdString());
+    if (!File.IsOpen())
+        RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(File.ErrorText()));
+    // A file of another kind is refused before a byte goes to the chip.
+    TMpegProbedSource Source(File);
+    if (!Source.FindAudio([this] { return Session.StopRequested(); }))
+        RaiseFileError("Cannot play file", Path,
+            File.Failed() ? QString::fromLocal8Bit(File.ErrorText())
+                          : QStringLiteral("It holds no MPEG audio (no frame header where one should be); nothing was "
+                                           "sent."));
 
     emit StatusText(QStringLiteral("Playing..."));
     Stopped = false;

@@ -1,4 +1,6 @@
+#include "FileDialogAnswer.h"
 #include "Main.h"
+#include "ModalWatcher.h"
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 #include "widgets/RadioGroup.h"
@@ -8,7 +10,9 @@
 #include "port/Session.h"
 #include "sim/Lines.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,28 @@ TEST_F(DecoderPage, InitPulsesResetWaitsAndWritesTheClockForTheCrystal)
         EXPECT_EQ(Probe.FrameTexts()[1], Frame);
         EXPECT_GE(Sim.Bench.NowNs() - Start, 100'000'000u) << "the 100 ms pause passes in bench time";
         EXPECT_EQ(PortIn(Sim.Bench, DataPort) & 0x1F, 0x0C) << "idle: reset and chip enable high";
+    }
+}
+
+// A file that is no MP3 is refused as the command line refuses it: the box
+// says why, and not a byte goes to the chip.
+TEST_F(DecoderPage, PlayingAFileWithoutMpegAudioIsRefusedAndSendsNothing)
+{
+    QTemporaryDir Folder;
+    const QString Empty = Folder.filePath("empty.mp3");
+    QFile(Empty).open(QIODevice::WriteOnly);
+    for (const QString& Path : {QStringLiteral(KORVANE_FIXTURES "/converter-pattern.bmp"), Empty}) {
+        SCOPED_TRACE(Path.toStdString());
+        DecoderUi->btnInitVS1010->click();
+        Probe.Clear();
+        TModalWatcher Boxes;
+        TFileDialogAnswer Answer(Path);
+        DecoderUi->btnSendMP3->click();
+        ASSERT_EQ(Boxes.Seen.size(), 1u);
+        EXPECT_TRUE(Boxes.Seen[0].Text.startsWith("Cannot play file")) << Boxes.Seen[0].Text.toStdString();
+        EXPECT_TRUE(Boxes.Seen[0].Text.contains("It holds no MPEG audio")) << Boxes.Seen[0].Text.toStdString();
+        EXPECT_TRUE(Probe.StreamBytes.empty()) << "bytes went to the decoder";
+        EXPECT_TRUE(Probe.Frames.empty()) << "not even the closing reset";
     }
 }
 

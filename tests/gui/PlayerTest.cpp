@@ -66,11 +66,18 @@ protected:
         DecoderUi->btnSendMP3->click();
         EXPECT_EQ(Answer.Title(), "Open MP3 File");
     }
-    static QByteArray Counting(int Size)
+    // 8 kbit/s MPEG-2.5 layer III frames of 72 bytes, as the page refuses a
+    // file without MPEG audio; their bodies count in Step so each byte's
+    // place shows.
+    static QByteArray Frames(int Size, int Step = 7)
     {
+        constexpr int FrameBytes = 72;
         QByteArray Bytes(Size, 0);
-        for (int I = 0; I < Size; ++I)
-            Bytes[I] = char(I * 7 + 1);
+        for (int I = 0; I < Size; ++I) {
+            static constexpr char Header[] = {char(0xFF), char(0xE3), char(0x18), char(0xC0)};
+            const int InFrame = I % FrameBytes;
+            Bytes[I] = InFrame < 4 ? Header[InFrame] : char(I * Step + 1);
+        }
         return Bytes;
     }
     std::vector<uint8_t> Expected(const QByteArray& Sent) const
@@ -87,7 +94,7 @@ protected:
 
 TEST_F(Player, SendsBurstsOf32EachAfterItsOwnDreqWaitThenResetsTheChip)
 {
-    const QByteArray Bytes = Counting(100);
+    const QByteArray Bytes = Frames(100);
     Play(File("a.mp3", Bytes));
     EXPECT_EQ(Probe.StreamBytes, Expected(Bytes));
     EXPECT_EQ(Looks, (std::vector<size_t>{0, 32, 64, 96}));
@@ -100,18 +107,10 @@ TEST_F(Player, SendsBurstsOf32EachAfterItsOwnDreqWaitThenResetsTheChip)
 
 TEST_F(Player, AFullChunkIsOneReadOf256Bursts)
 {
-    const QByteArray Bytes = Counting(8192);
+    const QByteArray Bytes = Frames(8192);
     Play(File("b.mp3", Bytes));
     EXPECT_EQ(Looks.size(), 256u);
     EXPECT_EQ(Probe.StreamBytes, Expected(Bytes));
-}
-
-TEST_F(Player, AnEmptyFileSendsOnlyTheResetAndTheZeros)
-{
-    Play(File("empty.mp3", {}));
-    EXPECT_TRUE(Looks.empty());
-    EXPECT_EQ(Probe.StreamBytes, Expected({}));
-    EXPECT_EQ(Probe.Frames.size(), 1u);
 }
 
 TEST_F(Player, StopDuringADreqWaitSendsTheBurstInHandAndNoMore)
@@ -122,7 +121,7 @@ TEST_F(Player, StopDuringADreqWaitSendsTheBurstInHandAndNoMore)
             DecoderUi->btnStop->click();
         return Look <= 2;
     };
-    const QByteArray Bytes = Counting(300);
+    const QByteArray Bytes = Frames(300);
     Play(File("c.mp3", Bytes));
     EXPECT_EQ(Probe.StreamBytes, Expected(Bytes.left(96)));
     EXPECT_TRUE(Window->DecoderPage->Stopped);
@@ -136,7 +135,7 @@ TEST_F(Player, ThePageGuardHoldsOnlyWhileTheFilePlays)
         AllowedDuringPlay.push_back(Window->MayLeavePage());
         return true;
     };
-    Play(File("d.mp3", Counting(64)));
+    Play(File("d.mp3", Frames(64)));
     EXPECT_EQ(AllowedDuringPlay, (std::vector<bool>{false, false}));
     EXPECT_TRUE(Window->MayLeavePage()) << "after the playback the page may change at once";
 }
@@ -148,7 +147,7 @@ TEST_F(Player, AVolumeChangeTakesEffectBetweenBursts)
             DecoderUi->ScrVolLeft->setValue(20);
         return true;
     };
-    Play(File("e.mp3", Counting(96)));
+    Play(File("e.mp3", Frames(96)));
     ASSERT_EQ(Probe.Frames.size(), 2u);
     EXPECT_EQ(Probe.FrameTexts()[0], "CE0 D/C0 02 0B 14 00 CE1");
     EXPECT_EQ(Looks, (std::vector<size_t>{0, 32, 64}));
@@ -156,8 +155,8 @@ TEST_F(Player, AVolumeChangeTakesEffectBetweenBursts)
 
 TEST_F(Player, PlayPressedDuringAPlaybackRunsANestedOneAndBothFinish)
 {
-    const QByteArray Outer = Counting(96);
-    const QByteArray Inner = QByteArray(40, char(0x5A));
+    const QByteArray Outer = Frames(96);
+    const QByteArray Inner = Frames(40, 0);
     const QString InnerPath = File("inner.mp3", Inner);
     Ready = [&](size_t Look) {
         if (Look == 2)
@@ -183,7 +182,7 @@ TEST_F(Player, PlayPressedDuringAPlaybackRunsANestedOneAndBothFinish)
 
 TEST_F(Player, AFileThatCannotBeOpenedSendsNothingAndChangesNothing)
 {
-    const QString Path = File("gone.mp3", Counting(10));
+    const QString Path = File("gone.mp3", Frames(10));
     ui->StatusBar1->showMessage("before");
     TModalWatcher Boxes;
     Play(Path, [&] { QFile::remove(Path); });

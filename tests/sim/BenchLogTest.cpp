@@ -296,6 +296,28 @@ const TRule FlashRules[] = {
         },
         "Flash: sector erase ignored, write not enabled",
         [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Flash.Memory()[0], 0x00); }},
+    {"ClockedWithChipEnableHigh", TDevice::SpiFlash, 1000,
+        [](BenchLogRig& Rig) {
+            // Chip enable left high: a read ID goes nowhere, twice in one burst.
+            SPISend(Rig.Session.Port(), 0x9F, 8, 1);
+            SPIRead(Rig.Session.Port(), 8, 1);
+        },
+        "Flash: clocked with chip enable high: it takes nothing until chip enable goes low", [](BenchLogRig&) {}},
+    {"ProgramOfAProtectedBlock", TDevice::SpiFlash, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.Flash.SetPart(DefaultFlashPart(), true);
+            Rig.Frame({0x06});
+            Rig.Frame({0x02, 0x00, 0x01, 0x00, 0x12, 0x34});
+        },
+        "Flash: page program at 0x000100 ignored, protected \\(BP2..BP0 = 111.*",
+        [](BenchLogRig& Rig) { EXPECT_EQ(Rig.Sim.Flash.Memory()[0x100], 0xFF); }},
+    {"AnEraseThePartLacks", TDevice::SpiFlash, 1000,
+        [](BenchLogRig& Rig) {
+            Rig.Sim.Flash.SetPart(*FlashPartNamed("MX25L6406E"));
+            Rig.Frame({0x06});
+            Rig.Frame({0x52, 0x00, 0x00, 0x00});
+        },
+        "Flash: erase 0x52 ignored, the MX25L6406E has no such command", [](BenchLogRig&) {}},
 };
 INSTANTIATE_TEST_SUITE_P(Flash, BenchLogRules, ::testing::ValuesIn(FlashRules),
     [](const ::testing::TestParamInfo<TRule>& Info) { return std::string(Info.param.Name); });

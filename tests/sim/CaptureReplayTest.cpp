@@ -310,9 +310,10 @@ const std::string Header = "$timescale 10 ns $end\n"
 
 const TDamaged Damaged[] = {
     {"TruncatedInTheDefinitions", "$timescale 1 ns $end\n$scope module spi $end\n$var wire 1 ! SCK", 3,
-        "the file ends where the $end of $var was expected"},
+        "the capture is cut short in this line, after 'SCK'"},
     {"NoDefinitionsEnd", "$timescale 1 ns $end\n$var wire 1 ! SCK $end\n", 3, "the file ends before $enddefinitions"},
-    {"TruncatedVectorValue", Header + "#0\n0!\nb101", 10, "the file ends where an identifier was expected"},
+    {"TruncatedVectorValue", Header + "#0\n0!\nb101", 10, "the capture is cut short in this line, after 'b101'"},
+    {"CutInTheLastChange", Header + "#0\n0!\n#12", 10, "the capture is cut short in this line, after '#12'"},
     {"UnknownIdentifier", Header + "#0\n0!\n1\"\n#5\n1?\n", 12, "unknown identifier '?'"},
     {"TimeGoingBackwards", Header + "#0\n0!\n#20\n1!\n#10\n0!\n", 12, "time goes backwards: #10 after #20"},
     {"MissingMappedLine",
