@@ -361,8 +361,7 @@ void TfrmBench::btnOpenCaptureClick()
     }
     Lower->setCurrentWidget(Analyser);
     Refresh();
-    // The capture from its beginning.
-    Analyser->ShowTime(Capture->StartNs() + Analyser->Waves->SpanNs() / 2);
+    Analyser->ShowReplayed(Capture->StartNs());
 }
 
 // The recording is put in place; one that could not be written whole says

@@ -21,6 +21,9 @@ public:
     void Refresh();
     // Stops following and centres the view on a moment of bench time.
     void ShowTime(uint64_t TimeNs);
+    // Shows what was just replayed from its start; following, if on, goes on
+    // with the first change after it.
+    void ShowReplayed(uint64_t StartNs);
 
     TWaveView* Waves = nullptr;
     QPushButton* btnZoomIn = nullptr;
@@ -32,8 +35,12 @@ public:
 private:
     void ScrollTo(int Value);
     uint64_t ScrollUnitNs() const;
+    void FitLastBurst(uint64_t NewestChangeNs);
 
     TBench& Bench;
     bool Updating = false;
+    // The newest change the view was last fitted to, and one it holds still for.
+    uint64_t FittedNs = UINT64_MAX;
+    uint64_t HeldWhileNewestIs = UINT64_MAX;
     std::tuple<size_t, uint64_t, uint64_t, double, int> LastShown;
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,7 @@ void BuildCommandLine(CLI::App& App, TRigOptions& Options, TCliCommand& Chosen)
     App.description("Drives SPI-style devices by bit-banging the parallel port, without a window.");
     App.footer(Footer);
     App.set_version_flag("--version", std::string("korvane-cli ") + KORVANE_VERSION);
-    App.set_help_flag("--help", "this text; after a command, that command's");
+    App.set_help_flag("--help", "this text; after a command, that command's help");
     App.fallthrough();
     Options.AddTo(App);
     AddSpiCommands(App, Chosen);
@@ -58,9 +59,9 @@ std::string CommandNames(const CLI::App& App)
 [[noreturn]] void NoCommand(CLI::App& App)
 {
     for (const CLI::App* Group : App.get_subcommands())
-        throw TUsageError("korvane-cli " + Group->get_name() + " needs a command: " + CommandNames(*Group)
-            + " (see korvane-cli " + Group->get_name() + " --help)");
-    throw TUsageError("korvane-cli needs a command group: " + CommandNames(App) + " (see --help)");
+        throw TUsageError(Group->get_name() + " needs a command: " + CommandNames(*Group) + " (see korvane-cli "
+            + Group->get_name() + " --help)");
+    throw TUsageError("a command group is needed: " + CommandNames(App) + " (see --help)");
 }
 
 // korvane-cli runs one command a call: a second one named is refused, not
@@ -114,6 +115,41 @@ std::string UsageText(const CLI::App& App)
     return CommandPath(App) + " takes no '" + Words + "'" + HelpHint(App);
 }
 
+// "a,b,c" as "a, b or c".
+std::string Choices(const std::string& List)
+{
+    std::vector<std::string> Items;
+    for (size_t From = 0;;) {
+        const size_t Comma = List.find(',', From);
+        Items.push_back(List.substr(From, Comma - From));
+        if (Comma == std::string::npos)
+            break;
+        From = Comma + 1;
+    }
+    std::string Text;
+    for (size_t I = 0; I < Items.size(); ++I)
+        Text += (I == 0 ? "" : I + 1 == Items.size() ? " or " : ", ") + Items[I];
+    return Text;
+}
+
+// CLI11's own words for what it refuses, said as the rest of korvane-cli
+// says things.
+std::string OwnWords(const std::string& Said)
+{
+    std::smatch Parts;
+    if (std::regex_match(Said, Parts, std::regex(R"(^(.+): At Most 1 required but received (\d+)$)")))
+        return Parts[1].str() + " takes one value, and was given " + Parts[2].str();
+    if (std::regex_match(Said, Parts, std::regex(R"(^(.+): At least (\d+) required but received (\d+)$)")))
+        return Parts[1].str() + " takes " + Parts[2].str() + " values, not " + Parts[3].str();
+    if (std::regex_match(Said, Parts, std::regex(R"(^(.+): (\d+) required (\S+) missing$)")))
+        return Parts[1].str() + " needs a value (" + Parts[3].str() + ")";
+    if (std::regex_match(Said, Parts, std::regex(R"(^(.+): (.*) not in \{(.*)\}$)")))
+        return Parts[1].str() + " is " + Choices(Parts[3].str()) + ", not '" + Parts[2].str() + "'";
+    if (std::regex_match(Said, Parts, std::regex(R"(^(.+) is required$)")))
+        return Parts[1].str() + " is needed";
+    return Said;
+}
+
 int ExitCodeOf(const std::exception& Error)
 {
     if (dynamic_cast<const TUsageError*>(&Error) || dynamic_cast<const TFileError*>(&Error)
@@ -162,7 +198,10 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         Err << "korvane-cli: " << PrintableText(UsageText(App)) << '\n';
         return ExitUsage;
     } catch (const CLI::Error& Error) {
-        Err << "korvane-cli: " << PrintableText(CommandPath(App) + ": " + Error.what() + HelpHint(App)) << '\n';
+        const std::string Path = CommandPath(App);
+        Err << "korvane-cli: "
+            << PrintableText((Path == "korvane-cli" ? "" : Path + ": ") + OwnWords(Error.what()) + HelpHint(App))
+            << '\n';
         return ExitUsage;
     } catch (const std::exception& Error) {
         Err << "korvane-cli: " << PrintableText(Error.what()) << '\n';

@@ -24,9 +24,9 @@ std::optional<uint64_t> Digits(const std::string& Text, unsigned Base)
     return Value;
 }
 
-std::string Shown(uint64_t Value)
+std::string Shown(uint64_t Value, TNumberKind Kind)
 {
-    return Value >= 0x10000 ? HexAddress(Value) : std::to_string(Value);
+    return Kind == TNumberKind::Address && Value >= 0x10000 ? HexAddress(Value) : std::to_string(Value);
 }
 
 } // namespace
@@ -38,23 +38,24 @@ std::string HexAddress(uint64_t Address)
     return Text;
 }
 
-uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most)
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most, TNumberKind Kind)
 {
     const bool Hex = Word.size() > 2 && Word[0] == '0' && (Word[1] == 'x' || Word[1] == 'X');
     const auto Value = Hex ? Digits(Word.substr(2), 16) : Digits(Word, 10);
     if (!Value || *Value < Least || *Value > Most)
-        throw TUsageError(What + " is a number from " + Shown(Least) + " to " + Shown(Most)
+        throw TUsageError(What + " is a number from " + Shown(Least, Kind) + " to " + Shown(Most, Kind)
             + " (decimal, or hexadecimal after 0x), not '" + Word + "'");
     return *Value;
 }
 
 CLI::Option* AddNumber(CLI::App& App, const std::string& Name, std::optional<uint64_t>& Target, uint64_t Least,
-    uint64_t Most, const std::string& Help)
+    uint64_t Most, const std::string& Help, TNumberKind Kind)
 {
     return App
         .add_option_function<std::string>(
             Name,
-            [&Target, Name, Least, Most](const std::string& Word) { Target = ParseNumber(Name, Word, Least, Most); },
+            [&Target, Name, Least, Most, Kind](
+                const std::string& Word) { Target = ParseNumber(Name, Word, Least, Most, Kind); },
             Help)
-        ->type_name(Shown(Least) + ".." + Shown(Most));
+        ->type_name(Shown(Least, Kind) + ".." + Shown(Most, Kind));
 }

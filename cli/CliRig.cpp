@@ -77,10 +77,11 @@ void TRigOptions::AddTo(CLI::App& App)
                             "the LCD's glass at the end of the run, as the bench window draws it, "
                             "to FILE (PNG)")
                          ->type_name("FILE");
-    BenchStateOption = App.add_option("--bench-state", BenchState,
-                              "the bench's LCD and decoder kept in FILE between runs: loaded at start, written back "
-                              "when the run succeeds (the flash keeps its cells with --flash-image)")
-                           ->type_name("FILE");
+    BenchStateOption
+        = App.add_option("--bench-state", BenchState,
+                 "the bench's line levels, LCD and decoder kept in FILE between runs: loaded at start, written back "
+                 "when the run succeeds (the flash keeps its cells with --flash-image)")
+              ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
 }
@@ -180,7 +181,7 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
         StatePath = Options.BenchState;
     }
     if (!Options.LcdImage.empty()) {
-        Run.OutputTo(Options.LcdImage);
+        Run.OutputTo(Options.LcdImage, "--lcd-image");
         Glass = std::make_unique<TOutputFile>(Options.LcdImage, StopSignalled);
         GlassPath = Options.LcdImage;
     }
@@ -190,11 +191,11 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
         ImagePath = Options.FlashImage;
     }
     if (!Options.Trace.empty()) {
-        Run.OutputTo(Options.Trace);
+        Run.OutputTo(Options.Trace, "--trace");
         Trace.emplace(Options.Trace, StopSignalled);
     }
     if (!Options.SoundFile.empty()) {
-        Run.OutputTo(Options.SoundFile);
+        Run.OutputTo(Options.SoundFile, "--sound-file");
         SoundFile.emplace(Options.SoundFile, StopSignalled);
         SoundPath = Options.SoundFile;
     }

@@ -41,10 +41,15 @@ void TCliRun::Begin(const std::string& Command)
     Begun = Json;
 }
 
-void TCliRun::OutputTo(const std::string& Path)
+void TCliRun::OutputTo(const std::string& Path, const std::string& What)
 {
-    if (IsStandardOutput(Path))
-        DataOnOut = true;
+    if (!IsStandardOutput(Path))
+        return;
+    if (DataOnOut)
+        throw TUsageError(
+            OutputOnOut + " and " + What + " both go to standard output: one of them at most can, the other to a file");
+    DataOnOut = true;
+    OutputOnOut = What;
 }
 
 std::ostream& TCliRun::Object()

@@ -49,10 +49,10 @@ public:
 
     // Names the command of the JSON object, which opens with its first field.
     void Begin(const std::string& Command);
-    // Data goes to Path: where that is standard output, the plain lines and
-    // the JSON object go to standard error instead. Said before anything is
-    // printed.
-    void OutputTo(const std::string& Path);
+    // What (an option, or OUT) writes to Path: where that is standard output,
+    // the plain lines and the JSON object go to standard error instead. Said
+    // before anything is printed; a second output there is a usage error.
+    void OutputTo(const std::string& Path, const std::string& What);
     // A line of plain output (UTF-8; control characters escaped).
     void Line(const std::string& Text);
     // A notice on standard error that is no failure.
@@ -101,6 +101,7 @@ private:
     bool Begun = false;
     bool Opened = false;
     bool DataOnOut = false;
+    std::string OutputOnOut;
     bool InTextField = false;
     bool TextFieldEmpty = true;
 };

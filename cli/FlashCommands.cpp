@@ -16,7 +16,7 @@ constexpr uint64_t AddressSpace = uint64_t(1) << 32;
 
 void AddOffset(CLI::App& Command, TFlashOptions& O, const char* Help)
 {
-    AddNumber(Command, "--offset", O.Offset, 0, AddressSpace - 1, Help);
+    AddNumber(Command, "--offset", O.Offset, 0, AddressSpace - 1, Help, TNumberKind::Address);
 }
 
 void AddTimeout(CLI::App& Command, TFlashOptions& O)
@@ -82,19 +82,21 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         Chosen,
         InCircuit({"flash read", TDevice::SpiFlash, false,
             [O](TCliRun& Run) {
-                Run.OutputTo(O->Out);
+                Run.OutputTo(O->Out, "OUT");
                 O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
             },
             [O, &Rig](TCliRun& Run) { FlashRead(Run, *O, Rig); }}));
     ReadCommand->add_option("OUT", O->Out, "the file to write")->required();
     AddOffset(*ReadCommand, *O, "where to start (default 0)");
-    AddNumber(*ReadCommand, "--length", O->Length, 1, AddressSpace, "how many bytes (default: to the chip's end)");
+    AddNumber(*ReadCommand, "--length", O->Length, 1, AddressSpace, "how many bytes (default: to the chip's end)",
+        TNumberKind::Address);
 
     auto* EraseCommand = AddCommand(*Group, "erase",
         "Erases the whole chip, or the smallest block that holds ADDR (4 KiB on most parts).", Chosen,
         Planning(
             {"flash erase", TDevice::SpiFlash, true, {}, [O, &Rig](TCliRun& Run) { FlashErase(Run, *O, Rig); }}, *O));
-    AddNumber(*EraseCommand, "--sector", O->Sector, 0, AddressSpace - 1, "an address in the block to erase");
+    AddNumber(*EraseCommand, "--sector", O->Sector, 0, AddressSpace - 1, "an address in the block to erase",
+        TNumberKind::Address);
     AddChanging(*EraseCommand, *O);
 
     auto* WriteCommand = AddCommand(*Group, "write",

@@ -196,8 +196,10 @@ TAddressRange RangeOption(const std::string& Text)
     const size_t Comma = Text.find(',');
     if (Comma == std::string::npos)
         throw TUsageError("--range is START,LENGTH, not '" + Text + "'");
-    const uint64_t Start = ParseNumber("--range's START", Text.substr(0, Comma), 0, AddressSpace - 1);
-    const uint64_t Length = ParseNumber("--range's LENGTH", Text.substr(Comma + 1), 1, AddressSpace);
+    const uint64_t Start
+        = ParseNumber("--range's START", Text.substr(0, Comma), 0, AddressSpace - 1, TNumberKind::Address);
+    const uint64_t Length
+        = ParseNumber("--range's LENGTH", Text.substr(Comma + 1), 1, AddressSpace, TNumberKind::Address);
     return {static_cast<uint32_t>(Start), static_cast<uint32_t>(std::min<uint64_t>(Length, AddressSpace - 1))};
 }
 

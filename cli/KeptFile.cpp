@@ -9,6 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// An open's failure as the other file messages say it.
+std::string OpenFailure(int Error)
+{
+    return Error == EISDIR ? "it is a folder" : std::strerror(Error);
+}
+} // namespace
+
 TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t Size, bool Exact, bool MayChange)
     : Path(Path)
     , What(What)
@@ -32,7 +40,7 @@ void TKeptFile::Open(bool MayChange)
         if (Descriptor < 0 && errno == ENOENT)
             return; // what it keeps starts afresh, and no file is made
         if (Descriptor < 0)
-            Refuse(std::strerror(errno));
+            Refuse(OpenFailure(errno));
     }
     struct stat Found { };
     if (fstat(Descriptor, &Found) != 0)
@@ -87,7 +95,7 @@ void TKeptFile::OpenForChange()
             break;
     }
     if (Descriptor < 0)
-        Refuse(std::strerror(errno));
+        Refuse(OpenFailure(errno));
 }
 
 void TKeptFile::Load()

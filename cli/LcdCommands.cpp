@@ -164,7 +164,7 @@ void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen)
         {"lcd export-image", TDevice::None, false,
             [O](TCliRun& Run) {
                 ReadPictureFile(*O);
-                Run.OutputTo(O->Out);
+                Run.OutputTo(O->Out, "OUT");
                 O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
             },
             [O](TCliRun& Run) { ExportImage(Run, *O); }});

@@ -33,7 +33,7 @@ void ListPortsPlugged(TCliRun& Run)
 void AddPortsCommand(CLI::App& Root, TCliCommand& Chosen)
 {
     AddCommand(Root, "ports",
-        "Lists what --port can name now: USB adapters by kind, serial and bus position, GPIO chips,\n"
-        "parallel ports, and the simulated bench.",
+        "Lists what --port can name now.\n"
+        "USB adapters by kind, serial and bus position, GPIO chips, parallel ports, and the simulated bench.",
         Chosen, {"ports", TSimulatedBench::TDevice::None, false, {}, [](TCliRun& Run) { ListPortsPlugged(Run); }});
 }

@@ -85,13 +85,13 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         throw TUsageError("--from " + O.From + " comes after --to " + O.To);
     O.Input = std::make_unique<TInputStream>(O.Capture);
     if (!Rig.LcdImage.empty()) {
-        Run.OutputTo(Rig.LcdImage);
+        Run.OutputTo(Rig.LcdImage, "--lcd-image");
         O.Glass = std::make_unique<TOutputFile>(Rig.LcdImage, StopSignalled);
     }
     if (!Rig.FlashImage.empty())
         O.Image.emplace(Rig.FlashImage, "the flash image", Rig.BenchFlashPart().Size, true, true);
     if (!Rig.SoundFile.empty()) {
-        Run.OutputTo(Rig.SoundFile);
+        Run.OutputTo(Rig.SoundFile, "--sound-file");
         O.Sound.emplace(Rig.SoundFile, StopSignalled);
     }
 }

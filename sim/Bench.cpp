@@ -38,12 +38,18 @@ void TBench::Plug(TDeviceModel* NewModel)
     ObserveLines();
 }
 
+void TBench::RestoreDataRegister(uint8_t Value)
+{
+    Latch = Value;
+    Plug(Model);
+}
+
 void TBench::SetPaced(bool On)
 {
     IsPaced = On;
     WallStart = Wall->Now();
     BenchStart = TimeNs;
-    PaceCountdown = PaceInterval;
+    PaceCountdown = 1;
 }
 
 void TBench::Advance(uint64_t Ns)
@@ -60,6 +66,10 @@ void TBench::FollowWallClock()
 {
     if (!IsPaced)
         return;
+    // The first access after an idle spell looks at once (as the first after
+    // pacing began): the time idle goes before it, not into the middle of
+    // whatever the access begins.
+    PaceCountdown = 1;
     const auto Behind = WallElapsed() - std::chrono::nanoseconds(TimeNs - BenchStart);
     if (Behind.count() > 0)
         Advance(static_cast<uint64_t>(Behind.count()));

@@ -41,6 +41,12 @@ public:
     // devices go on playing and the next transfer is paced from now.
     void FollowWallClock();
 
+    // The data register, and the same set as a previous run on this bench left
+    // it: no line changes, so the plugged device meets the levels as if they
+    // had stood since it was plugged.
+    uint8_t DataRegister() const { return Latch; }
+    void RestoreDataRegister(uint8_t Value);
+
     // All seven lines as they are now; with nothing plugged the inputs are open
     // and read high.
     uint8_t Lines()

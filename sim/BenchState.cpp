@@ -33,6 +33,7 @@ bool Take(const std::vector<uint8_t>& Bytes, size_t& At, std::vector<uint8_t>& P
 std::vector<uint8_t> BenchStateBytes(const TSimulatedBench& Sim)
 {
     std::vector<uint8_t> Bytes(Magic, Magic + sizeof Magic);
+    Put(Bytes, {Sim.Bench.DataRegister()});
     Put(Bytes, Sim.Lcd.SavedState());
     Put(Bytes, Sim.Decoder.SavedState());
     return Bytes;
@@ -43,8 +44,9 @@ bool LoadBenchState(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes)
     if (Bytes.size() < sizeof Magic || std::memcmp(Bytes.data(), Magic, sizeof Magic) != 0)
         return false;
     size_t At = sizeof Magic;
-    std::vector<uint8_t> Lcd, Decoder;
-    if (!Take(Bytes, At, Lcd) || !Take(Bytes, At, Decoder) || At != Bytes.size())
+    std::vector<uint8_t> Port, Lcd, Decoder;
+    if (!Take(Bytes, At, Port) || Port.size() != 1 || !Take(Bytes, At, Lcd) || !Take(Bytes, At, Decoder)
+        || At != Bytes.size())
         return false;
     const std::vector<uint8_t> LcdBefore = Sim.Lcd.SavedState();
     if (!Sim.Lcd.LoadState(Lcd))
@@ -53,5 +55,6 @@ bool LoadBenchState(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes)
         Sim.Lcd.LoadState(LcdBefore);
         return false;
     }
+    Sim.Bench.RestoreDataRegister(Port[0]);
     return true;
 }

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
         TPrintCase{"Verify", {IMAGE, "flash", "verify", "{dir}/image.bin"}, {"verified 1048576 bytes at 0x000000"},
             {"offset", "length", "verified"}},
         TPrintCase{"ItemsInLowerCase", {"spi", "send", "9f", "r3"}, {"EF 40 14"}, {"read"}},
+        TPrintCase{"ItemsAfter0x", {"spi", "send", "0x9F", "R3"}, {"EF 40 14"}, {"read"}},
+        TPrintCase{"ValueAfter0x", {"spi", "send", "V1", "R3", "--data1", "0x9F"}, {"EF 40 14"}, {"read"}},
         TPrintCase{
             "ReadsOverLines", {IMAGE, "spi", "send", "03", "00", "00", "00", "R6"}, {"00 01 02 03", "04 05"}, {"read"}},
         TPrintCase{"Lines", {"spi", "lines", "1", "0", "1", "1", "0"}, {"CLK 1 DATA 0 CE 1 RES 1 DC 0"},
@@ -115,6 +117,14 @@ TEST_F(CliOutput, VersionAndHelp)
     for (const char* Piece : {"--offset", "--no-verify", "--timeout", "FILE"})
         EXPECT_NE(Result.Out.find(Piece), std::string::npos) << Piece;
     EXPECT_EQ(Result.Out.find("--sector"), std::string::npos) << "another command's option in the help";
+
+    // Every text whole: the help flag's, and a command's summary line.
+    Result = Run({"--help"});
+    EXPECT_NE(Result.Out.find("this text; after a command, that command's help\n"), std::string::npos);
+    EXPECT_NE(Result.Out.find("ports                       Lists what --port can name now.\n"), std::string::npos)
+        << Result.Out;
+    Result = Run({"ports", "--help"});
+    EXPECT_EQ(TextLines(Result.Out).front(), "Lists what --port can name now.");
 }
 
 // A command set's names and descriptions come from a file: their control
@@ -187,8 +197,9 @@ TEST_F(CliOutput, PortsListsWhatIsPluggedAndMissingAdaptersAreSaid)
     const auto Lines = TextLines(Result.Out);
     ASSERT_FALSE(Lines.empty());
     EXPECT_EQ(Lines[0], "sim  the simulated bench");
-    if (Lines.size() == 2)
+    if (Lines.size() == 2) {
         EXPECT_EQ(Lines[1], "(no adapter, GPIO chip or parallel port is plugged)");
+    }
     Result = Run({"--json", "ports"});
     const QJsonObject Listed = QJsonDocument::fromJson(QByteArray::fromStdString(Result.Out)).object();
     ASSERT_TRUE(Listed["ports"].isArray()) << Result.Out;

@@ -23,7 +23,6 @@ namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
-
 // The erase opcodes a part may be sent for one of its erase types: its own,
 // and the 4-byte one where it takes those.
 bool IsEraseOf(const TFlashPart& Part, uint8_t Opcode, uint32_t Size)
@@ -108,9 +107,10 @@ TEST_P(FlashParts, WritesReadsAndVerifiesNearTheEndOfTheChip)
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Rig.Flash.Memory().begin() + Offset));
     EXPECT_FALSE(Rig.Flash.InFourByteMode()) << "left in 4-byte mode";
     const uint32_t LowAlias = Offset % (16u << 20);
-    if (Part().Size > (16u << 20))
+    if (Part().Size > (16u << 20)) {
         EXPECT_FALSE(std::equal(Data.begin(), Data.end(), Rig.Flash.Memory().begin() + LowAlias))
             << "written below 16 MiB instead";
+    }
 }
 
 TEST_P(FlashParts, ErasePlansUseThePartsOwnEraseTypes)
@@ -134,8 +134,9 @@ TEST_P(FlashParts, ErasePlansUseThePartsOwnEraseTypes)
 
     const bool Has32k = std::any_of(Part().EraseTypes().begin(), Part().EraseTypes().end(),
         [](const TEraseType& Type) { return Type.Size == 32768; });
-    if (!Has32k)
+    if (!Has32k) {
         EXPECT_EQ(Rig.Watch.Count(SpiNor::OpBlockErase32), 0u) << "a 32 KiB erase sent to a part without one";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashParts,

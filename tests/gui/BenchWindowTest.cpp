@@ -11,6 +11,7 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "lcd/LcdController.h"
+#include "port/ChipEnableFrame.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -348,6 +350,90 @@ TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
     LcdInitialise(Session);
     Analyser.Refresh();
     EXPECT_EQ(Analyser.Waves->EndNs, Back) << "a view scrolled back stays put";
+}
+
+// Following, the analyser zooms out until the whole of the burst just sent is
+// in view, however far in it was zoomed. A quiet gap with chip enable high
+// ends a burst, so the transfer before it does not count; one inside a frame
+// does not.
+TEST_F(BenchWindow, FollowingKeepsTheWholeOfTheLastBurstInView)
+{
+    const struct {
+        const char* Name;
+        uint8_t RestingLines; // for 50 ms before
+        std::function<void()> Send;
+    } Cases[] = {
+        {"an LCD clear, about 12 ms", 0x0C, [this] { LcdClearDisplay(Session); }},
+        {"a frame with a 5 ms pause inside", 0x0C,
+            [this] {
+                ChipEnableFrame(Session.Port(), [this] {
+                    SPISend(Session.Port(), 0x21, 8, 0);
+                    Sim.Bench.Advance(5'000'000);
+                    SPISend(Session.Port(), 0x0C, 8, 0);
+                });
+            }},
+        {"an init after chip enable rested low", 0x00, [this] { LcdInitialise(Session); }},
+    };
+    Bench->show();
+    TLogicAnalyserView& Analyser = *Bench->Analyser;
+    const TTrace& Trace = Sim.Bench.Trace();
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        LcdInitialise(Session);
+        PortOut(Session.Port(), DataPort, Case.RestingLines);
+        Sim.Bench.Advance(50'000'000);
+        for (int Zoom = 0; Zoom < 30; ++Zoom)
+            Analyser.btnZoomIn->click();
+        const size_t Before = Trace.Size();
+        Case.Send();
+        Analyser.Refresh();
+        const uint64_t First = Trace.At(Before).TimeNs;
+        const uint64_t Last = Trace.At(Trace.Size() - 1).TimeNs;
+        ASSERT_GT(Analyser.Waves->EndNs, Analyser.Waves->SpanNs());
+        const uint64_t Start = Analyser.Waves->EndNs - Analyser.Waves->SpanNs();
+        EXPECT_LT(Start, First) << "the burst's start is in view";
+        EXPECT_GT(Analyser.Waves->EndNs, Last) << "and its end";
+        EXPECT_LT(Analyser.Waves->SpanNs(), 4 * (Last - First)) << "zoomed out no further than needed";
+        EXPECT_TRUE(Analyser.chkFollow->isChecked());
+    }
+}
+
+// A capture opened is shown from its start with "Follow" still ticked; the
+// next transfer is followed.
+TEST_F(BenchWindow, FollowingGoesOnAfterACaptureIsShown)
+{
+    {
+        TSimulatedBench Other;
+        Other.Pin(TDevice::Lcd);
+        TSession OtherSession(Other.Bench, Other.Bench.Clock());
+        std::ostringstream Vcd;
+        TVcdWriter Writer(Vcd, 1);
+        Other.Bench.AttachTraceSink(&Writer);
+        LcdInitialise(OtherSession);
+        Other.Bench.Advance(20'000'000);
+        LcdInitialise(OtherSession);
+        Other.Bench.AttachTraceSink(nullptr);
+        Write("board.vcd", QByteArray::fromStdString(Vcd.str()));
+    }
+    Bench->show();
+    TLogicAnalyserView& Analyser = *Bench->Analyser;
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    Click(Bench->btnOpenCapture, "board.vcd");
+    Analyser.Refresh();
+    const uint64_t ShownFrom = Analyser.Waves->EndNs - Analyser.Waves->SpanNs();
+    EXPECT_TRUE(Analyser.chkFollow->isChecked());
+    const TTrace& Trace = Sim.Bench.Trace();
+    EXPECT_LT(ShownFrom, Trace.At(Trace.Size() - 1).TimeNs - 10'000'000) << "the capture's start, not its end";
+    Analyser.Refresh();
+    EXPECT_EQ(Analyser.Waves->EndNs - Analyser.Waves->SpanNs(), ShownFrom) << "held while nothing new comes";
+
+    Sim.Bench.Advance(30'000'000);
+    const size_t Before = Trace.Size();
+    LcdUi->Button1->click();
+    Analyser.Refresh();
+    EXPECT_LT(Analyser.Waves->EndNs - Analyser.Waves->SpanNs(), Trace.At(Before).TimeNs);
+    EXPECT_GT(Analyser.Waves->EndNs, Trace.At(Trace.Size() - 1).TimeNs) << "the new frame is followed";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -225,6 +226,38 @@ TEST_F(CliAgreesWithWindow, LcdImageSendsWhatTransferToLcdSends)
         ASSERT_EQ(Cli.Code, ExitDone) << Cli.Errors;
         EXPECT_EQ(Cli.Wire.size(), 2u + 504u) << "the address, then a whole screen";
         EXPECT_EQ(Cli.Wire, WindowWire());
+    }
+}
+
+// With no access time both benches run at the host's pace, where "Init LCD
+// Display" raises RES in the very next access: both logs say that pulse is
+// too short, once, however long the window sat idle before. (RES low since
+// the window started is a real reset: the first Init there is no pulse.)
+TEST_F(CliAgreesWithWindow, WithNoAccessTimeBothLogsSayTheLcdsResetPulseIsTooShort)
+{
+    const std::string Said = "LCD: reset pulse of 0 ns ignored, shorter than 100 ns";
+    const auto Count = [&Said](const std::vector<std::string>& Lines) {
+        return std::ranges::count_if(
+            Lines, [&Said](const std::string& Line) { return Line.find(Said) != std::string::npos; });
+    };
+    const TCliRun Cli = RunCliRecorded({"--access-time", "0", "--bench-log", "lcd", "init"});
+    ASSERT_EQ(Cli.Code, ExitDone) << Cli.Errors;
+    EXPECT_EQ(Count(SplitLines(Cli.Errors)), 1) << Cli.Errors;
+
+    Sim.Bench.SetAccessTimeNs(0);
+    Sim.Bench.SetPaced(true);
+    ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    LcdUi->Button1->click();
+    for (int Idle = 0; Idle < 3; ++Idle) {
+        SCOPED_TRACE(Idle);
+        Sim.Log.Clear();
+        Sim.Bench.FollowWallClock(); // the live bench's heartbeat
+        QTest::qWait(5);
+        LcdUi->Button1->click();
+        std::vector<std::string> Lines;
+        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+            Lines.push_back(BenchLogLine(Entry));
+        EXPECT_EQ(Count(Lines), 1) << ::testing::PrintToString(Lines);
     }
 }
 

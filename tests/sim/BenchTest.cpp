@@ -115,17 +115,18 @@ TEST_F(BenchPort, APacedBenchKeepsLevelWithTheWallClock)
     Bench.SetPaced(true);
 
     // The host as fast as can be: the wall clock stands while 5000 accesses
-    // of 1 us go out. The bench looks every 256 accesses and finds itself
-    // ahead by 2.048 ms at the eighth look and at the sixteenth.
+    // of 1 us go out. The bench looks at the first access and every 256
+    // after, and finds itself ahead by more than 2 ms at the ninth look and
+    // at the seventeenth.
     for (int I = 0; I < 5000; ++I)
         PortIn(Bench, StatusPort);
-    EXPECT_EQ(Wall.Sleeps, (std::vector<uint64_t>{2'048'000, 2'048'000}));
+    EXPECT_EQ(Wall.Sleeps, (std::vector<uint64_t>{2'049'000, 2'048'000}));
     EXPECT_EQ(Bench.NowNs(), 5'000'000u);
 
     // A host that fell 10 ms behind: at the next look bench time jumps to the
     // wall clock's, and nothing sleeps.
     Wall.Time += std::chrono::milliseconds(10);
-    for (int I = 0; I < 120; ++I)
+    for (int I = 0; I < 121; ++I)
         PortIn(Bench, StatusPort);
     EXPECT_EQ(Wall.Sleeps.size(), 2u);
     EXPECT_EQ(Bench.NowNs(), uint64_t(Wall.Time.count()));
@@ -141,6 +142,39 @@ TEST_F(BenchPort, APacedBenchKeepsLevelWithTheWallClock)
     // there, as a blocking pause does.
     Bench.Clock().Pause(50);
     EXPECT_EQ(Wall.Sleeps.back(), 50'000'000u);
+}
+
+// Paced with no access time, the wall time the port sat idle goes before the
+// first access after it, wherever the bench's looks at the wall clock fell:
+// two writes back to back stay 0 ns apart, as the command line's bench has
+// them.
+TEST_F(BenchPort, AfterAnIdleSpellTheFirstAccessTakesTheTimeIdle)
+{
+    struct TChangeTimes final : TDeviceModel {
+        void LinesChanged(uint64_t TimeNs, uint8_t) override { Times.push_back(TimeNs); }
+        std::vector<uint64_t> Times;
+    };
+    for (const int AccessesBefore : {0, 1, 200, 254, 255, 256}) {
+        SCOPED_TRACE(AccessesBefore);
+        TBench Paced;
+        TTestWallClock Wall;
+        TChangeTimes Changes;
+        Paced.SetAccessTimeNs(0);
+        Paced.SetWallClock(Wall);
+        Paced.SetPaced(true);
+        Paced.Plug(&Changes);
+        for (int I = 0; I < AccessesBefore; ++I)
+            PortIn(Paced, StatusPort);
+        Paced.FollowWallClock();
+        Changes.Times.clear();
+        Wall.Time += std::chrono::milliseconds(5);
+        PortOut(Paced, DataPort, 0x04);
+        PortOut(Paced, DataPort, 0x00);
+        PortOut(Paced, DataPort, 0x04);
+        ASSERT_EQ(Changes.Times.size(), 3u);
+        EXPECT_EQ(Changes.Times[0], 5'000'000u) << "the idle time comes first";
+        EXPECT_EQ(Changes.Times[2] - Changes.Times[1], 0u) << "and not inside the pulse";
+    }
 }
 
 // Paced, a status read that finds DREQ low lets bench time run on to when
