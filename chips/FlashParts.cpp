@@ -182,8 +182,9 @@ std::vector<TFlashPart> BuildParts()
             FourBpStatus(true), true, "Macronix MX25L1606E datasheet"},
         {{0xC2, 0x20, 0x16}, "Macronix", "MX25L3206E", 4 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 25000,
             50000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L3206E datasheet"},
-        // 20 erases 64 KiB on the MX25L6405D, 4 KiB on the MX25L6406E that
-        // shares its ID: only D8 is used on the older part.
+        // 20 erases 4 KiB on the MX25L6406E that shares the older part's ID;
+        // what it does on the MX25L6405D is unconfirmed, so only D8 is used
+        // there.
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6405D", 8 * MiB, {Block64k(1000, 2000), {}, {}, {}}, 50000, 80000, 1400,
             5000, FourBpStatus(false), false, "Macronix MX25L6405D datasheet"},
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6406E", 8 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 50000,

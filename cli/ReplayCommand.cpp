@@ -28,6 +28,7 @@ struct TReplayCommandOptions {
     std::vector<std::string> Maps;
     std::string From;
     std::string To;
+    bool PowerOn = false;
 
     std::vector<TLineChoice> Choices;
     uint64_t FromNs = 0;
@@ -88,6 +89,7 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Run.OutputTo(Rig.LcdImage, "--lcd-image");
         O.Glass = std::make_unique<TOutputFile>(Rig.LcdImage, StopSignalled);
     }
+    // A new image takes the size of the part the capture's ID names.
     if (!Rig.FlashImage.empty())
         O.Image.emplace(Rig.FlashImage, "the flash image", Rig.BenchFlashPart().Size, true, true);
     if (!Rig.SoundFile.empty()) {
@@ -114,15 +116,32 @@ std::string Level(bool High)
     return High ? "1" : "0";
 }
 
+void ReportTaken(TCliRun& Run, const TReplaySummary& Summary)
+{
+    std::string Json;
+    for (const TReplayNote& Note : Summary.Taken) {
+        Run.Line(Note.Text);
+        Json += (Json.empty() ? "" : ", ") + JsonString(Note.Text);
+    }
+    Run.JsonField("taken_from_capture", "[" + Json + "]");
+}
+
 void ReportDisagreements(TCliRun& Run, const TReplaySummary& Summary)
 {
     std::string Json;
-    for (const TInputDisagreement& Part : Summary.First) {
-        Run.Line(std::string(Line::Names[Part.Line]) + " parts from the capture at " + BenchTime(Part.TimeNs)
+    for (const TDisagreement& Part : Summary.First) {
+        Json += std::string(Json.empty() ? "" : ", ") + "{\"time_ns\": " + std::to_string(Part.TimeNs);
+        if (Part.Line == Line::Count) {
+            Run.Line("at " + BenchTime(Part.TimeNs) + ": " + Part.What);
+            Json += ", \"what\": " + JsonString(Part.What) + "}";
+            continue;
+        }
+        const std::string In = Part.What.empty() ? "" : " (" + Part.What + ")";
+        Run.Line(std::string(Line::Names[Part.Line]) + " parts from the capture at " + BenchTime(Part.TimeNs) + In
             + ": the capture " + Level(Part.Captured) + ", the chip " + Level(!Part.Captured));
-        Json += std::string(Json.empty() ? "" : ", ") + "{\"line\": \"" + Line::Names[Part.Line]
-            + "\", \"time_ns\": " + std::to_string(Part.TimeNs) + ", \"capture\": " + Level(Part.Captured)
-            + ", \"chip\": " + Level(!Part.Captured) + "}";
+        Json += std::string(", \"line\": \"") + Line::Names[Part.Line] + "\", \"capture\": " + Level(Part.Captured)
+            + ", \"chip\": " + Level(!Part.Captured) + (Part.What.empty() ? "" : ", \"what\": " + JsonString(Part.What))
+            + "}";
     }
     if (Summary.Disagreements > Summary.First.size())
         Run.Line("and " + std::to_string(Summary.Disagreements - Summary.First.size()) + " more");
@@ -154,8 +173,11 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         })->Hz);
     if (!Rig.FlashChip.empty() || Rig.FlashProtected)
         Sim.Flash.SetPart(Rig.BenchFlashPart(), Rig.FlashProtected);
-    if (O.Image && O.Image->Contents())
+    const bool CellsGiven = O.Image && O.Image->Contents();
+    if (CellsGiven)
         Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
+    if (Device == TDevice::SpiFlash)
+        Sim.Flash.FollowCapture({O.PowerOn, !Rig.FlashChip.empty(), CellsGiven, 0});
     std::string Said;
     TReplayOptions Options;
     Options.FromNs = O.FromNs;
@@ -202,6 +224,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     Run.Field("unknown_values", Summary.UnknownValues);
     if (Summary.UnknownValues > 0)
         Run.Line(std::to_string(Summary.UnknownValues) + " x or z values kept their line's level");
+    ReportTaken(Run, Summary);
     ReportDisagreements(Run, Summary);
     Run.Field("bench_log_entries", uint64_t(Sim.Log.Entries().size() + Sim.Log.Dropped()));
     Run.JsonField("bench_log", "[" + Said + "]");
@@ -221,16 +244,22 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
 {
     const auto O = std::make_shared<TReplayCommandOptions>();
     auto* Command = AddCommand(Root, "replay",
-        "Replays a capture of a real board (VCD) into one of the bench's chips.\n"
-        "The chip starts as at power-on with the capture's first levels and sees every change of SCL, SI, CE,\n"
-        "DC and RES at the capture's time; it is told what SO and DREQ answered where the capture holds them,\n"
-        "and the first places where it answers otherwise are listed. Signals are found by their common names\n"
-        "(SCL/SCLK/SCK/CLK, SI/MOSI/SDIN/DIN, SO/MISO/DOUT, CE/CS/SCE/XCS, RES/RST/RESET, DC/D/C/BSYNC, DREQ),\n"
-        "any case, or named with --map LINE=SIGNAL (SIGNAL may carry its scope, top.spi.cs, or a bit of a\n"
-        "vector, data[3]; !SIGNAL inverts it). --from and --to take times with their unit (12.5ms, 3s): the\n"
-        "chip sees everything up to --to, and what it says and plays counts from --from. --bench-log says what a\n"
-        "real chip would reject; --flash-image starts from that image (else an erased chip) and keeps the\n"
-        "result; --sound-file records what the decoder plays; --lcd-image draws the glass.",
+        "Replays a capture of a real board (VCD, or a sigrok session .sr) into one of the bench's chips.\n"
+        "The chip sees every change of SCL, SI, CE, DC and RES at the capture's time. A capture begins in the\n"
+        "middle of a session unless --power-on says it holds the power-on: what the chip held before (the\n"
+        "flash's status, the cells the capture never wrote, the part) is taken from its answers the first time\n"
+        "they show it, and said once; the flash's part is the one answering the capture's ID read, else\n"
+        "--flash-chip, else the bench's. SO is compared where the chip drives it and knows the level, once a\n"
+        "chip-enable frame; DREQ where the capture holds it. An operation is busy until the capture's status\n"
+        "reads show it ended, up to the part's maximum. Signals are found by their common names, any case,\n"
+        "with an active-low mark (CS#, /CS, ~CS, nCS, CSn, CS_N) where it means one: SCL, SCLK, SCK or CLK; SI,\n"
+        "MOSI, SDI, DI, SIO0, IO0, SDIN or DIN; SO, MISO, SDO, DO, SIO1, IO1 or DOUT; CE, CS, SCE or XCS; RES, RST\n"
+        "or RESET; DC, D/C, A0, RS or BSYNC; DREQ. Or name them with --map LINE=SIGNAL (SIGNAL may carry its\n"
+        "scope, top.spi.cs, or a bit of a vector, data[3]; !SIGNAL inverts it). --from and --to take times with\n"
+        "their unit (12.5ms, 3s): the chip sees everything up to --to, and what it says and plays counts from\n"
+        "--from. --bench-log says what a real chip would reject; --flash-image gives the cells (else they are\n"
+        "taken from the capture's reads) and keeps the result; --sound-file records what the decoder plays;\n"
+        "--lcd-image draws the glass.",
         Chosen, {});
     Command->callback([&Chosen, O, &Rig] {
         const TDevice Device = DeviceNamed(O->Device);
@@ -245,4 +274,5 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
     Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
     Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");
+    Command->add_flag("--power-on", O->PowerOn, "the capture begins as the chip is powered on");
 }

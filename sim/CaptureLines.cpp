@@ -7,13 +7,19 @@ namespace {
 
 const std::array<std::vector<std::string>, Line::Count> Common = {{
     {"SCL", "SCLK", "SCK", "CLK"},
-    {"SI", "MOSI", "SDIN", "DIN"},
+    {"SI", "MOSI", "SDI", "DI", "SIO0", "IO0", "SDIN", "DIN"},
     {"RES", "RST", "RESET"},
     {"CE", "CS", "SCE", "XCS"},
-    {"DC", "D/C", "BSYNC"},
-    {"SO", "MISO", "DOUT"},
+    {"DC", "D/C", "A0", "RS", "BSYNC"},
+    {"SO", "MISO", "SDO", "DO", "SIO1", "IO1", "DOUT"},
     {"DREQ"},
 }};
+
+// Chip enable and reset act when low whatever their names say.
+bool ActiveLow(unsigned Which)
+{
+    return Which == Line::CE || Which == Line::RES;
+}
 
 std::string Upper(std::string Text)
 {
@@ -65,6 +71,55 @@ std::vector<TLineSource> Matching(const TVcdHeader& Header, const std::string& W
             AnyCase.push_back({I, Position, false, Label});
     }
     return Exact.empty() ? AnyCase : Exact;
+}
+
+bool IsUpper(char C)
+{
+    return C >= 'A' && C <= 'Z';
+}
+
+enum class TNameMatch { None, Plain, ActiveLowMark };
+
+// Name against a common name, any case: plainly, or with a mark of active
+// low (CS#, /CS, ~CS, CS_N, and nCS or CSn with that small n).
+TNameMatch MatchesCommon(const std::string& Name, const std::string& Common)
+{
+    const std::string Big = Upper(Name);
+    if (Big == Common)
+        return TNameMatch::Plain;
+    const size_t Size = Name.size();
+    if (Size < 2)
+        return TNameMatch::None;
+    const std::string WithoutFirst = Big.substr(1);
+    const std::string WithoutLast = Big.substr(0, Size - 1);
+    const bool Marked = ((Name[0] == '/' || Name[0] == '~') && WithoutFirst == Common)
+        || (Name[0] == 'n' && IsUpper(Name[1]) && WithoutFirst == Common)
+        || (Name.back() == '#' && WithoutLast == Common)
+        || (Name.back() == 'n' && IsUpper(Name[Size - 2]) && WithoutLast == Common)
+        || (Size > 2 && Big.ends_with("_N") && Big.substr(0, Size - 2) == Common);
+    return Marked ? TNameMatch::ActiveLowMark : TNameMatch::None;
+}
+
+// The one-bit signals answering to one of a line's common names; a mark of
+// active low inverts a line that is active high.
+std::vector<TLineSource> AnsweringTo(const TVcdHeader& Header, unsigned Which)
+{
+    std::vector<TLineSource> Found;
+    for (size_t I = 0; I < Header.Signals.size(); ++I) {
+        const TVcdSignal& Signal = Header.Signals[I];
+        if (Signal.Width != 1)
+            continue;
+        for (const std::string& Name : Common[Which]) {
+            const TNameMatch Match = MatchesCommon(Signal.Name, Name);
+            if (Match == TNameMatch::None)
+                continue;
+            const bool Inverted = Match == TNameMatch::ActiveLowMark && !ActiveLow(Which);
+            const std::string Scoped = Signal.Scope.empty() ? Signal.Name : Signal.Scope + "." + Signal.Name;
+            Found.push_back({I, 0, Inverted, (Inverted ? "!" : "") + Scoped});
+            break;
+        }
+    }
+    return Found;
 }
 
 std::string Labels(const std::vector<TLineSource>& Found)
@@ -128,11 +183,7 @@ TCaptureLines::TCaptureLines(const TVcdHeader& Header, const std::vector<TLineCh
     for (unsigned Which = 0; Which < Line::Count; ++Which) {
         if (Sources[Which])
             continue;
-        std::vector<TLineSource> Found;
-        for (const std::string& Name : Common[Which])
-            for (const TLineSource& Source : Matching(Header, Name))
-                if (std::ranges::none_of(Found, [&](const TLineSource& S) { return S.Signal == Source.Signal; }))
-                    Found.push_back(Source);
+        const std::vector<TLineSource> Found = AnsweringTo(Header, Which);
         if (Found.size() > 1)
             Fail(std::string(Line::Names[Which]) + " could be " + Labels(Found) + "; choose with --map "
                 + Line::Names[Which] + "=SIGNAL");

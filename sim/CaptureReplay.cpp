@@ -25,6 +25,11 @@ public:
     TReplaySummary Run()
     {
         Model.PowerOn(Options.OffsetNs);
+        Model.ListenForReplayNotes([this](TReplayNote Note) { Noted(std::move(Note)); });
+        struct TDeaf {
+            TDeviceModel& Model;
+            ~TDeaf() { Model.ListenForReplayNotes(nullptr); }
+        } Deaf{Model};
         uint64_t Countdown = StopCheckInterval;
         bool Ended = false;
         while (!Ended) {
@@ -53,6 +58,7 @@ public:
         const uint64_t End = std::min(Time, Options.ToNs);
         OpenWindow(End);
         Model.TimePassed(Options.OffsetNs + End);
+        Model.ReplayEnds(Options.OffsetNs + End);
         Summary.EndNs = End;
         return Summary;
     }
@@ -108,7 +114,15 @@ private:
             return;
         }
         const bool ClockRose = !Line::Level(Applied, Line::SCL) && Line::Level(Outputs, Line::SCL);
-        const bool ModelSerialOut = Model.SerialOut(At);
+        const bool Sampled = ClockRose && !Line::Level(Outputs, Line::CE);
+        if (Line::Level(Outputs & ~Applied, Line::CE))
+            SerialOutParted = false;
+        // The level the chip drives as the clock rises, before the edge.
+        const TDrive SerialOutDrive = Sampled ? Model.SerialOutDrive(At) : TDrive::Open;
+        const bool ModelSerialOut = SerialOutDrive == TDrive::Known && Model.SerialOut(At);
+        const std::string Meaning = SerialOutDrive == TDrive::Known ? Model.SerialOutMeaning() : std::string();
+        if (Sampled && SerialOutDrive != TDrive::Open && Captured(Line::SO))
+            Model.SerialOutSeen(At, Line::Level(Levels, Line::SO));
         if (Outputs != Applied) {
             Model.LinesChanged(At, Outputs);
             ++Summary.Changes;
@@ -116,9 +130,10 @@ private:
         } else {
             Model.TimePassed(At);
         }
-        if (ClockRose && !Line::Level(Outputs, Line::CE))
-            Compare(Line::SO, ModelSerialOut);
-        Compare(Line::DREQ, Model.DataRequest(At));
+        if (SerialOutDrive == TDrive::Known)
+            Compare(Line::SO, ModelSerialOut, Meaning);
+        if (Model.DataRequestDrive(At) == TDrive::Known)
+            Compare(Line::DREQ, Model.DataRequest(At), {});
         if (Options.Lines) {
             const uint8_t Now = Shown(At);
             if (Now != LastShown)
@@ -139,23 +154,41 @@ private:
         return Now;
     }
 
-    // A run of disagreement counts once, from where it starts.
-    void Compare(unsigned Which, bool ModelLevel)
+    bool Captured(unsigned Which) const { return Lines.Source(Which) && Line::Level(Known, Which); }
+
+    // SO parts once a frame, DREQ once a run, from where it starts.
+    void Compare(unsigned Which, bool ModelLevel, const std::string& What)
     {
-        if (!Lines.Source(Which) || !Line::Level(Known, Which) || !WindowOpen)
+        if (!Captured(Which) || !WindowOpen)
             return;
-        const bool Captured = Line::Level(Levels, Which);
+        const bool Level = Line::Level(Levels, Which);
         bool& Parted = Which == Line::SO ? SerialOutParted : DataRequestParted;
-        if (Captured == ModelLevel) {
-            Parted = false;
+        if (Level == ModelLevel) {
+            if (Which == Line::DREQ)
+                Parted = false;
             return;
         }
         if (Parted)
             return;
         Parted = true;
+        Disagreed({Which, Time, Level, What});
+    }
+
+    void Disagreed(TDisagreement Disagreement)
+    {
         ++Summary.Disagreements;
         if (Summary.First.size() < Options.MostDisagreementsKept)
-            Summary.First.push_back({Which, Time, Captured});
+            Summary.First.push_back(std::move(Disagreement));
+    }
+
+    // What the chip says of the capture, at capture time.
+    void Noted(TReplayNote Note)
+    {
+        Note.TimeNs -= std::min(Note.TimeNs, Options.OffsetNs);
+        if (!Note.Disagrees)
+            Summary.Taken.push_back(std::move(Note));
+        else if (WindowOpen)
+            Disagreed({Line::Count, Note.TimeNs, false, std::move(Note.Text)});
     }
 
     TVcdReader& Reader;

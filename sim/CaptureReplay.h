@@ -7,14 +7,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
-// An input line (SO, DREQ) where the capture and the model part: the
-// capture's level from TimeNs on, the model's the other.
-struct TInputDisagreement {
+// Where the capture and the model part: on an input line (SO, DREQ) the
+// capture's level at TimeNs, the model's the other, and what the chip was
+// shifting out; or, with Line at Line::Count, what a real chip would not
+// have done.
+struct TDisagreement {
     unsigned Line;
     uint64_t TimeNs;
     bool Captured;
+    std::string What;
 };
 
 struct TReplaySummary {
@@ -23,7 +27,9 @@ struct TReplaySummary {
     uint64_t EndNs = 0; // the capture's last time replayed
     uint64_t UnknownValues = 0; // x or z on a line, which keeps its level
     uint64_t Disagreements = 0;
-    std::vector<TInputDisagreement> First; // the first few, in time order
+    std::vector<TDisagreement> First; // the first few, in time order
+    // State the chip took over from the capture, each said once.
+    std::vector<TReplayNote> Taken;
     bool Stopped = false;
 };
 
@@ -45,8 +51,9 @@ struct TReplayOptions {
     std::function<bool()> Stop;
 };
 
-// Replays a capture into one chip: the chip starts as at power-on with the
-// capture's first levels, and every change of the output lines reaches it at
-// the capture's time. What it answers on SO (sampled on rising clock edges
-// while selected) and DREQ is compared with what the capture holds.
+// Replays a capture into one chip: the chip is powered on and sees the
+// capture's first levels, then every change of the output lines at the
+// capture's time. What it drives on SO (sampled on rising clock edges while
+// selected, where it knows the level) and DREQ is compared with what the
+// capture holds: SO counts once a chip-enable frame, DREQ once a run.
 TReplaySummary ReplayCapture(TVcdReader& Reader, TDeviceModel& Model, const TReplayOptions& Options);

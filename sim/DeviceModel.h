@@ -3,8 +3,22 @@
 #include "BenchLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
+
+// How a device stands on one of its output lines: left open, driven to a
+// level it knows, or driven to a level it cannot know (a replayed chip
+// answering with state from before the capture began).
+enum class TDrive { Open, Known, Unknown };
+
+// What a replayed device says of the capture it is fed: state it takes over
+// from the capture's answers, and what a real chip would not have done.
+struct TReplayNote {
+    uint64_t TimeNs;
+    std::string Text;
+    bool Disagrees;
+};
 
 // A device hanging on the bench. It sees every change of the five output lines
 // with the bench time (nanoseconds) and drives the two inputs. Views never get
@@ -23,6 +37,15 @@ public:
     // Levels the device drives at TimeNs; a line the device leaves open reads high.
     virtual bool SerialOut(uint64_t /*TimeNs*/) { return true; }
     virtual bool DataRequest(uint64_t /*TimeNs*/) { return true; }
+    virtual TDrive SerialOutDrive(uint64_t /*TimeNs*/) { return TDrive::Open; }
+    virtual TDrive DataRequestDrive(uint64_t /*TimeNs*/) { return TDrive::Open; }
+    // A replay shows the level a real chip drove on SO as the clock rises
+    // with chip enable low, before the edge reaches the model.
+    virtual void SerialOutSeen(uint64_t /*TimeNs*/, bool /*High*/) { }
+    // What the device shifts out on SO now, for a disagreement: "the ID".
+    virtual std::string SerialOutMeaning() const { return {}; }
+    // A replayed capture ends here.
+    virtual void ReplayEnds(uint64_t /*TimeNs*/) { }
     // Bench time moved on without a port access.
     virtual void TimePassed(uint64_t /*TimeNs*/) { }
     // The earliest bench time after TimeNs at which the inputs may change while
@@ -41,6 +64,8 @@ public:
     }
     // Muted, the device says nothing (a run replayed again in silence).
     void MuteLog(bool Muted) { LogMuted = Muted; }
+    // Where a replay hears what the device says of its capture.
+    void ListenForReplayNotes(std::function<void(TReplayNote)> Listener) { NoteListener = std::move(Listener); }
 
 protected:
     void MarkChanged() { Changed = true; }
@@ -49,10 +74,26 @@ protected:
         if (Log && !LogMuted)
             Log->Add(TimeNs, DeviceName, std::move(Text));
     }
+    // What a real chip would not have done in a replayed capture: said in
+    // the log as on a live bench, and counted by the replay.
+    void Disagree(uint64_t TimeNs, const std::string& Text)
+    {
+        Report(TimeNs, Text);
+        if (NoteListener)
+            NoteListener({TimeNs, Text, true});
+    }
+    // State taken over from a replayed capture, said once.
+    void SayTaken(uint64_t TimeNs, const std::string& Text)
+    {
+        Report(TimeNs, Text);
+        if (NoteListener)
+            NoteListener({TimeNs, Text, false});
+    }
 
 private:
     bool Changed = false;
     TBenchLog* Log = nullptr;
     std::string DeviceName;
     bool LogMuted = false;
+    std::function<void(TReplayNote)> NoteListener;
 };

@@ -52,6 +52,10 @@ void TSpiFlash::SetPart(const TFlashPart& NewPart, bool Protected)
     Cells.assign(FlashPart.Size, 0xFF);
     Sr1Bits = Protected || FlashPart.PowersUpProtected ? FlashPart.Status.BpMask() : 0;
     Sr2 = 0;
+    FollowingCapture = false;
+    Sr1Unknown = Sr2Unknown = 0;
+    IdUnknown = false;
+    KnownBits.clear();
     PowerOn(0);
 }
 
@@ -74,14 +78,19 @@ void TSpiFlash::PowerOn(uint64_t)
 
 // An operation in progress ends by itself; its end clears write enable,
 // but an AAI sequence keeps it for the next word.
+// A replayed chip's operation ends where the capture shows it.
 void TSpiFlash::Settle(uint64_t TimeNs)
 {
-    if (OperationPending && TimeNs >= BusyUntilNs) {
-        OperationPending = false;
-        if (!AaiActive)
-            WriteEnabled = false;
-        MarkChanged();
-    }
+    if (OperationPending && !FollowingCapture && TimeNs >= BusyUntilNs)
+        EndOperation();
+}
+
+void TSpiFlash::EndOperation()
+{
+    OperationPending = false;
+    if (!AaiActive)
+        WriteEnabled = false;
+    MarkChanged();
 }
 
 uint8_t TSpiFlash::Status(uint64_t TimeNs)
@@ -91,10 +100,13 @@ uint8_t TSpiFlash::Status(uint64_t TimeNs)
         | (AaiActive ? StatusAai : 0));
 }
 
-void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t DurationNs)
+void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t MaxNs, std::string Name)
 {
-    BusyUntilNs = TimeNs + DurationNs;
+    BusyUntilNs = TimeNs + TypicalNs;
     OperationPending = true;
+    OperationName = std::move(Name);
+    OperationStartNs = TimeNs;
+    OperationMaxNs = MaxNs;
     MarkChanged();
 }
 
@@ -137,6 +149,7 @@ void TSpiFlash::Select()
     DataIn.clear();
     OutputPending = Outputting = false;
     IdIndex = 0;
+    IdBytesSeen = 0;
 }
 
 void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
@@ -146,6 +159,10 @@ void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
         // Only the status is heard while an operation runs; in an AAI
         // sequence only the next word, WRDI and the status.
         const bool Status = Byte == OpReadStatus || Byte == OpReadStatus2;
+        // A capture that sends on without reading the status waited the
+        // operation out.
+        if (FollowingCapture && OperationPending && !Status)
+            EndOperation();
         if ((this->Status(TimeNs) & StatusBusy && !Status)
             || (AaiActive && !Status && Byte != OpAaiWordProgram && Byte != OpWriteDisable))
             Header[0] = 0x00;
@@ -202,11 +219,11 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
             return;
         if (FlashPart.FourByte != TFourByteMethod::EnterExit && FlashPart.FourByte != TFourByteMethod::Opcodes
             && FlashPart.FourByte != TFourByteMethod::EnterExitWithWriteEnable) {
-            Report(TimeNs, Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no 4-byte mode");
+            Disagree(TimeNs, Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no 4-byte mode");
             return;
         }
         if (FlashPart.FourByte == TFourByteMethod::EnterExitWithWriteEnable && !WriteEnabled) {
-            Report(TimeNs, Hex(Opcode, 2) + " ignored, write not enabled");
+            Disagree(TimeNs, Hex(Opcode, 2) + " ignored, write not enabled");
             return;
         }
         FourByteMode = Opcode == OpEnter4Byte;
@@ -222,7 +239,7 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     case OpPageProgram:
     case OpPageProgram4:
         if (Opcode == OpPageProgram4 && FlashPart.FourByte != TFourByteMethod::Opcodes) {
-            Report(
+            Disagree(
                 TimeNs, "page program " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
             return;
         }
@@ -231,7 +248,7 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         return;
     case OpAaiWordProgram:
         if (FlashPart.Program != TProgramMethod::AaiWords) {
-            Report(TimeNs, "AAI program ignored, the " + std::string(FlashPart.Name) + " has no such command");
+            Disagree(TimeNs, "AAI program ignored, the " + std::string(FlashPart.Name) + " has no such command");
             return;
         }
         if (DataIn.size() == 2)
@@ -242,12 +259,13 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         if (!Bare)
             return;
         if (!WriteEnabled) {
-            Report(TimeNs, "chip erase ignored, write not enabled");
+            Disagree(TimeNs, "chip erase ignored, write not enabled");
             return;
         }
         if (MayChange(TimeNs, "chip erase", 0, FlashPart.Size)) {
-            std::fill(Cells.begin(), Cells.end(), 0xFF);
-            StartOperation(TimeNs, uint64_t(FlashPart.ChipEraseTypicalMs) * 1'000'000);
+            Erased(0, FlashPart.Size);
+            StartOperation(TimeNs, uint64_t(FlashPart.ChipEraseTypicalMs) * 1'000'000,
+                uint64_t(FlashPart.ChipEraseMaxMs) * 1'000'000, "chip erase");
         }
         return;
     default:
@@ -261,23 +279,26 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     for (const uint8_t Known :
         {OpSectorErase, OpBlockErase32, OpBlockErase64, OpSectorErase4, OpBlockErase32_4, OpBlockErase64_4})
         if (Opcode == Known && (Header.size() > 1 || !DataIn.empty()))
-            Report(TimeNs, "erase " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
+            Disagree(TimeNs, "erase " + Hex(Opcode, 2) + " ignored, the " + FlashPart.Name + " has no such command");
 }
 
 bool TSpiFlash::Protected(uint64_t From, uint64_t To) const
 {
+    // Protection a replay does not know yet protects nothing.
+    if (Sr1Unknown & FlashPart.Status.BpMask())
+        return false;
     const std::optional<TAddressRange> Range = ProtectedRange(FlashPart, Sr1Bits, Sr2);
     return Range && Range->Overlaps(From, To);
 }
 
 bool TSpiFlash::MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint64_t To)
 {
-    if (!WriteEnabled) {
-        Report(TimeNs, std::string(What) + " ignored, write not enabled");
+    if (!WriteEnabled && !(Sr1Unknown & StatusWriteEnabled)) {
+        Disagree(TimeNs, std::string(What) + " ignored, write not enabled");
         return false;
     }
     if (Protected(From, To)) {
-        Report(TimeNs,
+        Disagree(TimeNs,
             std::string(What) + " at " + Hex(From) + " ignored, protected (" + ProtectionText(FlashPart, Sr1Bits, Sr2)
                 + ")");
         WriteEnabled = false;
@@ -293,14 +314,14 @@ bool TSpiFlash::MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint
 void TSpiFlash::WriteStatus(uint64_t TimeNs)
 {
     const TStatusLayout& Layout = FlashPart.Status;
-    const bool Enabled = WriteEnabled || WriteStatusEnabled;
+    const bool Enabled = WriteEnabled || WriteStatusEnabled || Sr1Unknown & StatusWriteEnabled;
     WriteStatusEnabled = false;
     if (!Enabled) {
-        Report(TimeNs, "status register write ignored, write not enabled");
+        Disagree(TimeNs, "status register write ignored, write not enabled");
         return;
     }
     if ((Layout.Srp0 && Sr1Bits & Layout.Srp0 && WriteProtectLow) || (Layout.Srp1 && Sr2 & Layout.Srp1)) {
-        Report(TimeNs, "status register write ignored, locked by SRP with WP# low");
+        Disagree(TimeNs, "status register write ignored, locked by SRP with WP# low");
         WriteEnabled = false;
         MarkChanged();
         return;
@@ -309,7 +330,7 @@ void TSpiFlash::WriteStatus(uint64_t TimeNs)
     const auto Sr2Writable = static_cast<uint8_t>(Layout.Cmp | Layout.Srp1 | Layout.Qe);
     if (Header[0] == OpWriteStatus2) {
         if (Layout.Sr2Write != TStatusWrite::Separate31) {
-            Report(TimeNs, "0x31 ignored, the " + std::string(FlashPart.Name) + " has no such command");
+            Disagree(TimeNs, "0x31 ignored, the " + std::string(FlashPart.Name) + " has no such command");
             return;
         }
         Sr2 = DataIn[0] & Sr2Writable;
@@ -322,7 +343,9 @@ void TSpiFlash::WriteStatus(uint64_t TimeNs)
                 Sr2 &= static_cast<uint8_t>(~(Layout.Qe | Layout.Srp1));
         }
     }
-    StartOperation(TimeNs, StatusWriteNs);
+    Sr1Unknown &= static_cast<uint8_t>(~Sr1Writable);
+    Sr2Unknown &= static_cast<uint8_t>(~Sr2Writable);
+    StartOperation(TimeNs, StatusWriteNs, StatusWriteMaxNs, "status register write");
 }
 
 // Data wraps inside the page; past the page the latest bytes win. The SST
@@ -339,8 +362,9 @@ void TSpiFlash::ProgramPage(uint64_t TimeNs)
         Written[(Start % PageSize + I) % PageSize] = DataIn[I];
     for (uint32_t Offset = 0; Offset < PageSize; ++Offset)
         if (Written[Offset] >= 0)
-            Cells[Page + Offset] &= static_cast<uint8_t>(Written[Offset]);
-    StartOperation(TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000);
+            Programmed(Page + Offset, static_cast<uint8_t>(Written[Offset]));
+    StartOperation(
+        TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000, uint64_t(FlashPart.ProgramMaxUs) * 1000, "page program");
 }
 
 // The first AD carries the address; each word after it follows on.
@@ -351,11 +375,12 @@ void TSpiFlash::ProgramAaiWord(uint64_t TimeNs)
         AaiActive = false;
         return;
     }
-    Cells[At] &= DataIn[0];
-    Cells[(At + 1) % FlashPart.Size] &= DataIn[1];
+    Programmed(At, DataIn[0]);
+    Programmed((At + 1) % FlashPart.Size, DataIn[1]);
     AaiAddress = (At + 2) % FlashPart.Size;
     AaiActive = true;
-    StartOperation(TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000);
+    StartOperation(
+        TimeNs, uint64_t(FlashPart.ProgramTypicalUs) * 1000, uint64_t(FlashPart.ProgramMaxUs) * 1000, "AAI program");
 }
 
 void TSpiFlash::EraseAt(uint64_t TimeNs, const TEraseType& Type)
@@ -364,29 +389,48 @@ void TSpiFlash::EraseAt(uint64_t TimeNs, const TEraseType& Type)
     const std::string What = Type.Size == 4096 ? "sector erase" : "block erase";
     if (!MayChange(TimeNs, What.c_str(), Block, uint64_t(Block) + Type.Size))
         return;
-    std::fill_n(Cells.begin() + Block, Type.Size, 0xFF);
-    StartOperation(TimeNs, uint64_t(Type.TypicalMs) * 1'000'000);
+    Erased(Block, Type.Size);
+    StartOperation(TimeNs, uint64_t(Type.TypicalMs) * 1'000'000, uint64_t(Type.MaxMs) * 1'000'000, What);
+}
+
+// A program only clears bits: those it clears are known after it.
+void TSpiFlash::Programmed(uint32_t Address, uint8_t Data)
+{
+    Cells[Address] &= Data;
+    if (!KnownBits.empty())
+        KnownBits[Address] |= static_cast<uint8_t>(~Data);
+}
+
+void TSpiFlash::Erased(uint32_t From, uint32_t Count)
+{
+    std::fill_n(Cells.begin() + From, Count, 0xFF);
+    if (!KnownBits.empty())
+        std::fill_n(KnownBits.begin() + From, Count, 0xFF);
 }
 
 uint8_t TSpiFlash::NextOutputByte(uint64_t TimeNs)
 {
+    Seen = 0;
     switch (Header[0]) {
     case OpJedecId:
-        return FlashPart.Id[IdIndex++ % 3];
+        OutKind = TOutput::Id;
+        OutWhere = IdIndex++ % 3;
+        return FlashPart.Id[OutWhere];
     case OpReadStatus:
+        OutKind = TOutput::Status1;
         return Status(TimeNs);
     case OpReadStatus2:
+        OutKind = TOutput::Status2;
         return Sr2;
-    case OpReadSfdp: {
-        const uint8_t Byte = ReadAddress < Sfdp.size() ? Sfdp[ReadAddress] : 0xFF;
-        ++ReadAddress;
-        return Byte;
-    }
-    default: {
-        const uint8_t Byte = Cells[ReadAddress];
+    case OpReadSfdp:
+        OutKind = TOutput::Sfdp;
+        OutWhere = ReadAddress++;
+        return OutWhere < Sfdp.size() ? Sfdp[OutWhere] : 0xFF;
+    default:
+        OutKind = TOutput::Cell;
+        OutWhere = ReadAddress;
         ReadAddress = (ReadAddress + 1) % FlashPart.Size;
-        return Byte;
-    }
+        return Cells[OutWhere];
     }
 }
 
@@ -397,6 +441,7 @@ void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
     Lines = Outputs;
     const uint8_t Differs = Before ^ Outputs;
     if (Line::Level(Differs, Line::CE)) {
+        InUnknownFrame = false;
         if (Line::Level(Outputs, Line::CE))
             Deselect(TimeNs);
         else
@@ -404,6 +449,8 @@ void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         return;
     }
     if (!Line::Level(Differs, Line::SCL))
+        return;
+    if (InUnknownFrame)
         return;
     if (!Selected) {
         // A byte's worth of clocks with chip enable high reaches nothing:
@@ -432,8 +479,20 @@ void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         OutputPending = false;
         Outputting = true;
         OutByte = NextOutputByte(TimeNs);
+        OutUnknown = UnknownBits(OutKind, OutWhere);
         OutBit = 7;
     }
+}
+
+// A frame already under way is not heard: the chip listens from the next
+// fall of chip enable.
+void TSpiFlash::Connected(uint64_t TimeNs, uint8_t Outputs)
+{
+    Settle(TimeNs);
+    Lines = Outputs;
+    Selected = false;
+    Outputting = OutputPending = false;
+    InUnknownFrame = !Line::Level(Outputs, Line::CE);
 }
 
 bool TSpiFlash::SerialOut(uint64_t)
@@ -446,7 +505,7 @@ bool TSpiFlash::SerialOut(uint64_t)
 
 void TSpiFlash::Erase()
 {
-    std::fill(Cells.begin(), Cells.end(), 0xFF);
+    Erased(0, FlashPart.Size);
     MarkChanged();
 }
 

@@ -25,12 +25,32 @@ public:
     static constexpr uint8_t StatusWriteEnabled = SpiNor::StatusWriteEnabled;
     // The status register's time to write (Winbond's tW).
     static constexpr uint64_t StatusWriteNs = 10'000'000;
+    static constexpr uint64_t StatusWriteMaxNs = 15'000'000;
 
     TSpiFlash();
 
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
+    void Connected(uint64_t TimeNs, uint8_t Outputs) override;
     bool SerialOut(uint64_t TimeNs) override;
     void PowerOn(uint64_t TimeNs) override;
+    TDrive SerialOutDrive(uint64_t TimeNs) override;
+    void SerialOutSeen(uint64_t TimeNs, bool High) override;
+    std::string SerialOutMeaning() const override;
+    void ReplayEnds(uint64_t TimeNs) override;
+
+    // What a replayed capture leaves unknown at its start: unless it holds
+    // the power-on, the status registers; unless the part was named, the
+    // part (until the capture reads its ID); unless an image gave them, the
+    // cells. Each is taken from the chip's answers in the capture the first
+    // time they show it, and said once. An operation's busy time is the
+    // capture's, up to the part's maximum. Capture time 0 is OffsetNs.
+    struct TCaptureStart {
+        bool PowerOn = false;
+        bool PartGiven = false;
+        bool CellsGiven = false;
+        uint64_t OffsetNs = 0;
+    };
+    void FollowCapture(const TCaptureStart& Start);
 
     // Becomes Part: erased cells of its size, its status registers as from
     // the factory (every block protected when Protected, as some parts ship).
@@ -60,7 +80,7 @@ private:
     unsigned AddressBytes(uint8_t Opcode) const;
     bool TakesAddress(uint8_t Opcode) const;
     uint32_t Address() const;
-    void StartOperation(uint64_t TimeNs, uint64_t DurationNs);
+    void StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t MaxNs, std::string Name);
     const TEraseType* EraseTypeOf(uint8_t Opcode) const;
     bool Protected(uint64_t From, uint64_t To) const;
     // Whether a program or erase may go on; says why not in the log.
@@ -69,6 +89,17 @@ private:
     void ProgramPage(uint64_t TimeNs);
     void ProgramAaiWord(uint64_t TimeNs);
     void EraseAt(uint64_t TimeNs, const TEraseType& Type);
+    void EndOperation();
+    void Programmed(uint32_t Address, uint8_t Data);
+    void Erased(uint32_t From, uint32_t Count);
+
+    // Taking a replayed capture's answers for what the model cannot know.
+    enum class TOutput : uint8_t { Id, Status1, Status2, Sfdp, Cell };
+    uint8_t UnknownBits(TOutput Kind, uint32_t Where) const;
+    void TakeFromCapture(uint64_t TimeNs);
+    void TakeStatus(uint64_t TimeNs, uint8_t Unknown);
+    void TakeId(uint64_t TimeNs);
+    std::string CaptureTime(uint64_t TimeNs) const;
 
     TFlashPart FlashPart;
     std::vector<uint8_t> Sfdp;
@@ -85,8 +116,15 @@ private:
     uint32_t AaiAddress = 0;
     uint64_t BusyUntilNs = 0;
     bool OperationPending = false;
+    // The operation under way, for a replay's busy times; a nameless one
+    // was under way before the capture began.
+    std::string OperationName;
+    uint64_t OperationStartNs = 0;
+    uint64_t OperationMaxNs = 0;
+    uint64_t LastBusySeenNs = 0; // in a replay's status reads
     uint64_t UnselectedClockNs = UINT64_MAX; // the last clock with chip enable high
     unsigned UnselectedClocks = 0; // in this burst
+    bool InUnknownFrame = false; // plugged in with chip enable low
 
     // The current frame.
     uint8_t Shift = 0;
@@ -101,4 +139,19 @@ private:
     int OutBit = 7;
     uint32_t ReadAddress = 0;
     unsigned IdIndex = 0;
+    TOutput OutKind = TOutput::Id;
+    uint32_t OutWhere = 0; // the cell, ID byte or SFDP address shifted out
+    uint8_t OutUnknown = 0; // bits of OutByte the model cannot know
+    uint8_t Seen = 0; // OutByte as the capture shows it
+
+    // Following a replayed capture.
+    bool FollowingCapture = false;
+    uint64_t CaptureOffsetNs = 0;
+    uint8_t Sr1Unknown = 0;
+    uint8_t Sr2Unknown = 0;
+    bool IdUnknown = false;
+    std::array<uint8_t, 3> SeenId{};
+    unsigned IdBytesSeen = 0; // in this frame
+    std::vector<uint8_t> KnownBits; // per cell; empty when every cell is known
+    bool SaidCellsTaken = false;
 };

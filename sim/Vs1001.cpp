@@ -353,6 +353,13 @@ bool TVs1001::SerialOut(uint64_t)
     return Line::Level(Lines, Line::CE) || SerialOutLevel;
 }
 
+// SO carries a register's value after a read's address, and nothing else.
+TDrive TVs1001::SerialOutDrive(uint64_t)
+{
+    const bool Reading = SciOpcode == Vs1001::OpRead && SciBits >= 16 && SciBits < 32;
+    return !Line::Level(Lines, Line::CE) && Reading ? TDrive::Known : TDrive::Open;
+}
+
 bool TVs1001::DataRequest(uint64_t TimeNs)
 {
     NowNs = TimeNs;

@@ -32,6 +32,8 @@ public:
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
     bool SerialOut(uint64_t TimeNs) override;
     bool DataRequest(uint64_t TimeNs) override;
+    TDrive SerialOutDrive(uint64_t TimeNs) override;
+    TDrive DataRequestDrive(uint64_t /*TimeNs*/) override { return TDrive::Known; }
     void TimePassed(uint64_t TimeNs) override;
     uint64_t NextInputChangeNs(uint64_t TimeNs) override;
     void PowerOn(uint64_t TimeNs) override;
