@@ -32,6 +32,14 @@ TReplaySummary ReplayFile(const std::string& Path, TDeviceModel& Model, const TR
     return ReplayCapture(Reader, Model, Options);
 }
 
+// The bench's flash holds its cells; its status and part are taken from
+// the capture's answers.
+void FollowCapture(TSimulatedBench& Sim, TSimulatedBench::TDevice Device, uint64_t OffsetNs)
+{
+    if (Device == TSimulatedBench::TDevice::SpiFlash)
+        Sim.Flash.FollowCapture({false, false, true, OffsetNs});
+}
+
 } // namespace
 
 TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path)
@@ -48,6 +56,7 @@ TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path)
     Options.OffsetNs = OffsetNs;
     Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
     Options.Lines = &Feed;
+    FollowCapture(Sim, Replayed, OffsetNs);
     const TReplaySummary Summary = ReplayFile(this->Path, *Model, Options);
     EndNs = Summary.EndNs;
     // Bench time moves to the capture's end at once, whatever the pace; the
@@ -68,6 +77,7 @@ bool TCaptureOnBench::ShowAt(uint64_t BenchNs)
     Options.ToNs = BenchNs - OffsetNs;
     Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
     Model->MuteLog(true);
+    FollowCapture(Sim, Replayed, OffsetNs);
     try {
         ReplayFile(Path, *Model, Options);
     } catch (...) {

@@ -26,9 +26,16 @@ public:
     {
         Model.PowerOn(Options.OffsetNs);
         Model.ListenForReplayNotes([this](TReplayNote Note) { Noted(std::move(Note)); });
+        // A capture refused half-way leaves the chip going on as a live one.
         struct TDeaf {
             TDeviceModel& Model;
-            ~TDeaf() { Model.ListenForReplayNotes(nullptr); }
+            bool Ended = false;
+            ~TDeaf()
+            {
+                Model.ListenForReplayNotes(nullptr);
+                if (!Ended)
+                    Model.ReplayEnds(0);
+            }
         } Deaf{Model};
         uint64_t Countdown = StopCheckInterval;
         bool Ended = false;
@@ -59,6 +66,7 @@ public:
         OpenWindow(End);
         Model.TimePassed(Options.OffsetNs + End);
         Model.ReplayEnds(Options.OffsetNs + End);
+        Deaf.Ended = true;
         Summary.EndNs = End;
         return Summary;
     }

@@ -224,13 +224,20 @@ void TSpiFlash::TakeId(uint64_t TimeNs)
     MarkChanged();
 }
 
+// The chip goes on as a live one, with what the capture left it.
 void TSpiFlash::ReplayEnds(uint64_t)
 {
-    if (!FollowingCapture || !OperationPending || OperationName.empty())
+    if (!FollowingCapture)
         return;
     const uint64_t Busy = LastBusySeenNs - std::min(LastBusySeenNs, OperationStartNs);
-    if (Busy > OperationMaxNs)
+    if (OperationPending && !OperationName.empty() && Busy > OperationMaxNs)
         Disagree(LastBusySeenNs,
             OperationName + " still busy after " + Duration(Busy) + " when the capture ends, the part's maximum is "
                 + Duration(OperationMaxNs));
+    if (OperationPending)
+        EndOperation();
+    FollowingCapture = false;
+    Sr1Unknown = Sr2Unknown = 0;
+    IdUnknown = false;
+    KnownBits.clear();
 }

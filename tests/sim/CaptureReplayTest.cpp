@@ -366,3 +366,100 @@ TEST(CaptureLinesChosen, ChoicesAreParsedAndWrongOnesSaid)
 }
 
 } // namespace
+
+namespace {
+
+// A capture declaring one-bit signals by these names, nothing else.
+TVcdHeader HeaderNaming(const std::vector<std::string>& Names)
+{
+    std::string Text = "$timescale 1 ns $end\n";
+    char Id = '!';
+    for (const std::string& Name : Names)
+        Text += std::string("$var wire 1 ") + Id++ + " " + Name + " $end\n";
+    Text += "$enddefinitions $end\n";
+    TVcdReader Reader(FromText(Text));
+    return Reader.ReadHeader();
+}
+
+struct TNamesCase {
+    const char* Name;
+    std::vector<std::string> Signals;
+    unsigned Line;
+    const char* Label; // the signal found, "!" when inverted; empty when refused
+    const char* Said = ""; // part of the refusal
+};
+
+const TNamesCase NamesCases[] = {
+    {"CsHash", {"CS#"}, Line::CE, "CS#"},
+    {"SlashCs", {"/CS"}, Line::CE, "/CS"},
+    {"SmallNCs", {"nCS"}, Line::CE, "nCS"},
+    {"CsUnderscoreN", {"CS_N"}, Line::CE, "CS_N"},
+    {"CsSmallN", {"CSn"}, Line::CE, "CSn"},
+    {"TildeCs", {"~CS"}, Line::CE, "~CS"},
+    {"CeHash", {"CE#"}, Line::CE, "CE#"},
+    {"Sce", {"SCE"}, Line::CE, "SCE"},
+    {"Xcs", {"XCS"}, Line::CE, "XCS"},
+    {"Sclk", {"SCLK"}, Line::SCL, "SCLK"},
+    {"Sck", {"sck"}, Line::SCL, "sck"},
+    {"Clk", {"CLK"}, Line::SCL, "CLK"},
+    {"Mosi", {"MOSI"}, Line::SI, "MOSI"},
+    {"Sdi", {"SDI"}, Line::SI, "SDI"},
+    {"Di", {"DI"}, Line::SI, "DI"},
+    {"Sio0", {"SIO0"}, Line::SI, "SIO0"},
+    {"Io0", {"IO0"}, Line::SI, "IO0"},
+    {"Sdin", {"SDIN"}, Line::SI, "SDIN"},
+    {"Miso", {"MISO"}, Line::SO, "MISO"},
+    {"Sdo", {"SDO"}, Line::SO, "SDO"},
+    {"Do", {"DO"}, Line::SO, "DO"},
+    {"Sio1", {"SIO1"}, Line::SO, "SIO1"},
+    {"Io1", {"IO1"}, Line::SO, "IO1"},
+    {"Dc", {"DC"}, Line::DC, "DC"},
+    {"DSlashC", {"D/C"}, Line::DC, "D/C"},
+    {"A0", {"A0"}, Line::DC, "A0"},
+    {"Rs", {"RS"}, Line::DC, "RS"},
+    {"Res", {"RES"}, Line::RES, "RES"},
+    {"Rst", {"RST"}, Line::RES, "RST"},
+    {"Reset", {"RESET"}, Line::RES, "RESET"},
+    {"ResetHash", {"RESET#"}, Line::RES, "RESET#"},
+    {"SmallNReset", {"nRESET"}, Line::RES, "nRESET"},
+    // A mark of active low on a line that is active high inverts it.
+    {"MarkedDataCommand", {"DC#"}, Line::DC, "!DC#"},
+    {"MarkedClock", {"nSCK"}, Line::SCL, "!nSCK"},
+    // Not marks: a capital N belongs to the name, and so does a longer one.
+    {"CapitalNIsNotAMark", {"NCS"}, Line::CE, ""},
+    {"ALongerName", {"CSX", "SCLK"}, Line::CE, ""},
+    {"TwoSelects", {"CS", "CS#"}, Line::CE, "", "CE could be CS and CS#"},
+    {"TwoClocks", {"SCK", "CLK"}, Line::SCL, "", "SCL could be SCK and CLK"},
+    {"TwoInputs", {"MISO", "DO"}, Line::SO, "", "SO could be MISO and DO"},
+};
+
+class CaptureNames : public ::testing::TestWithParam<TNamesCase> { };
+
+TEST_P(CaptureNames, AreFoundWithTheirMarksOrRefusedNamingTheCandidates)
+{
+    const TNamesCase& Case = GetParam();
+    const TVcdHeader Header = HeaderNaming(Case.Signals);
+    if (*Case.Said) {
+        try {
+            TCaptureLines Lines(Header, {}, 0);
+            FAIL() << "accepted";
+        } catch (const TCaptureError& Error) {
+            EXPECT_NE(std::string(Error.what()).find(Case.Said), std::string::npos) << Error.what();
+        }
+        return;
+    }
+    const TCaptureLines Lines(Header, {}, 0);
+    const auto& Source = Lines.Source(Case.Line);
+    if (!*Case.Label) {
+        EXPECT_FALSE(Source) << Source->Label;
+        return;
+    }
+    ASSERT_TRUE(Source);
+    EXPECT_EQ(Source->Label, Case.Label);
+    EXPECT_EQ(Source->Inverted, Case.Label[0] == '!');
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CaptureNames, ::testing::ValuesIn(NamesCases),
+    [](const ::testing::TestParamInfo<TNamesCase>& Info) { return std::string(Info.param.Name); });
+
+} // namespace
