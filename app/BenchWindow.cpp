@@ -66,6 +66,7 @@ QString DeviceName(TDevice Device)
 }
 
 const QString VcdFilter = QStringLiteral("Value Change Dump (*.vcd)");
+const QString CaptureFilters = QStringLiteral("Captures (*.vcd *.sr);;Value Change Dump (*.vcd);;sigrok session (*.sr)");
 } // namespace
 
 TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
@@ -187,7 +188,7 @@ QWidget* TfrmBench::MakeSettings()
     btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
     btnOpenCapture = new QPushButton(QStringLiteral("Open Capture..."));
     btnOpenCapture->setToolTip(QStringLiteral(
-        "Replay a capture of a real board (VCD) into the plugged device: the analyser shows it, the log says what "
+        "Replay a capture of a real board (VCD or sigrok session) into the plugged device: the analyser shows it, the log says what "
         "a real chip would reject"));
     labRecording = new QLabel;
     labRecording->setWordWrap(true);
@@ -349,7 +350,7 @@ void TfrmBench::btnRecordVcdClick()
 
 void TfrmBench::btnOpenCaptureClick()
 {
-    const QString Path = ChosenFile(dlgOpen, QStringLiteral("Open Capture"), VcdFilter, QStringLiteral("vcd"));
+    const QString Path = ChosenFile(dlgOpen, QStringLiteral("Open Capture"), CaptureFilters, QStringLiteral("vcd"));
     if (Path.isEmpty())
         return;
     try {

@@ -2,6 +2,7 @@
 
 #include "files/InputStream.h"
 #include "sim/CaptureReplay.h"
+#include "sim/SigrokCapture.h"
 
 #include <stdexcept>
 
@@ -24,6 +25,11 @@ private:
 // A file as it stands: a FIFO or device would hold the window up.
 TReplaySummary ReplayFile(const std::string& Path, TDeviceModel& Model, const TReplayOptions& Options)
 {
+    if (TSigrokCapture::IsSessionFileName(Path)) {
+        TSigrokCapture Session(Path);
+        TVcdReader Reader([&Session](char* Buffer, size_t Max) { return Session.Read(Buffer, Max); });
+        return ReplayCapture(Reader, Model, Options);
+    }
     TInputStream Input(Path);
     if (!Input.Size())
         throw TFileError("cannot replay " + Path + ": it is not a regular file", "it is not a regular file");

@@ -10,6 +10,7 @@
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
 #include "sim/CaptureReplay.h"
+#include "sim/SigrokCapture.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,7 @@ struct TReplayCommandOptions {
     uint64_t FromNs = 0;
     uint64_t ToNs = UINT64_MAX;
     std::unique_ptr<TInputStream> Input;
+    std::unique_ptr<TSigrokCapture> Session;
     std::unique_ptr<TOutputFile> Glass;
     std::optional<TKeptFile> Image;
     std::optional<TWavFileSink> Sound;
@@ -84,7 +86,10 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         O.ToNs = ParseTime("--to", O.To);
     if (O.FromNs > O.ToNs)
         throw TUsageError("--from " + O.From + " comes after --to " + O.To);
-    O.Input = std::make_unique<TInputStream>(O.Capture);
+    if (TSigrokCapture::IsSessionFileName(O.Capture))
+        O.Session = std::make_unique<TSigrokCapture>(O.Capture);
+    else
+        O.Input = std::make_unique<TInputStream>(O.Capture);
     if (!Rig.LcdImage.empty()) {
         Run.OutputTo(Rig.LcdImage, "--lcd-image");
         O.Glass = std::make_unique<TOutputFile>(Rig.LcdImage, StopSignalled);
@@ -195,7 +200,8 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
             Said += (Said.empty() ? "" : ", ") + JsonString(BenchLogLine(Entry));
         });
     };
-    TVcdReader Reader(SourceOf(*O.Input));
+    TVcdReader Reader(O.Session ? [&O](char* Buffer, size_t Max) { return O.Session->Read(Buffer, Max); }
+                                : SourceOf(*O.Input));
     const auto Detach = [&] {
         if (O.Sound)
             Sim.Decoder.DetachSink(&*O.Sound);
@@ -266,7 +272,7 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         Chosen = {"replay", TDevice::None, false, [O, &Rig](TCliRun& Run) { Prepare(Run, *O, Rig); },
             [O, &Rig](TCliRun& Run) { Replay(Run, *O, Rig); }, Device};
     });
-    Command->add_option("CAPTURE", O->Capture, "the capture, a VCD file")->required()->type_name("FILE");
+    Command->add_option("CAPTURE", O->Capture, "the capture, a VCD file or a sigrok session (.sr)")->required()->type_name("FILE");
     Command->add_option("--device", O->Device, "the chip the capture drives")
         ->required()
         ->check(CLI::IsMember({"lcd", "decoder", "flash"}))

@@ -8,6 +8,8 @@
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
 #include "sim/Trace.h"
+#include "support/AnalyserCapture.h"
+#include "support/MidwaySession.h"
 
 #include <csignal>
 #include <fstream>
@@ -127,6 +129,64 @@ TEST_F(CliReplay, ACaptureConvertedBySigrokDrivesTheLcd)
     const std::vector<int> Ram = JsonNumbers(Result.Out, "ram");
     ASSERT_EQ(Ram.size(), 504u);
     EXPECT_EQ(std::vector<int>(Ram.begin(), Ram.begin() + 3), (std::vector<int>{0xDE, 0xAD, 0xBE}));
+    const auto FromSession = Run({"--json", "--bench-log", "replay", "{dir}/lines.sr", "--device", "lcd", "--map",
+        "SCL=0", "--map", "SI=1", "--map", "RES=2", "--map", "CE=3", "--map", "DC=4"});
+    ASSERT_EQ(FromSession.ExitCode, 0) << FromSession.Err;
+    EXPECT_EQ(JsonNumbers(FromSession.Out, "ram"), Ram) << "the session file itself, read through libsigrok";
+}
+
+// What korvane-cli says of a replay, without the capture's name and end: a
+// session file ends at its last sample, a VCD at its last time.
+std::string WithoutNameAndEnd(const std::string& Json)
+{
+    return std::regex_replace(Json, std::regex("\"capture\": \"[^\"]*\"|\"end_ns\": [0-9]+"), "");
+}
+
+TEST_F(CliReplay, AFlashSessionCaughtMidwayIsSaidOnceAndItsImageHoldsWhatItShowed)
+{
+    TAnalyserCapture Capture(false);
+    Midway::Record(Capture, DefaultFlashPart(), Midway::ReadBack());
+    WriteFile("midway.vcd", Capture.Vcd());
+    const auto Result = Run({"replay", "{dir}/midway.vcd", "--device", "flash", "--flash-image", "{dir}/after.bin"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(Result.Out.find("parts from the capture"), std::string::npos) << Result.Out;
+    const size_t Said = Result.Out.find("status 02 taken from the capture at ");
+    ASSERT_NE(Said, std::string::npos) << Result.Out;
+    EXPECT_EQ(Result.Out.find("status 02 taken", Said + 1), std::string::npos) << "said once";
+    std::string Expected(DefaultFlashPart().Size, char(0xFF));
+    std::copy(Midway::Written.begin(), Midway::Written.end(), Expected.begin() + Midway::WrittenAt);
+    std::copy(Midway::Before.begin(), Midway::Before.end(), Expected.begin() + Midway::BeforeAt);
+    EXPECT_TRUE(FileText(At("after.bin")) == Expected) << "what it wrote over what its reads showed";
+
+    // The same capture as sigrok-cli keeps it.
+    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("midway.vcd") + " -O srzip -o " + At("midway.sr")).c_str()), 0)
+        << "sigrok-cli is needed";
+    const auto FromVcd = Run({"--json", "replay", "{dir}/midway.vcd", "--device", "flash"});
+    const auto FromSession = Run({"--json", "replay", "{dir}/midway.sr", "--device", "flash"});
+    ASSERT_EQ(FromSession.ExitCode, 0) << FromSession.Err;
+    EXPECT_EQ(WithoutNameAndEnd(FromSession.Out), WithoutNameAndEnd(FromVcd.Out));
+}
+
+TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
+{
+    TAnalyserCapture Capture(true);
+    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
+    WriteFile("good.vcd", Capture.Vcd());
+    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("good.vcd") + " -O srzip -o " + At("good.sr")).c_str()), 0);
+    const std::string Whole = FileText(At("good.sr"));
+    WriteFile("cut.sr", Whole.substr(0, Whole.size() / 2));
+    WriteFile("text.sr", "$timescale 1 ns $end\n");
+    std::string Flipped = Whole;
+    for (size_t I = Whole.size() / 3; I < Whole.size() / 2; ++I)
+        Flipped[I] = char(~Flipped[I]);
+    WriteFile("flipped.sr", Flipped);
+    ASSERT_EQ(mkdir(At("folder.sr").c_str(), 0755), 0);
+    for (const char* Name : {"cut.sr", "text.sr", "flipped.sr", "folder.sr", "missing.sr"}) {
+        const auto Result = Run({"replay", "{dir}/" + std::string(Name), "--device", "flash"});
+        EXPECT_NE(Result.ExitCode, 0) << Name;
+        EXPECT_NE(Result.Err.find("as a sigrok session: "), std::string::npos) << Name << ": " << Result.Err;
+        EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+    }
 }
 
 struct TRefusedCase {

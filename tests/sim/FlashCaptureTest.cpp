@@ -5,6 +5,7 @@
 #include "sim/CaptureReplay.h"
 #include "sim/SpiFlash.h"
 #include "support/AnalyserCapture.h"
+#include "support/MidwaySession.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr uint8_t FlashLines = 1u << Line::SCL | 1u << Line::SI | 1u << Line::CE;
-constexpr uint8_t WriteEnabled = 0x02;
-constexpr uint8_t BusyWriting = 0x03;
 
 TReplaySummary Replay(const TAnalyserCapture& Capture, TSpiFlash& Flash)
 {
@@ -38,52 +37,6 @@ std::string Said(const TReplaySummary& Summary)
     return Text;
 }
 
-std::vector<uint8_t> Address(uint32_t At)
-{
-    return {uint8_t(At >> 16), uint8_t(At >> 8), uint8_t(At)};
-}
-
-std::vector<uint8_t> Command(uint8_t Opcode, uint32_t At, const std::vector<uint8_t>& Data = {})
-{
-    std::vector<uint8_t> Bytes{Opcode};
-    const auto Where = Address(At);
-    Bytes.insert(Bytes.end(), Where.begin(), Where.end());
-    Bytes.insert(Bytes.end(), Data.begin(), Data.end());
-    return Bytes;
-}
-
-const std::vector<uint8_t> Written = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67};
-const std::vector<uint8_t> Before = {0xDE, 0xAD, 0xBE, 0xEF};
-constexpr uint32_t WrittenAt = 0x1000;
-constexpr uint32_t BeforeAt = 0x3000;
-
-// A session the analyser caught half-way: the tail of a byte, the chip's ID,
-// a status showing write enable left on, cells written before, a sector
-// erased and a page programmed in the part's real times, read back.
-void Session(TAnalyserCapture& Capture, const TFlashPart& Part, const std::vector<uint8_t>& ReadBack)
-{
-    Capture.TriggerInsideAByte(5, 0x15);
-    Capture.Wait(20'000);
-    Capture.Read({0x9F}, {Part.Id[0], Part.Id[1], Part.Id[2]});
-    Capture.Read({0x05}, {WriteEnabled});
-    Capture.Read(Command(0x03, BeforeAt), Before);
-    Capture.Frame(Command(0x20, WrittenAt));
-    Capture.PollStatus(Part.Erases[0].TypicalMs * 500'000ull, 5'000'000);
-    Capture.Frame({0x06});
-    Capture.Frame(Command(0x02, WrittenAt, Written));
-    Capture.PollStatus(Part.ProgramTypicalUs * 900ull, 100'000);
-    Capture.Read(Command(0x03, WrittenAt), ReadBack);
-    Capture.Read(Command(0x03, BeforeAt), Before);
-    Capture.Read({0x05}, {0x00});
-}
-
-std::vector<uint8_t> WrittenThenErased()
-{
-    std::vector<uint8_t> Bytes = Written;
-    Bytes.insert(Bytes.end(), 4, 0xFF);
-    return Bytes;
-}
-
 struct TSilicon {
     const char* Part;
     bool PullHigh;
@@ -95,7 +48,7 @@ TEST_P(FlashCapture, AgreesWhereNothingIsWrongAndKeepsWhatTheCaptureShowed)
 {
     const TFlashPart& Part = *FlashPartNamed(GetParam().Part);
     TAnalyserCapture Capture(GetParam().PullHigh);
-    Session(Capture, Part, WrittenThenErased());
+    Midway::Record(Capture, Part, Midway::ReadBack());
     TSpiFlash Flash; // the bench's default part until the capture's ID says
     TSpiFlash::TCaptureStart Start;
     Flash.FollowCapture(Start);
@@ -111,9 +64,9 @@ TEST_P(FlashCapture, AgreesWhereNothingIsWrongAndKeepsWhatTheCaptureShowed)
     EXPECT_NE(Summary.Taken[1].Text.find(": write enabled before it began"), std::string::npos);
     EXPECT_EQ(Summary.Taken[2].Text.rfind("cells the capture did not write taken from its reads, the first at 0x003000", 0),
         0u);
-    EXPECT_TRUE(std::equal(Written.begin(), Written.end(), Flash.Memory().begin() + WrittenAt));
-    EXPECT_EQ(Flash.Memory()[WrittenAt + Written.size()], 0xFF) << "erased by the capture";
-    EXPECT_TRUE(std::equal(Before.begin(), Before.end(), Flash.Memory().begin() + BeforeAt));
+    EXPECT_TRUE(std::equal(Midway::Written.begin(), Midway::Written.end(), Flash.Memory().begin() + Midway::WrittenAt));
+    EXPECT_EQ(Flash.Memory()[Midway::WrittenAt + Midway::Written.size()], 0xFF) << "erased by the capture";
+    EXPECT_TRUE(std::equal(Midway::Before.begin(), Midway::Before.end(), Flash.Memory().begin() + Midway::BeforeAt));
     EXPECT_EQ(Flash.Status(Summary.EndNs) & 0x03, 0) << "the last status read ended the program";
 }
 
@@ -136,21 +89,21 @@ struct TFault {
 const TFault Faults[] = {
     {"AProgramThatDidNotTake",
         [](TAnalyserCapture& Capture, const TFlashPart& Part) {
-            std::vector<uint8_t> Old = WrittenThenErased();
+            std::vector<uint8_t> Old = Midway::ReadBack();
             Old[3] = 0xFF;
-            Session(Capture, Part, Old);
+            Midway::Record(Capture, Part, Old);
         },
         {}, Line::SO, "cell 0x001003"},
     {"AProgramWithoutWriteEnableAfterPowerOn",
         [](TAnalyserCapture& Capture, const TFlashPart&) {
             Capture.Read({0x05}, {0x00});
-            Capture.Frame(Command(0x02, WrittenAt, Written));
+            Capture.Frame(Midway::Command(0x02, Midway::WrittenAt, Midway::Written));
             Capture.Read({0x05}, {0x00});
-            Capture.Read(Command(0x03, WrittenAt), {0xFF, 0xFF});
+            Capture.Read(Midway::Command(0x03, Midway::WrittenAt), {0xFF, 0xFF});
         },
         {true, true, true, 0}, Line::Count, "page program ignored, write not enabled"},
     {"AnEraseWithoutWriteEnableAfterPowerOn",
-        [](TAnalyserCapture& Capture, const TFlashPart&) { Capture.Frame(Command(0x20, WrittenAt)); },
+        [](TAnalyserCapture& Capture, const TFlashPart&) { Capture.Frame(Midway::Command(0x20, Midway::WrittenAt)); },
         {true, true, true, 0}, Line::Count, "sector erase ignored, write not enabled"},
     {"ABusyLongerThanThePartsMaximum",
         [](TAnalyserCapture& Capture, const TFlashPart& Part) {

@@ -27,7 +27,8 @@ public:
     void Wait(uint64_t Ns);
     uint64_t NowNs() const { return Tick * SampleNs; }
 
-    std::string Vcd() const { return Text; }
+    // The text, with the last sample's time so the last change is inside it.
+    std::string Vcd() const { return Text + "#" + std::to_string(Tick) + "\n"; }
 
     static constexpr uint64_t SampleNs = 100;
 

@@ -1,0 +1,258 @@
+#include "SigrokCapture.h"
+
+#include "files/FileError.h"
+
+#include <libsigrok/libsigrok.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t MostChunksWaiting = 8;
+
+// libsigrok says why through its log; the last thing it said is the reason.
+std::mutex LogMutex;
+std::string LastSaid;
+
+int KeepLastSaid(void*, int Level, const char* Format, va_list Arguments)
+{
+    if (Level > SR_LOG_WARN)
+        return SR_OK;
+    char Text[512];
+    std::vsnprintf(Text, sizeof Text, Format, Arguments);
+    const std::lock_guard Lock(LogMutex);
+    LastSaid = Text;
+    return SR_OK;
+}
+
+std::string Reason(int Code)
+{
+    const std::lock_guard Lock(LogMutex);
+    std::string Text = LastSaid.empty() ? sr_strerror(Code) : LastSaid;
+    LastSaid.clear();
+    return Text;
+}
+
+// VCD identifiers: printable characters, as many as needed.
+std::string Identifier(size_t Index)
+{
+    std::string Id;
+    do {
+        Id += char('!' + Index % 94);
+        Index /= 94;
+    } while (Index > 0);
+    return Id;
+}
+
+std::string VcdName(std::string Name)
+{
+    std::ranges::replace_if(Name, [](unsigned char C) { return C <= ' ' || C > '~'; }, '_');
+    return Name.empty() ? "_" : Name;
+}
+
+struct TChannel {
+    int Bit;
+    std::string Id;
+};
+
+} // namespace
+
+struct TSigrokCapture::TSession {
+    std::string Path;
+    sr_context* Context = nullptr;
+    sr_session* Library = nullptr;
+    std::vector<TChannel> Channels;
+    uint64_t SampleRate = 0;
+
+    // The queue between the library's thread and the reader.
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<std::vector<uint8_t>> Chunks;
+    uint16_t UnitSize = 0;
+    bool Ended = false;
+    bool Abandoned = false;
+    std::string Failure;
+    std::thread Player;
+
+    // What the reader has turned into text.
+    std::string Text;
+    size_t TextRead = 0;
+    std::vector<uint8_t> Previous;
+    uint64_t Sample = 0;
+    bool FirstSample = true;
+
+    [[noreturn]] void Fail(const std::string& Why) const
+    {
+        throw TFileError("cannot read " + Path + " as a sigrok session: " + Why, Why);
+    }
+
+    static void Fed(const sr_dev_inst*, const sr_datafeed_packet* Packet, void* Data)
+    {
+        auto& Self = *static_cast<TSession*>(Data);
+        if (Packet->type != SR_DF_LOGIC)
+            return;
+        const auto* Logic = static_cast<const sr_datafeed_logic*>(Packet->payload);
+        std::unique_lock Lock(Self.Mutex);
+        Self.Changed.wait(Lock, [&Self] { return Self.Chunks.size() < MostChunksWaiting || Self.Abandoned; });
+        if (Self.Abandoned) {
+            sr_session_stop(Self.Library);
+            return;
+        }
+        if (Self.UnitSize == 0)
+            Self.UnitSize = Logic->unitsize;
+        const auto* Bytes = static_cast<const uint8_t*>(Logic->data);
+        Self.Chunks.emplace_back(Bytes, Bytes + Logic->length);
+        Self.Changed.notify_all();
+    }
+
+    void Play()
+    {
+        const int Result = sr_session_run(Library);
+        const std::lock_guard Lock(Mutex);
+        if (Result != SR_OK)
+            Failure = Reason(Result);
+        Ended = true;
+        Changed.notify_all();
+    }
+
+    void Header()
+    {
+        Text = "$comment read from " + VcdName(Path) + " through libsigrok $end\n$timescale 1 ns $end\n"
+               "$scope module sigrok $end\n";
+        GSList* Devices = nullptr;
+        sr_session_dev_list(Library, &Devices);
+        if (!Devices)
+            Fail("it holds no device");
+        const auto* Device = static_cast<const sr_dev_inst*>(Devices->data);
+        g_slist_free(Devices);
+        GVariant* Rate = nullptr;
+        if (sr_config_get(sr_dev_inst_driver_get(Device), Device, nullptr, SR_CONF_SAMPLERATE, &Rate) == SR_OK) {
+            SampleRate = g_variant_get_uint64(Rate);
+            g_variant_unref(Rate);
+        }
+        if (SampleRate == 0)
+            Fail("it gives no sample rate");
+        for (GSList* Item = sr_dev_inst_channels_get(Device); Item; Item = Item->next) {
+            const auto* Channel = static_cast<const sr_channel*>(Item->data);
+            if (Channel->type != SR_CHANNEL_LOGIC || !Channel->enabled)
+                continue;
+            Channels.push_back({Channel->index, Identifier(Channels.size())});
+            Text += "$var wire 1 " + Channels.back().Id + " " + VcdName(Channel->name) + " $end\n";
+        }
+        if (Channels.empty())
+            Fail("it holds no logic channel");
+        Text += "$upscope $end\n$enddefinitions $end\n";
+    }
+
+    bool Level(const uint8_t* Unit, int Bit) const
+    {
+        return Bit / 8 < UnitSize && (Unit[Bit / 8] >> (Bit % 8)) & 1;
+    }
+
+    // Each sample that changes a level is a time and its changes.
+    void Convert(const std::vector<uint8_t>& Chunk)
+    {
+        Text.clear();
+        TextRead = 0;
+        for (size_t At = 0; At + UnitSize <= Chunk.size(); At += UnitSize, ++Sample) {
+            const uint8_t* Unit = Chunk.data() + At;
+            if (!FirstSample && std::memcmp(Unit, Previous.data(), UnitSize) == 0)
+                continue;
+            const auto Ns = static_cast<uint64_t>(static_cast<unsigned __int128>(Sample) * 1'000'000'000u / SampleRate);
+            Text += "#" + std::to_string(Ns) + "\n";
+            for (const TChannel& Channel : Channels) {
+                const bool Now = Level(Unit, Channel.Bit);
+                if (FirstSample || Now != Level(Previous.data(), Channel.Bit))
+                    Text += (Now ? "1" : "0") + Channel.Id + "\n";
+            }
+            Previous.assign(Unit, Unit + UnitSize);
+            FirstSample = false;
+        }
+    }
+};
+
+TSigrokCapture::TSigrokCapture(const std::string& Path)
+    : Session(std::make_unique<TSession>())
+{
+    TSession& S = *Session;
+    S.Path = Path;
+    // The library would wait on a FIFO or read a device without end.
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(Path, Error))
+        S.Fail(std::filesystem::exists(Path, Error) ? "it is not a regular file" : "there is no such file");
+    sr_log_callback_set(KeepLastSaid, nullptr);
+    int Result = sr_init(&S.Context);
+    if (Result != SR_OK)
+        S.Fail(Reason(Result));
+    Result = sr_session_load(S.Context, Path.c_str(), &S.Library);
+    if (Result != SR_OK) {
+        sr_exit(S.Context);
+        S.Fail(Reason(Result));
+    }
+    try {
+        S.Header();
+    } catch (...) {
+        sr_session_destroy(S.Library);
+        sr_exit(S.Context);
+        throw;
+    }
+    sr_session_datafeed_callback_add(S.Library, &TSession::Fed, &S);
+    Result = sr_session_start(S.Library);
+    if (Result != SR_OK) {
+        sr_session_destroy(S.Library);
+        sr_exit(S.Context);
+        S.Fail(Reason(Result));
+    }
+    S.Player = std::thread([&S] { S.Play(); });
+}
+
+TSigrokCapture::~TSigrokCapture()
+{
+    TSession& S = *Session;
+    {
+        const std::lock_guard Lock(S.Mutex);
+        S.Abandoned = true;
+        S.Changed.notify_all();
+    }
+    S.Player.join();
+    sr_session_destroy(S.Library);
+    sr_exit(S.Context);
+}
+
+size_t TSigrokCapture::Read(char* Buffer, size_t Max)
+{
+    TSession& S = *Session;
+    while (S.TextRead == S.Text.size()) {
+        std::vector<uint8_t> Chunk;
+        {
+            std::unique_lock Lock(S.Mutex);
+            S.Changed.wait(Lock, [&S] { return !S.Chunks.empty() || S.Ended; });
+            if (S.Chunks.empty()) {
+                if (!S.Failure.empty())
+                    S.Fail(S.Failure);
+                return 0;
+            }
+            Chunk = std::move(S.Chunks.front());
+            S.Chunks.pop_front();
+            S.Changed.notify_all();
+        }
+        S.Convert(Chunk);
+    }
+    const size_t Count = std::min(Max, S.Text.size() - S.TextRead);
+    std::memcpy(Buffer, S.Text.data() + S.TextRead, Count);
+    S.TextRead += Count;
+    return Count;
+}
+
+bool TSigrokCapture::IsSessionFileName(const std::string& Path)
+{
+    return Path.size() > 3 && (Path.ends_with(".sr") || Path.ends_with(".SR") || Path.ends_with(".Sr"));
+}
