@@ -27,5 +27,5 @@ QSize TLcdPanelView::sizeHint() const
 void TLcdPanelView::paintEvent(QPaintEvent*)
 {
     QPainter Paint(this);
-    Paint.drawImage(0, 0, GlassPicture([this](int X, int Y) { return Lcd.PixelShown(X, Y); }, Lcd.Vop(), Scale));
+    Paint.drawImage(0, 0, GlassPicture([this](int X, int Y) { return Lcd.PixelDrawn(X, Y); }, Lcd.Vop(), Scale));
 }

@@ -14,7 +14,7 @@ void WriteGlass(TOutputFile& Output, const TPcd8544& Lcd)
     QByteArray Png;
     QBuffer Buffer(&Png);
     Buffer.open(QIODevice::WriteOnly);
-    GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelShown(X, Y); }, Lcd.Vop(), GlassScale).save(&Buffer, "PNG");
+    GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelDrawn(X, Y); }, Lcd.Vop(), GlassScale).save(&Buffer, "PNG");
     Output.Write(Png.constData(), size_t(Png.size()));
     Output.Commit();
 }

@@ -183,11 +183,14 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
     if (Device == TDevice::SpiFlash)
         Sim.Flash.FollowCapture({O.PowerOn, !Rig.FlashChip.empty(), CellsGiven, 0});
+    if (Device == TDevice::Lcd && !O.PowerOn)
+        Sim.Lcd.FindRunning();
     std::string Said;
     TReplayOptions Options;
     Options.FromNs = O.FromNs;
     Options.ToNs = O.ToNs;
     Options.Required = TSimulatedBench::LinesUsedBy(Device);
+    Options.PowersOn = O.PowerOn || Device != TDevice::Lcd;
     Options.Choices = O.Choices;
     Options.Stop = StopSignalled;
     Options.WindowOpens = [&] {
@@ -254,7 +257,7 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "The chip sees every change of SCL, SI, CE, DC and RES at the capture's time. A capture begins in the\n"
         "middle of a session unless --power-on says it holds the power-on: what the chip held before (the\n"
         "flash's status, the cells the capture never wrote, the part) is taken from its answers the first time\n"
-        "they show it, and said once; the flash's part is the one answering the capture's ID read, else\n"
+        "they show it, and said once; an LCD is found running, its RAM drawn hatched until written; the flash's part is the one answering the capture's ID read, else\n"
         "--flash-chip, else the bench's. SO is compared where the chip drives it and knows the level, once a\n"
         "chip-enable frame; DREQ where the capture holds it. An operation is busy until the capture's status\n"
         "reads show it ended, up to the part's maximum. Signals are found by their common names, any case,\n"

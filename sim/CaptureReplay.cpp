@@ -24,7 +24,8 @@ public:
 
     TReplaySummary Run()
     {
-        Model.PowerOn(Options.OffsetNs);
+        if (Options.PowersOn)
+            Model.PowerOn(Options.OffsetNs);
         Model.ListenForReplayNotes([this](TReplayNote Note) { Noted(std::move(Note)); });
         // A capture refused half-way leaves the chip going on as a live one.
         struct TDeaf {

@@ -41,6 +41,9 @@ struct TReplayOptions {
     // Capture time 0 is this time on the model's clock.
     uint64_t OffsetNs = 0;
     uint8_t Required = 0;
+    // Whether the chip is powered on as the capture begins; a caller that
+    // readied it for a capture taken mid-session says no.
+    bool PowersOn = true;
     std::vector<TLineChoice> Choices;
     size_t MostDisagreementsKept = 10;
     // Called once, as the window opens.
@@ -51,7 +54,8 @@ struct TReplayOptions {
     std::function<bool()> Stop;
 };
 
-// Replays a capture into one chip: the chip is powered on and sees the
+// Replays a capture into one chip: the chip is powered on (unless told not
+// to) and sees the
 // capture's first levels, then every change of the output lines at the
 // capture's time. What it drives on SO (sampled on rising clock edges while
 // selected, where it knows the level) and DREQ is compared with what the

@@ -30,6 +30,7 @@ void TPcd8544::PowerOn(uint64_t TimeNs)
     std::mt19937 Noise(++PowerOnCount);
     for (uint8_t& Byte : State.Ram)
         Byte = static_cast<uint8_t>(Noise());
+    RamKnown.fill(true);
     ResetRegisters();
     State.PowerDown = false;
     State.DisplayMode = TDisplayMode::Normal;
@@ -216,6 +217,7 @@ void TPcd8544::ByteIn(uint8_t Byte, bool Data, uint64_t TimeNs)
         return;
     }
     State.Ram[State.Y * Columns + State.X] = Byte;
+    RamKnown[State.Y * Columns + State.X] = true;
     Advance();
 }
 
@@ -249,6 +251,25 @@ void TPcd8544::Command(uint8_t Byte)
         State.DisplayMode
             = D ? (E ? TDisplayMode::Inverse : TDisplayMode::Normal) : (E ? TDisplayMode::AllOn : TDisplayMode::Blank);
     }
+}
+
+void TPcd8544::FindRunning()
+{
+    ResetRegisters();
+    State.PowerDown = false;
+    State.DisplayMode = TDisplayMode::Normal;
+    RamKnown.fill(false);
+    WasReset = true;
+    MarkChanged();
+}
+
+bool TPcd8544::PixelDrawn(int PixelX, int PixelY) const
+{
+    const bool ShowsRam = !State.PowerDown
+        && (State.DisplayMode == TDisplayMode::Normal || State.DisplayMode == TDisplayMode::Inverse);
+    if (ShowsRam && !RamKnown[(PixelY / 8) * Columns + PixelX])
+        return (PixelX + PixelY) % 4 == 0;
+    return PixelShown(PixelX, PixelY);
 }
 
 bool TPcd8544::PixelShown(int PixelX, int PixelY) const

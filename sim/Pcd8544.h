@@ -41,6 +41,14 @@ public:
 
     // Whether pixel (x, y) shows dark, as the panel would show it.
     bool PixelShown(int PixelX, int PixelY) const;
+    // As the bench draws it: a pixel of RAM a replayed capture never wrote is
+    // hatched while the display shows RAM.
+    bool PixelDrawn(int PixelX, int PixelY) const;
+
+    // A replayed capture that does not hold the power-on finds the chip
+    // running: it takes bytes at once, its function set as after a reset
+    // until the capture sets it, its RAM unknown until written.
+    void FindRunning();
 
     // The chip's registers and RAM as bytes, and taken back from them (false
     // for bytes that are none, the chip as it was): a bench kept between runs.
@@ -85,4 +93,5 @@ private:
     uint64_t ResLowSinceNs = UINT64_MAX; // UINT64_MAX while RES is high
     bool ResetHeld = false; // this low pulse has reset the chip
     unsigned PowerOnCount = 0; // seeds the noise of each power-on
+    std::array<bool, Columns * Banks> RamKnown{};
 };

@@ -181,7 +181,8 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         Flipped[I] = char(~Flipped[I]);
     WriteFile("flipped.sr", Flipped);
     ASSERT_EQ(mkdir(At("folder.sr").c_str(), 0755), 0);
-    for (const char* Name : {"cut.sr", "text.sr", "flipped.sr", "folder.sr", "missing.sr"}) {
+    ASSERT_EQ(mkfifo(At("fifo.sr").c_str(), 0600), 0) << "the library would wait on it for ever";
+    for (const char* Name : {"cut.sr", "text.sr", "flipped.sr", "folder.sr", "fifo.sr", "missing.sr"}) {
         const auto Result = Run({"replay", "{dir}/" + std::string(Name), "--device", "flash"});
         EXPECT_NE(Result.ExitCode, 0) << Name;
         EXPECT_NE(Result.Err.find("as a sigrok session: "), std::string::npos) << Name << ": " << Result.Err;

@@ -256,6 +256,39 @@ TEST(CaptureForeign, ALcdNeverResetInTheCaptureTakesNothingAndSaysSo)
     EXPECT_EQ(Lcd.Vop(), 0);
 }
 
+TEST(CaptureForeign, ALcdCaughtMidSessionIsFoundRunningWithItsUnwrittenRamHatched)
+{
+    TForeignCapture Capture(1'000'000);
+    Capture.Step();
+    Capture.Set(0, '1'); // RES high throughout: no reset pulse in the capture
+    Capture.Select(true);
+    for (uint8_t Command : {0x21, 0xC8, 0x20, 0x0C, 0x80, 0x40})
+        Capture.Byte(Command, false);
+    for (uint8_t Data : {0xFF, 0x00})
+        Capture.Byte(Data, true);
+    Capture.Select(false);
+    TPcd8544 Lcd;
+    TBenchLog Log;
+    Lcd.AttachLog(&Log, "LCD");
+    Lcd.FindRunning();
+    TReplayOptions Options = Lines(LcdLines,
+        {{Line::SCL, "bus[3]", false}, {Line::SI, "bus[2]", false}, {Line::DC, "bus[1]", false},
+            {Line::RES, "bus[0]", false}, {Line::CE, "cs_n", true}});
+    Options.PowersOn = false;
+    Replay(Capture.Text, Lcd, Options);
+    EXPECT_TRUE(Log.Entries().empty()) << Log.Entries().front().Text;
+    EXPECT_EQ(Lcd.Vop(), 0x48);
+    for (int Y = 0; Y < 8; ++Y) {
+        EXPECT_TRUE(Lcd.PixelDrawn(0, Y)) << "written dark";
+        EXPECT_FALSE(Lcd.PixelDrawn(1, Y)) << "written light";
+    }
+    int Dark = 0;
+    for (int X = 2; X < 10; ++X)
+        for (int Y = 0; Y < 8; ++Y)
+            Dark += Lcd.PixelDrawn(X, Y);
+    EXPECT_EQ(Dark, 16) << "never written: hatched, one pixel in four";
+}
+
 // A flash that answers otherwise than the capture says: the first
 // disagreement is reported with its time, and the window limits what counts.
 TEST(CaptureCompare, TheModelsAnswersThatPartFromTheCaptureAreReportedWithTheirTimes)
