@@ -1,10 +1,11 @@
 // Line changes replayed per second, and the peak memory of a replay, over
 // captures of growing size made on the fly: an LCD filled frame after frame,
-// each capture replayed in a child process of its own so that its peak is
-// its own.
+// and one read of a flash whose every data bit is compared, each capture
+// replayed in a child process of its own so that its peak is its own.
 //   korvane_capture_replay [MEGABYTES...]   (default 30 300)
 #include "sim/CaptureReplay.h"
 #include "sim/Pcd8544.h"
+#include "sim/SpiFlash.h"
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,11 @@ class TGeneratedCapture {
 public:
     explicit TGeneratedCapture(uint64_t Bytes)
         : Left(Bytes)
+    {
+    }
+    virtual ~TGeneratedCapture() = default;
+
+    void Lcd()
     {
         Pending = "$timescale 1 ns $end\n$scope module board $end\n$scope module lcd $end\n"
                   "$var wire 1 ! SCLK $end\n$var wire 1 \" SDIN $end\n$var wire 1 # RST $end\n"
@@ -48,9 +54,25 @@ public:
         return Count;
     }
 
+    // The flash's lines: a read from 0, the chip answering each cell with
+    // the low byte of its address on MISO.
+    void Flash()
+    {
+        Pending = "$timescale 1 ns $end\n$scope module board $end\n"
+                  "$var wire 1 ! SCLK $end\n$var wire 1 \" MOSI $end\n$var wire 1 # CS# $end\n"
+                  "$var wire 1 $ MISO $end\n$upscope $end\n"
+                  "$enddefinitions $end\n#0\n$dumpvars\n0!\n0\"\n1#\n0$\n$end\n#1000\n0#\n";
+        Time = 1000;
+        FlashRead = true;
+    }
+
 private:
     void NextBit()
     {
+        if (FlashRead) {
+            NextFlashBit();
+            return;
+        }
         const bool Bit = (Byte >> (7 - BitIndex)) & 1;
         Time += 500;
         Pending += "#" + std::to_string(Time) + "\n0!\n" + (Bit ? "1" : "0") + "\"\n";
@@ -62,7 +84,30 @@ private:
         }
     }
 
+    void NextFlashBit()
+    {
+        const uint8_t Opcode[4] = {0x03, 0, 0, 0};
+        const bool Command = CommandBits < 32;
+        const bool Bit = Command ? (Opcode[CommandBits / 8] >> (7 - CommandBits % 8)) & 1
+                                 : (Byte >> (7 - BitIndex)) & 1;
+        Time += 500;
+        Pending += "#" + std::to_string(Time) + "\n0!\n" + (Command ? (Bit ? "1\"\n" : "0\"\n") : "")
+            + (Command ? "" : (Bit ? "1$\n" : "0$\n"));
+        Time += 500;
+        Pending += "#" + std::to_string(Time) + "\n1!\n";
+        if (Command) {
+            ++CommandBits;
+            return;
+        }
+        if (++BitIndex == 8) {
+            BitIndex = 0;
+            ++Byte;
+        }
+    }
+
     uint64_t Left;
+    bool FlashRead = false;
+    unsigned CommandBits = 0;
     uint64_t Made = 0;
     std::string Pending;
     size_t Used = 0;
@@ -71,18 +116,31 @@ private:
     unsigned BitIndex = 0;
 };
 
-void ReplayOnce(uint64_t Bytes)
+void ReplayOnce(uint64_t Bytes, bool IntoFlash)
 {
     TGeneratedCapture Capture(Bytes);
     TVcdReader Reader([&Capture](char* Buffer, size_t Max) { return Capture.Read(Buffer, Max); });
     TPcd8544 Lcd;
+    TSpiFlash Flash;
     TReplayOptions Options;
-    Options.Required = 0x1F;
+    Options.Required = 1u << Line::SCL | 1u << Line::SI | 1u << Line::CE;
+    if (IntoFlash) {
+        Capture.Flash();
+        std::vector<uint8_t> Image(Flash.Size());
+        for (size_t I = 0; I < Image.size(); ++I)
+            Image[I] = uint8_t(I);
+        Flash.LoadImage(Image.data(), Image.size());
+        Flash.FollowCapture({false, true, true, 0});
+    } else {
+        Capture.Lcd();
+        Options.Required = 0x1F;
+    }
     const auto Start = std::chrono::steady_clock::now();
-    const TReplaySummary Summary = ReplayCapture(Reader, Lcd, Options);
+    const TReplaySummary Summary = ReplayCapture(Reader, IntoFlash ? static_cast<TDeviceModel&>(Flash) : Lcd, Options);
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    std::printf("%6.0f MB  %11llu changes  %6.2f s  %6.2f M changes/s", double(Bytes) / 1e6,
-        static_cast<unsigned long long>(Summary.Changes), Seconds, double(Summary.Changes) / Seconds / 1e6);
+    std::printf("%-5s %6.0f MB  %11llu changes  %6.2f s  %6.2f M changes/s  %llu disagreements",
+        IntoFlash ? "flash" : "lcd", double(Bytes) / 1e6, static_cast<unsigned long long>(Summary.Changes), Seconds,
+        double(Summary.Changes) / Seconds / 1e6, static_cast<unsigned long long>(Summary.Disagreements));
     std::fflush(stdout);
 }
 
@@ -95,19 +153,21 @@ int main(int Count, char** Arguments)
         Sizes.push_back(std::strtoull(Arguments[I], nullptr, 10));
     if (Sizes.empty())
         Sizes = {30, 300};
-    std::printf("capture replay into the LCD model (text made on the fly, one child process each)\n");
+    std::printf("capture replay into the LCD and flash models (text made on the fly, one child process each)\n");
     std::fflush(stdout);
-    for (const uint64_t Megabytes : Sizes) {
-        const pid_t Child = fork();
-        if (Child == 0) {
-            ReplayOnce(Megabytes * 1'000'000);
-            _exit(0);
+    for (const bool IntoFlash : {false, true})
+        for (const uint64_t Megabytes : Sizes) {
+            std::fflush(stdout); // else the child prints the parent's lines again
+            const pid_t Child = fork();
+            if (Child == 0) {
+                ReplayOnce(Megabytes * 1'000'000, IntoFlash);
+                _exit(0);
+            }
+            int Status = 0;
+            rusage Usage{};
+            wait4(Child, &Status, 0, &Usage);
+            std::printf("  peak RSS %.1f MB%s\n", double(Usage.ru_maxrss) / 1024.0,
+                WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? "" : "  (failed)");
         }
-        int Status = 0;
-        rusage Usage{};
-        wait4(Child, &Status, 0, &Usage);
-        std::printf("  peak RSS %.1f MB%s\n", double(Usage.ru_maxrss) / 1024.0,
-            WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? "" : "  (failed)");
-    }
     return 0;
 }

@@ -104,6 +104,8 @@ void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t Max
 {
     BusyUntilNs = TimeNs + TypicalNs;
     OperationPending = true;
+    // Busy and write enable are the operation's now, whatever came before.
+    Sr1Unknown &= static_cast<uint8_t>(~(StatusBusy | StatusWriteEnabled));
     OperationName = std::move(Name);
     OperationStartNs = TimeNs;
     OperationMaxNs = MaxNs;
@@ -199,12 +201,14 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     case OpWriteEnable:
         if (Bare) {
             WriteEnabled = true;
+            Sr1Unknown &= static_cast<uint8_t>(~StatusWriteEnabled);
             MarkChanged();
         }
         return;
     case OpWriteDisable:
         if (Bare) {
             WriteEnabled = false;
+            Sr1Unknown &= static_cast<uint8_t>(~StatusWriteEnabled);
             AaiActive = false;
             MarkChanged();
         }

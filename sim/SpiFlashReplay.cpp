@@ -157,6 +157,7 @@ void TSpiFlash::TakeFromCapture(uint64_t TimeNs)
 void TSpiFlash::TakeStatus(uint64_t TimeNs, uint8_t Unknown)
 {
     const uint8_t Captured = Seen & Unknown;
+    const uint8_t FromBefore = Captured & Sr1Unknown; // what nothing in the capture explains
     if (Unknown & StatusBusy) {
         const bool Busy = Captured & StatusBusy;
         if (OperationPending && !Busy) {
@@ -183,9 +184,9 @@ void TSpiFlash::TakeStatus(uint64_t TimeNs, uint8_t Unknown)
     Sr1Unknown = 0;
     std::string Before;
     const auto Add = [&Before](const std::string& Words) { Before += (Before.empty() ? "" : ", ") + Words; };
-    if (OperationPending)
+    if (FromBefore & StatusBusy)
         Add("an operation under way");
-    if (WriteEnabled)
+    if (FromBefore & StatusWriteEnabled)
         Add("write enabled");
     if (Sr1Bits & FlashPart.Status.BpMask())
         Add("protected (" + ProtectionText(FlashPart, Sr1Bits, Sr2) + ")");

@@ -77,6 +77,20 @@ INSTANTIATE_TEST_SUITE_P(Silicon, FlashCapture,
         return std::string(Info.param.Part) + (Info.param.PullHigh ? "PulledUp" : "PulledDown");
     });
 
+TEST(FlashCaptureState, WhatTheCaptureItselfDidIsNotTakenForStateFromBefore)
+{
+    TAnalyserCapture Capture(true);
+    Capture.Frame({0x06});
+    Capture.Frame(Midway::Command(0x20, 0));
+    Capture.PollStatus(30'000'000, 1'000'000);
+    TSpiFlash Flash;
+    Flash.FollowCapture({});
+    const TReplaySummary Summary = Replay(Capture, Flash);
+    EXPECT_EQ(Summary.Disagreements, 0u) << Said(Summary);
+    ASSERT_EQ(Summary.Taken.size(), 1u);
+    EXPECT_EQ(Summary.Taken[0].Text.find("before it began"), std::string::npos) << Summary.Taken[0].Text;
+}
+
 // The faults a replay must still find, on the default part.
 struct TFault {
     const char* Name;
