@@ -66,7 +66,8 @@ QString DeviceName(TDevice Device)
 }
 
 const QString VcdFilter = QStringLiteral("Value Change Dump (*.vcd)");
-const QString CaptureFilters = QStringLiteral("Captures (*.vcd *.sr);;Value Change Dump (*.vcd);;sigrok session (*.sr)");
+const QString CaptureFilters
+    = QStringLiteral("Captures (*.vcd *.sr);;Value Change Dump (*.vcd);;sigrok session (*.sr)");
 } // namespace
 
 TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
@@ -187,9 +188,9 @@ QWidget* TfrmBench::MakeSettings()
     btnExportVcd = new QPushButton(QStringLiteral("Export VCD..."));
     btnRecordVcd = new QPushButton(QStringLiteral("Record to VCD..."));
     btnOpenCapture = new QPushButton(QStringLiteral("Open Capture..."));
-    btnOpenCapture->setToolTip(QStringLiteral(
-        "Replay a capture of a real board (VCD or sigrok session) into the plugged device: the analyser shows it, the log says what "
-        "a real chip would reject"));
+    btnOpenCapture->setToolTip(QStringLiteral("Replay a capture of a real board (VCD or sigrok session) into the "
+                                              "plugged device: the analyser shows it, the log says what "
+                                              "a real chip would reject"));
     labRecording = new QLabel;
     labRecording->setWordWrap(true);
 

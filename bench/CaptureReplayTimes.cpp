@@ -88,8 +88,8 @@ private:
     {
         const uint8_t Opcode[4] = {0x03, 0, 0, 0};
         const bool Command = CommandBits < 32;
-        const bool Bit = Command ? (Opcode[CommandBits / 8] >> (7 - CommandBits % 8)) & 1
-                                 : (Byte >> (7 - BitIndex)) & 1;
+        const bool Bit
+            = Command ? (Opcode[CommandBits / 8] >> (7 - CommandBits % 8)) & 1 : (Byte >> (7 - BitIndex)) & 1;
         Time += 500;
         Pending += "#" + std::to_string(Time) + "\n0!\n" + (Command ? (Bit ? "1\"\n" : "0\"\n") : "")
             + (Command ? "" : (Bit ? "1$\n" : "0$\n"));

@@ -203,8 +203,8 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
             Said += (Said.empty() ? "" : ", ") + JsonString(BenchLogLine(Entry));
         });
     };
-    TVcdReader Reader(O.Session ? [&O](char* Buffer, size_t Max) { return O.Session->Read(Buffer, Max); }
-                                : SourceOf(*O.Input));
+    TVcdReader Reader(
+        O.Session ? [&O](char* Buffer, size_t Max) { return O.Session->Read(Buffer, Max); } : SourceOf(*O.Input));
     const auto Detach = [&] {
         if (O.Sound)
             Sim.Decoder.DetachSink(&*O.Sound);
@@ -257,7 +257,8 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "The chip sees every change of SCL, SI, CE, DC and RES at the capture's time. A capture begins in the\n"
         "middle of a session unless --power-on says it holds the power-on: what the chip held before (the\n"
         "flash's status, the cells the capture never wrote, the part) is taken from its answers the first time\n"
-        "they show it, and said once; an LCD is found running, its RAM drawn hatched until written; the flash's part is the one answering the capture's ID read, else\n"
+        "they show it, and said once; an LCD is found running, its RAM drawn hatched until written; the flash's part "
+        "is the one answering the capture's ID read, else\n"
         "--flash-chip, else the bench's. SO is compared where the chip drives it and knows the level, once a\n"
         "chip-enable frame; DREQ where the capture holds it. An operation is busy until the capture's status\n"
         "reads show it ended, up to the part's maximum. Signals are found by their common names, any case,\n"
@@ -275,7 +276,9 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         Chosen = {"replay", TDevice::None, false, [O, &Rig](TCliRun& Run) { Prepare(Run, *O, Rig); },
             [O, &Rig](TCliRun& Run) { Replay(Run, *O, Rig); }, Device};
     });
-    Command->add_option("CAPTURE", O->Capture, "the capture, a VCD file or a sigrok session (.sr)")->required()->type_name("FILE");
+    Command->add_option("CAPTURE", O->Capture, "the capture, a VCD file or a sigrok session (.sr)")
+        ->required()
+        ->type_name("FILE");
     Command->add_option("--device", O->Device, "the chip the capture drives")
         ->required()
         ->check(CLI::IsMember({"lcd", "decoder", "flash"}))

@@ -265,8 +265,8 @@ void TPcd8544::FindRunning()
 
 bool TPcd8544::PixelDrawn(int PixelX, int PixelY) const
 {
-    const bool ShowsRam = !State.PowerDown
-        && (State.DisplayMode == TDisplayMode::Normal || State.DisplayMode == TDisplayMode::Inverse);
+    const bool ShowsRam
+        = !State.PowerDown && (State.DisplayMode == TDisplayMode::Normal || State.DisplayMode == TDisplayMode::Inverse);
     if (ShowsRam && !RamKnown[(PixelY / 8) * Columns + PixelX])
         return (PixelX + PixelY) % 4 == 0;
     return PixelShown(PixelX, PixelY);

@@ -54,7 +54,8 @@ std::string Identifier(size_t Index)
 
 std::string VcdName(std::string Name)
 {
-    std::ranges::replace_if(Name, [](unsigned char C) { return C <= ' ' || C > '~'; }, '_');
+    std::ranges::replace_if(
+        Name, [](unsigned char C) { return C <= ' ' || C > '~'; }, '_');
     return Name.empty() ? "_" : Name;
 }
 
@@ -125,8 +126,9 @@ struct TSigrokCapture::TSession {
 
     void Header()
     {
-        Text = "$comment read from " + VcdName(Path) + " through libsigrok $end\n$timescale 1 ns $end\n"
-               "$scope module sigrok $end\n";
+        Text = "$comment read from " + VcdName(Path)
+            + " through libsigrok $end\n$timescale 1 ns $end\n"
+              "$scope module sigrok $end\n";
         GSList* Devices = nullptr;
         sr_session_dev_list(Library, &Devices);
         if (!Devices)
@@ -152,10 +154,7 @@ struct TSigrokCapture::TSession {
         Text += "$upscope $end\n$enddefinitions $end\n";
     }
 
-    bool Level(const uint8_t* Unit, int Bit) const
-    {
-        return Bit / 8 < UnitSize && (Unit[Bit / 8] >> (Bit % 8)) & 1;
-    }
+    bool Level(const uint8_t* Unit, int Bit) const { return Bit / 8 < UnitSize && (Unit[Bit / 8] >> (Bit % 8)) & 1; }
 
     // Each sample that changes a level is a time and its changes.
     void Convert(const std::vector<uint8_t>& Chunk)

@@ -201,8 +201,7 @@ void TSpiFlash::TakeId(uint64_t TimeNs)
 {
     IdUnknown = false;
     const std::vector<const TFlashPart*> Parts = FlashPartsWithId(SeenId);
-    const std::string Answers
-        = "the capture's chip answers " + IdText(SeenId) + " at " + CaptureTime(TimeNs) + ": ";
+    const std::string Answers = "the capture's chip answers " + IdText(SeenId) + " at " + CaptureTime(TimeNs) + ": ";
     if (Parts.empty()) {
         FlashPart.Id = SeenId;
         SayTaken(TimeNs, Answers + "a part not in the table, replayed as the " + FlashPart.FullName());

@@ -62,7 +62,8 @@ TEST_P(FlashCapture, AgreesWhereNothingIsWrongAndKeepsWhatTheCaptureShowed)
     EXPECT_NE(Summary.Taken[0].Text.find(Part.Name), std::string::npos);
     EXPECT_EQ(Summary.Taken[1].Text.rfind("status 02 taken from the capture at ", 0), 0u) << Summary.Taken[1].Text;
     EXPECT_NE(Summary.Taken[1].Text.find(": write enabled before it began"), std::string::npos);
-    EXPECT_EQ(Summary.Taken[2].Text.rfind("cells the capture did not write taken from its reads, the first at 0x003000", 0),
+    EXPECT_EQ(
+        Summary.Taken[2].Text.rfind("cells the capture did not write taken from its reads, the first at 0x003000", 0),
         0u);
     EXPECT_TRUE(std::equal(Midway::Written.begin(), Midway::Written.end(), Flash.Memory().begin() + Midway::WrittenAt));
     EXPECT_EQ(Flash.Memory()[Midway::WrittenAt + Midway::Written.size()], 0xFF) << "erased by the capture";
@@ -128,7 +129,9 @@ const TFault Faults[] = {
         },
         {}, Line::Count, "chip erase busy 7 s, the part's maximum is 6 s"},
     {"AnIdOtherThanThePartNamed",
-        [](TAnalyserCapture& Capture, const TFlashPart&) { Capture.Read({0x9F}, {0xC2, 0x20, 0x15}); },
+        [](TAnalyserCapture& Capture, const TFlashPart&) {
+            Capture.Read({0x9F}, {0xC2, 0x20, 0x15});
+        },
         {false, true, false, 0}, Line::SO, "the ID, EF 40 14 for the W25Q80DV"},
 };
 
