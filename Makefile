@@ -28,6 +28,7 @@ test-sanitized: deps
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZED_BUILD)
 	cd $(SANITIZED_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	  ctest -j2 --output-on-failure -E '^(port.builds_for_windows|layout.include_rules|program.install)$$'
 
 bench: build
