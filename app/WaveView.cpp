@@ -128,34 +128,49 @@ void TWaveView::PaintRuler(QPainter& Paint, uint64_t StartNs) const
     }
 }
 
+// SO that no chip drives is drawn half-way and dashed, as analysers draw
+// high impedance.
 void TWaveView::PaintWaves(QPainter& Paint, uint64_t StartNs) const
 {
+    enum TState { Low, High, Open };
     const uint64_t Stop = StartNs + SpanNs();
     const size_t First = Trace.FirstAtOrAfter(StartNs);
+    QPen OpenPen(Wave, 1, Qt::DashLine);
     for (unsigned Which = 0; Which < Line::Count; ++Which) {
         const int Top = RowTop(static_cast<int>(Which)) + (RowHeight - WaveHeight) / 2;
-        const auto Y = [Top](bool High) { return High ? Top : Top + WaveHeight; };
+        const auto Y = [Top](TState State) {
+            return State == High ? Top : State == Low ? Top + WaveHeight : Top + WaveHeight / 2;
+        };
+        const auto StateOf = [Which](uint8_t Lines) {
+            if (Which == Line::SO && Line::Level(Lines, Line::SerialOutOpen))
+                return Open;
+            return Line::Level(Lines, Which) ? High : Low;
+        };
+        const auto Level = [&](int FromX, int ToX, TState State) {
+            Paint.setPen(State == Open ? OpenPen : QPen(Wave));
+            Paint.drawLine(FromX, Y(State), ToX, Y(State));
+        };
         Paint.setPen(Qt::lightGray);
         Paint.drawText(4, Top + WaveHeight - 2, QLatin1String(Line::Names[Which]));
-        Paint.setPen(Wave);
-        bool Level = Line::Level(Trace.LinesBefore(First), Which);
+        TState State = StateOf(Trace.LinesBefore(First));
         int X = NameWidth;
         // Changes that fall on one pixel column make one vertical stroke.
         int StrokeX = -1;
         for (size_t I = First; I < Trace.Size() && Trace.At(I).TimeNs <= Stop; ++I) {
-            const bool Next = Line::Level(Trace.At(I).Lines, Which);
-            if (Next == Level)
+            const TState Next = StateOf(Trace.At(I).Lines);
+            if (Next == State)
                 continue;
             const int ChangeX = TimeToX(Trace.At(I).TimeNs, StartNs);
             if (ChangeX != StrokeX) {
-                Paint.drawLine(X, Y(Level), ChangeX, Y(Level));
-                Paint.drawLine(ChangeX, Y(false), ChangeX, Y(true));
+                Level(X, ChangeX, State);
+                Paint.setPen(Wave);
+                Paint.drawLine(ChangeX, Y(Low), ChangeX, Y(High));
                 StrokeX = ChangeX;
             }
             X = ChangeX;
-            Level = Next;
+            State = Next;
         }
-        Paint.drawLine(X, Y(Level), width(), Y(Level));
+        Level(X, width(), State);
     }
 }
 

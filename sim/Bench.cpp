@@ -102,6 +102,8 @@ uint8_t TBench::LinesWithModel()
     const bool DataRequest = Model->DataRequest(TimeNs);
     Lines |= static_cast<uint8_t>((SerialOut ? 1u : 0u) << Line::SO);
     Lines |= static_cast<uint8_t>((DataRequest ? 1u : 0u) << Line::DREQ);
+    if (Model->SerialOutDrive(TimeNs) == TDrive::Open)
+        Lines |= 1u << Line::SerialOutOpen;
     return Lines;
 }
 

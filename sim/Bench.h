@@ -53,7 +53,8 @@ public:
     {
         if (Model)
             return LinesWithModel();
-        return static_cast<uint8_t>((Latch & Line::OutputMask) | 1u << Line::SO | 1u << Line::DREQ);
+        return static_cast<uint8_t>(
+            (Latch & Line::OutputMask) | 1u << Line::SO | 1u << Line::DREQ | 1u << Line::SerialOutOpen);
     }
 
     TTrace& Trace() { return BenchTrace; }

@@ -151,7 +151,8 @@ private:
         }
     }
 
-    // The seven lines as the analyser shows them: inputs as captured.
+    // The seven lines as the analyser shows them: inputs as captured, SO
+    // marked where the chip leaves it open.
     uint8_t Shown(uint64_t At)
     {
         uint8_t Now = Applied;
@@ -160,6 +161,8 @@ private:
                                                   : (Input == Line::SO ? Model.SerialOut(At) : Model.DataRequest(At));
             Now |= uint8_t((High ? 1u : 0u) << Input);
         }
+        if (Model.SerialOutDrive(At) == TDrive::Open)
+            Now |= 1u << Line::SerialOutOpen;
         return Now;
     }
 

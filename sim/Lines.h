@@ -15,6 +15,10 @@ inline constexpr unsigned SO = 5;
 inline constexpr unsigned DREQ = 6;
 inline constexpr unsigned Count = 7;
 inline constexpr uint8_t OutputMask = 0x1F;
+// Not a line: set in a trace while no chip drives SO, which then reads as
+// its pull-up does. The analyser draws it apart; VCD files never hold it.
+inline constexpr unsigned SerialOutOpen = 7;
+inline constexpr uint8_t LevelsMask = 0x7F;
 
 inline constexpr std::array<const char*, Count> Names = {"SCL", "SI", "RES", "CE", "DC", "SO", "DREQ"};
 

@@ -70,12 +70,14 @@ void TVcdWriter::WriteTime(uint64_t TimeNs)
 
 void TVcdWriter::Change(uint64_t TimeNs, uint8_t Lines)
 {
+    const uint8_t Differs = (Lines ^ Last) & Line::LevelsMask;
+    Last = Lines;
+    if (Differs == 0)
+        return;
     WriteTime(TimeNs);
-    const uint8_t Differs = Lines ^ Last;
     for (unsigned Which = 0; Which < Line::Count; ++Which)
         if (Line::Level(Differs, Which))
             WriteValue(Out, Lines, Which);
-    Last = Lines;
 }
 
 void WriteVcd(std::ostream& Out, const TTrace& Trace)

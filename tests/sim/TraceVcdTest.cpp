@@ -1,9 +1,12 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
+#include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/Lines.h"
+#include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 #include "support/BusProbe.h"
+#include "support/FlashJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,40 @@ TEST_F(TraceFixture, AStreamingSinkSeesChangesWhetherOrNotTheRingRecords)
     EXPECT_EQ(Vcd.Values.at("SCL").size(), 1u + 16u);
     EXPECT_EQ(Vcd.Values.at("SI").size(), 1u + 2u);
     EXPECT_TRUE(Bench.Trace().Events().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The flash drives SO only while it shifts its ID out: the trace marks the
+// rest open for the analyser, and the VCD holds levels only, no time
+// without a change.
+TEST(TraceSerialOut, MarksWhereNoChipDrivesItAndTheVcdHoldsLevelsOnly)
+{
+    TSimulatedBench Sim;
+    Sim.Pin(TSimulatedBench::TDevice::SpiFlash);
+    TSession Session(Sim.Bench, Sim.Bench.Clock());
+    PortOut(Session.Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
+    std::ostringstream Vcd;
+    TVcdWriter Writer(Vcd, 1);
+    Sim.Bench.AttachTraceSink(&Writer);
+    Sim.Bench.SetRecording(true);
+    EXPECT_EQ(ReadFlashId(Session)[0], 0xEF);
+    Sim.Bench.AttachTraceSink(nullptr);
+
+    const TTrace& Trace = Sim.Bench.Trace();
+    std::vector<bool> Open;
+    for (size_t I = 0; I < Trace.Size(); ++I)
+        if (Open.empty() || Open.back() != Line::Level(Trace.At(I).Lines, Line::SerialOutOpen))
+            Open.push_back(Line::Level(Trace.At(I).Lines, Line::SerialOutOpen));
+    EXPECT_EQ(Open, (std::vector<bool>{true, false, true})) << "open, the ID bytes driven, open";
+    std::istringstream Lines(Vcd.str());
+    std::string Line, Previous;
+    while (std::getline(Lines, Line)) {
+        EXPECT_FALSE(Line[0] == '#' && Previous[0] == '#') << "an empty time before " << Line;
+        Previous = Line;
+    }
 }
 
 } // namespace
