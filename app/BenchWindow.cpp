@@ -13,6 +13,7 @@
 
 #include "port/Session.h"
 #include "sim/BenchCrystals.h"
+#include "sim/SigrokCapture.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdReader.h"
 #include "sim/VcdWriter.h"
@@ -357,7 +358,9 @@ void TfrmBench::btnOpenCaptureClick()
     try {
         Capture = std::make_unique<TCaptureOnBench>(Sim, QFile::encodeName(Path).toStdString());
     } catch (const TCaptureError& Error) {
-        RaiseFileError("Cannot replay file", Path, QString::fromStdString(Error.what()) + QLatin1Char('.'));
+        const bool Session = TSigrokCapture::IsSessionFileName(QFile::encodeName(Path).toStdString());
+        RaiseFileError("Cannot replay file", Path,
+            QString::fromStdString(Session ? Error.Reason() : Error.what()) + QLatin1Char('.'));
     } catch (const TFileError& Error) {
         RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(Error.Cause()) + QLatin1Char('.'));
     }

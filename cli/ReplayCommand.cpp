@@ -215,7 +215,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Summary = ReplayCapture(Reader, Model, Options);
     } catch (const TCaptureError& Error) {
         Detach();
-        throw TUsageError(O.Capture + ": " + Error.what());
+        throw TUsageError(O.Capture + ": " + (O.Session ? Error.Reason() : std::string(Error.what())));
     } catch (...) {
         Detach();
         throw;

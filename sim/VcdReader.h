@@ -16,12 +16,16 @@ public:
     TCaptureError(uint64_t Line, const std::string& What)
         : std::runtime_error("line " + std::to_string(Line) + ": " + What)
         , At(Line)
+        , Text(What)
     {
     }
     uint64_t Line() const { return At; }
+    // Without the line: a sigrok session has none the user could look at.
+    const std::string& Reason() const { return Text; }
 
 private:
     uint64_t At;
+    std::string Text;
 };
 
 // A signal as the capture declares it, in its scope ("top.spi").

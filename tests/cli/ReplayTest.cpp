@@ -188,6 +188,11 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         EXPECT_NE(Result.Err.find("as a sigrok session: "), std::string::npos) << Name << ": " << Result.Err;
         EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
     }
+    // A session has no lines to point at.
+    const auto NoReset = Run({"replay", "{dir}/good.sr", "--device", "lcd"});
+    EXPECT_EQ(NoReset.ExitCode, 2);
+    EXPECT_EQ(NoReset.Err.rfind("korvane-cli: " + At("good.sr") + ": the capture has no signal for RES", 0), 0u)
+        << NoReset.Err;
 }
 
 struct TRefusedCase {
