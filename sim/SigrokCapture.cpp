@@ -114,9 +114,17 @@ struct TSigrokCapture::TSession {
         Self.Changed.notify_all();
     }
 
+    // The session runs its own GLib loop: on a context of this thread's own,
+    // since a Qt window's thread owns the default one and waits on the queue.
     void Play()
     {
-        const int Result = sr_session_run(Library);
+        GMainContext* Own = g_main_context_new();
+        g_main_context_push_thread_default(Own);
+        int Result = sr_session_start(Library);
+        if (Result == SR_OK)
+            Result = sr_session_run(Library);
+        g_main_context_pop_thread_default(Own);
+        g_main_context_unref(Own);
         const std::lock_guard Lock(Mutex);
         if (Result != SR_OK)
             Failure = Reason(Result);
@@ -204,12 +212,6 @@ TSigrokCapture::TSigrokCapture(const std::string& Path)
         throw;
     }
     sr_session_datafeed_callback_add(S.Library, &TSession::Fed, &S);
-    Result = sr_session_start(S.Library);
-    if (Result != SR_OK) {
-        sr_session_destroy(S.Library);
-        sr_exit(S.Context);
-        S.Fail(Reason(Result));
-    }
     S.Player = std::thread([&S] { S.Play(); });
 }
 

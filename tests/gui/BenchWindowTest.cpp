@@ -15,6 +15,7 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
+#include "support/AnalyserCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -206,6 +208,29 @@ TEST_F(BenchWindow, AnOpenedCaptureReplaysIntoTheDeviceAndTheLogTakesTheViewBack
     EXPECT_TRUE(Boxes.Seen[0].Text.contains("line 3: the file ends before $enddefinitions"))
         << Boxes.Seen[0].Text.toStdString();
     EXPECT_EQ(Sim.Lcd.Ram(), RamBefore);
+}
+
+// A sigrok session opened in the window: libsigrok runs its loop beside the
+// window's own, the bench's flash becomes the part the capture's ID names and
+// the log says so.
+TEST_F(BenchWindow, ASigrokSessionOpensIntoTheBenchsFlash)
+{
+    TAnalyserCapture Capture(false);
+    Capture.Read({0x9F}, {0xC2, 0x20, 0x15});
+    Capture.Read({0x05}, {0x00});
+    Write("id.vcd", QByteArray::fromStdString(Capture.Vcd()));
+    const std::string Convert = "sigrok-cli -I vcd -i " + Folder.filePath("id.vcd").toStdString() + " -O srzip -o "
+        + Folder.filePath("id.sr").toStdString();
+    ASSERT_EQ(std::system(Convert.c_str()), 0) << "sigrok-cli is needed";
+    ui->PageControl1->setCurrentWidget(Window->SpiPage);
+    TModalWatcher Boxes;
+    Click(Bench->btnOpenCapture, "id.sr");
+    EXPECT_TRUE(Boxes.Seen.empty()) << Boxes.Seen[0].Text.toStdString();
+    EXPECT_EQ(std::string(Sim.Flash.Part().Name), "MX25L1605D");
+    Bench->Refresh();
+    ASSERT_GE(Bench->lstBenchLog->count(), 1);
+    EXPECT_TRUE(Bench->lstBenchLog->item(0)->text().contains("the capture's chip answers C2 20 15"))
+        << Bench->lstBenchLog->item(0)->text().toStdString();
 }
 
 TEST_F(BenchWindow, RecordingStreamsEveryChangeUntilStopped)
