@@ -30,10 +30,11 @@ struct TLineSource {
 };
 
 // The capture's signals for the seven lines: those the user chose, the rest
-// by their common names (SCL, SCLK, SCK or CLK; SI, MOSI, SDIN or DIN; ...),
-// any case. A line in Required that no signal drives, a choice that names no
-// signal, or a common name that two signals answer to, is a TCaptureError at
-// the end of the definitions.
+// by their common names (SCL, SCLK, SCK or CLK; SI, MOSI, SDI, DI, ...), any
+// case, with or without a mark of active low (CS#, /CS, ~CS, nCS, CSn, CS_N),
+// which inverts a line that is active high. A line in Required that no
+// signal drives, a choice that names no signal, or a line that two signals
+// answer to, is a TCaptureError at the end of the definitions.
 class TCaptureLines {
 public:
     TCaptureLines(const TVcdHeader& Header, const std::vector<TLineChoice>& Choices, uint8_t Required);

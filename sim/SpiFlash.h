@@ -16,9 +16,10 @@
 // the status registers with the part's block protection and SRP lock, write
 // enable, page program (the SST's byte and AAI word program), the part's
 // erase types and chip erase, 4-byte addresses by the part's method, and its
-// typical busy times, as its datasheet gives them. DO is driven only while
-// the chip shifts data out; a program or erase the part must ignore
-// (protected, write not enabled, an opcode it lacks) is said in the log.
+// typical busy times, as its datasheet gives them (in a replay, the
+// capture's, up to the maximum). DO is driven only while the chip shifts
+// data out; a program or erase the part must ignore (protected, write not
+// enabled, an opcode it lacks) is said in the log.
 class TSpiFlash final : public TDeviceModel {
 public:
     static constexpr uint8_t StatusBusy = SpiNor::StatusBusy;
