@@ -63,7 +63,8 @@ TFlashView::TFlashView(
     Refresh();
 }
 
-// The list shows the part the flash is, chosen here or on the command line.
+// The list shows the part the flash is, chosen here, on the command line or
+// by a replayed capture's ID.
 void TFlashView::SelectShownPart()
 {
     const std::vector<TFlashPart>& Parts = FlashParts();
@@ -98,8 +99,11 @@ void TFlashView::Refresh()
                                   ? QStringLiteral(", %1 protected")
                                         .arg(QString::fromStdString(RangeText(Part, *Protected)))
                                   : QString()));
-    if (Flash.TakeChanged())
+    // A replayed capture may have made the flash another part.
+    if (Flash.TakeChanged()) {
+        SelectShownPart();
         Contents->BytesChanged();
+    }
 }
 
 void TFlashView::btnEraseClick()

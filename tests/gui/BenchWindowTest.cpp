@@ -228,6 +228,8 @@ TEST_F(BenchWindow, ASigrokSessionOpensIntoTheBenchsFlash)
     EXPECT_TRUE(Boxes.Seen.empty()) << Boxes.Seen[0].Text.toStdString();
     EXPECT_EQ(std::string(Sim.Flash.Part().Name), "MX25L1605D");
     Bench->Refresh();
+    EXPECT_EQ(Bench->FlashView->cmbPart->currentText().toStdString(), "Macronix MX25L1605D (2 MiB)")
+        << "the part list follows";
     ASSERT_GE(Bench->lstBenchLog->count(), 1);
     EXPECT_TRUE(Bench->lstBenchLog->item(0)->text().contains("the capture's chip answers C2 20 15"))
         << Bench->lstBenchLog->item(0)->text().toStdString();
