@@ -22,6 +22,13 @@ std::string HexByte(uint8_t Value)
     return Text;
 }
 
+std::string CellAddress(uint32_t Address)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "0x%06X", Address);
+    return Text;
+}
+
 // "7.2 s", "3 ms", "700 us": a busy time as a datasheet gives it.
 std::string Duration(uint64_t Ns)
 {
@@ -104,11 +111,8 @@ std::string TSpiFlash::SerialOutMeaning() const
         return "status register 2";
     case TOutput::Sfdp:
         return "the SFDP";
-    case TOutput::Cell: {
-        char Text[32];
-        std::snprintf(Text, sizeof Text, "cell 0x%06X", OutWhere);
-        return Text;
-    }
+    case TOutput::Cell:
+        return "cell " + CellAddress(OutWhere);
     }
     return {};
 }
@@ -125,13 +129,10 @@ void TSpiFlash::TakeFromCapture(uint64_t TimeNs)
         Cells[OutWhere] = Taken(Cells[OutWhere]);
         KnownBits[OutWhere] = 0xFF;
         MarkChanged();
-        if (!std::exchange(SaidCellsTaken, true)) {
-            char Where[16];
-            std::snprintf(Where, sizeof Where, "0x%06X", OutWhere);
+        if (!std::exchange(SaidCellsTaken, true))
             SayTaken(TimeNs,
-                std::string("cells the capture did not write taken from its reads, the first at ") + Where + " at "
+                "cells the capture did not write taken from its reads, the first at " + CellAddress(OutWhere) + " at "
                     + CaptureTime(TimeNs));
-        }
         return;
     case TOutput::Status1:
         if (Unknown != 0)

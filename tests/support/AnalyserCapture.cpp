@@ -61,6 +61,12 @@ void TAnalyserCapture::TriggerInsideAByte(unsigned Bits, uint8_t Driven)
     Samples(HalfClock);
     for (int I = int(Bits) - 1; I >= 0; --I)
         Bit(true, (Driven >> I) & 1);
+    EndFrame();
+}
+
+// The clock falls, the chip lets MISO go, then chip enable rises.
+void TAnalyserCapture::EndFrame()
+{
     TLevels End = Now;
     End.Clock = false;
     End.In = PullHigh;
@@ -87,14 +93,7 @@ void TAnalyserCapture::Frame(const std::vector<uint8_t>& Sent, const std::vector
             Bit((Sent[Byte] >> I) & 1,
                 Driven ? std::optional<bool>((Answers[Byte - AnswerFrom] >> I) & 1) : std::nullopt);
         }
-    Next = Now;
-    Next.Clock = false;
-    Next.In = PullHigh;
-    Set(Next);
-    Samples(HalfClock);
-    Next.Select = true;
-    Set(Next);
-    Samples(HalfClock);
+    EndFrame();
 }
 
 void TAnalyserCapture::Read(const std::vector<uint8_t>& Sent, const std::vector<uint8_t>& Answers)

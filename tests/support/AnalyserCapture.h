@@ -42,6 +42,7 @@ private:
     void Set(const TLevels& Next);
     void Samples(uint64_t Count) { Tick += Count; }
     void Bit(bool Out, std::optional<bool> In);
+    void EndFrame();
 
     bool PullHigh;
     uint64_t Tick = 0;
