@@ -263,8 +263,14 @@ void TfrmBench::lstBenchLogClick(QListWidgetItem* Item)
 
 void TfrmBench::Refresh()
 {
-    RefreshLog();
     const TDevice Plugged = Sim.PluggedDevice();
+    // Another thread drives the bench: the views wait for it to end.
+    setEnabled(!Sim.Lent());
+    if (Sim.Lent()) {
+        labPlugged->setText(DeviceName(Plugged) + QStringLiteral(" (in use by the Flash page)"));
+        return;
+    }
+    RefreshLog();
     labPlugged->setText(DeviceName(Plugged));
     Views->setCurrentIndex(static_cast<int>(Plugged));
     if (Plugged == TDevice::SpiFlash)

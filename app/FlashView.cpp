@@ -1,8 +1,8 @@
 #include "FlashView.h"
 
-#include "HexView.h"
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
+#include "widgets/HexView.h"
 
 #include "chips/FlashProtection.h"
 #include "sim/Bench.h"
@@ -32,8 +32,8 @@ TFlashView::TFlashView(
     labPart = new QLabel(QStringLiteral("&Part:"));
     cmbPart = new QComboBox;
     for (const TFlashPart& Part : FlashParts())
-        cmbPart->addItem(QStringLiteral("%1 (%2)")
-                             .arg(QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size))));
+        cmbPart->addItem(QStringLiteral("%1 (%2)").arg(
+            QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size))));
     labPart->setBuddy(cmbPart);
     cmbPart->setAccessibleName(QStringLiteral("Part"));
     btnErase = new QPushButton(QStringLiteral("Erase"));
@@ -56,7 +56,8 @@ TFlashView::TFlashView(
     Layout->addLayout(Buttons);
     Layout->addWidget(Contents, 1);
     SelectShownPart();
-    connect(cmbPart, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this](int Index) { cmbPartChange(Index); }));
+    connect(
+        cmbPart, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this](int Index) { cmbPartChange(Index); }));
     connect(btnErase, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnEraseClick(); }));
     connect(btnLoadImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnLoadImageClick(); }));
     connect(btnSaveImage, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnSaveImageClick(); }));
@@ -89,16 +90,16 @@ void TFlashView::Refresh()
     const TFlashPart& Part = Flash.Part();
     const uint8_t Status = Flash.Status(Bench.NowNs());
     const std::optional<TAddressRange> Protected = ProtectedRange(Part, Status, Flash.Status2());
-    Identity->setText(QStringLiteral("%1, %2, JEDEC ID %3   status %4 (%5%6%7)")
-                          .arg(QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size)),
-                              QString::fromStdString(IdText(Part.Id)))
-                          .arg(Status, 2, 16, QLatin1Char('0'))
-                          .arg(Status & TSpiFlash::StatusBusy ? QStringLiteral("busy") : QStringLiteral("ready"))
-                          .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString())
-                          .arg(Protected && Protected->Length
-                                  ? QStringLiteral(", %1 protected")
-                                        .arg(QString::fromStdString(RangeText(Part, *Protected)))
-                                  : QString()));
+    Identity->setText(
+        QStringLiteral("%1, %2, JEDEC ID %3   status %4 (%5%6%7)")
+            .arg(QString::fromStdString(Part.FullName()), QString::fromStdString(SizeText(Part.Size)),
+                QString::fromStdString(IdText(Part.Id)))
+            .arg(Status, 2, 16, QLatin1Char('0'))
+            .arg(Status & TSpiFlash::StatusBusy ? QStringLiteral("busy") : QStringLiteral("ready"))
+            .arg(Status & TSpiFlash::StatusWriteEnabled ? QStringLiteral(", write enabled") : QString())
+            .arg(Protected && Protected->Length
+                    ? QStringLiteral(", %1 protected").arg(QString::fromStdString(RangeText(Part, *Protected)))
+                    : QString()));
     // A replayed capture may have made the flash another part.
     if (Flash.TakeChanged()) {
         SelectShownPart();

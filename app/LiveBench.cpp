@@ -18,7 +18,10 @@ TLiveBench::TLiveBench(TSimulatedBench& Sim, TTraceSink* Trace, TPcmSink* SoundF
     Sim.Decoder.AttachSink(&Speakers);
     if (SoundFile)
         Sim.Decoder.AttachSink(SoundFile);
-    QObject::connect(&Heartbeat, &QTimer::timeout, [&Bench] { Bench.FollowWallClock(); });
+    QObject::connect(&Heartbeat, &QTimer::timeout, [&Sim] {
+        if (!Sim.Lent())
+            Sim.Bench.FollowWallClock();
+    });
     Heartbeat.start(HeartbeatMs);
 }
 

@@ -9,6 +9,7 @@
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "sim/SimulatedBench.h"
 #include "spi/page/SpiPage.h"
@@ -74,12 +75,19 @@ void TfrmMain::AddPages()
     SpiPage = new TSpiPage(Session, Dialogs);
     LcdPage = new TLcdPage(Session, Dialogs);
     DecoderPage = new TDecoderPage(Session, Dialogs);
+    FlashPage = new TFlashPage(Session, Dialogs);
     ui->PageControl1->addTab(SpiPage, QStringLiteral("SPI"));
     ui->PageControl1->addTab(LcdPage, QStringLiteral("Nokia"));
     ui->PageControl1->addTab(DecoderPage, QStringLiteral("VS1001K"));
+    ui->PageControl1->addTab(FlashPage, QStringLiteral("Flash"));
     ui->PageControl1->setCurrentIndex(0);
     connect(SpiPage, &TSpiPage::CommandSetOpened, this, [this](const QString& FileName) {
         setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(ApplicationTitle), FileName));
+    });
+    // The bench's own views keep off it while the page's work drives it.
+    connect(FlashPage, &TFlashPage::Working, this, [this](bool On) {
+        if (Sim)
+            Sim->Lend(On);
     });
     connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1,
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
@@ -120,7 +128,7 @@ void TfrmMain::ConnectMenu()
     connect(ui->mnuPort, &QMenu::aboutToShow, this, [this] {
         FillPortMenu(*ui->mnuPort, PortName, [this](const QString& Name) { emit PortChosen(Name); });
         for (QAction* Choice : ui->mnuPort->actions())
-            Choice->setEnabled(Choice->isEnabled() && DecoderPage->Stopped);
+            Choice->setEnabled(Choice->isEnabled() && DecoderPage->Stopped && !FlashPage->Busy());
     });
     new TPageGuard(ui->PageControl1, [this](int, int) { return MayLeavePage(); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int Index) { PageShown(Index); });
@@ -135,7 +143,7 @@ void TfrmMain::PageShown(int Index)
     const QWidget* Page = ui->PageControl1->widget(Index);
     using TDevice = TSimulatedBench::TDevice;
     TDevice Device = TDevice::None;
-    if (Page == SpiPage)
+    if (Page == SpiPage || Page == FlashPage)
         Device = TDevice::SpiFlash;
     else if (Page == LcdPage)
         Device = TDevice::Lcd;
@@ -163,6 +171,7 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FormDestroy()
 {
+    FlashPage->StopAndWait();
     ClosePortAccess(Session);
     SpiPage->ClearCommandList();
 }
@@ -202,7 +211,8 @@ void TfrmMain::ShowAbout()
 
 bool TfrmMain::MayLeavePage() const
 {
-    return ui->PageControl1->currentWidget() != DecoderPage || DecoderPage->Stopped;
+    const QWidget* Shown = ui->PageControl1->currentWidget();
+    return (Shown != DecoderPage || DecoderPage->Stopped) && (Shown != FlashPage || !FlashPage->Busy());
 }
 
 void TfrmMain::StopPlayback()
@@ -219,6 +229,9 @@ void TfrmMain::ShowHint(const QString& Hint)
 // playback handler has returned.
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
+    // The flash work ends after the chip operation under way; the window
+    // waits for it before the port closes.
+    FlashPage->StopWork();
     if (DecoderPage->Stopped) {
         Event->accept();
         return;

@@ -9,6 +9,7 @@ class TfrmMain;
 }
 class QFileDialog;
 class TDecoderPage;
+class TFlashPage;
 class TfrmAbout;
 class TfrmSchematic;
 class THintWatcher;
@@ -18,7 +19,7 @@ class TSimulatedBench;
 class TSpiPage;
 class QLabel;
 
-// The shell: menu, the three pages, the page guard, the status line with
+// The shell: menu, the four pages, the page guard, the status line with
 // the hints, the dialogs, and on the bench the device of the page shown.
 class TfrmMain final : public QMainWindow {
     Q_OBJECT
@@ -34,13 +35,15 @@ public:
     TSpiPage* SpiPage;
     TLcdPage* LcdPage;
     TDecoderPage* DecoderPage;
+    TFlashPage* FlashPage;
 
     // The dialogs are made by the program entry, after this window.
     void AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic);
     // The bench window, when the simulated bench is the port; the menu item
     // shows only then.
     void AttachBenchWindow(QWidget* Bench);
-    // Whether the page shown may be left now: not "VS1001K" while a file plays.
+    // Whether the page shown may be left now: not "VS1001K" while a file
+    // plays, nor "Flash" while it works on the chip.
     bool MayLeavePage() const;
     // Ends a playback at its next burst, as "Stop" does.
     void StopPlayback();

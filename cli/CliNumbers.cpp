@@ -31,13 +31,6 @@ std::string Shown(uint64_t Value, TNumberKind Kind)
 
 } // namespace
 
-std::string HexAddress(uint64_t Address)
-{
-    char Text[24];
-    std::snprintf(Text, sizeof Text, "0x%06llX", static_cast<unsigned long long>(Address));
-    return Text;
-}
-
 uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most, TNumberKind Kind)
 {
     const bool Hex = Word.size() > 2 && Word[0] == '0' && (Word[1] == 'x' || Word[1] == 'X');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flash/FlashWords.h"
+
 #include <CLI/App.hpp>
 
 #include <cstdint>
@@ -20,6 +22,3 @@ uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t 
 // number.
 CLI::Option* AddNumber(CLI::App& App, const std::string& Name, std::optional<uint64_t>& Target, uint64_t Least,
     uint64_t Most, const std::string& Help, TNumberKind Kind = TNumberKind::Count);
-
-// "0x0FFFFF": an address as the messages show it.
-std::string HexAddress(uint64_t Address);

@@ -152,9 +152,7 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
     } catch (const TPortError& Refused) {
         throw TUsageError(std::string("--port-reads read-back: ") + Refused.what());
     }
-    // Lines at rest, as "Init Port" leaves them: chip enable and reset high,
-    // clock low.
-    PortOut(Session->Port(), DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
+    PutLinesAtRest(Session->Port());
     Run.Attach(Session.get(), Bench);
 }
 

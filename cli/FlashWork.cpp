@@ -5,6 +5,7 @@
 
 #include "chips/FlashProtection.h"
 #include "flash/FlashProgrammer.h"
+#include "flash/FlashWords.h"
 #include "port/StopSignals.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint64_t DefaultTimeoutMs = 200'000; // a large chip's whole erase
 // Four address bytes reach 4 GiB; no chip in the table is larger.
 constexpr uint64_t AddressSpace = uint64_t(1) << 32;
 // No input is larger than the largest chip of the table.
@@ -62,11 +62,6 @@ void CheckInside(uint32_t Size, uint64_t Offset, uint64_t Length, const std::str
             + " bytes run past the end of " + ChipText(Size));
 }
 
-std::string Span(uint64_t From, uint64_t Count)
-{
-    return Count == 0 ? "nothing" : HexAddress(From) + ".." + HexAddress(From + Count - 1);
-}
-
 TFlashProgress Progress(TCliRun& Run, const char* What)
 {
     return [&Run, What](uint64_t Done, uint64_t Total) { Run.Progress(What, Done, Total); };
@@ -84,21 +79,18 @@ void Field(TCliRun& Run, const TFlashChip& Chip)
 // it ends, or, with --keep-protection, refused with nothing changed.
 void Unprotect(TCliRun& Run, TFlashProgrammer& Programmer, const TFlashPlan& Plan, const TFlashOptions& O)
 {
-    const TStatusRegisters Registers = Programmer.Status();
-    const TAddressRange Range = ProtectedBy(Programmer.Part(), Registers);
-    if (!PlanChanges(Plan, Range.Start, Range.End()))
+    const std::string Protection = Programmer.ProtectionInTheWay(Plan);
+    if (Protection.empty())
         return;
-    const std::string Protection = ProtectionText(Programmer.Part(), Registers.Sr1, Registers.Sr2);
     if (O.KeepProtection)
         throw TDeviceDisagreed("the area to change is protected (" + Protection
             + "), and --keep-protection keeps it so: nothing was changed");
     try {
         Programmer.ClearProtectionForTheJob();
     } catch (const TStatusLocked& Locked) {
-        throw TDeviceDisagreed(
-            "the area to change is protected (" + Protection + ") and " + Locked.what() + ": nothing was changed");
+        throw TDeviceDisagreed(ProtectionLockedText(Protection, Locked.what()));
     }
-    Run.Note("the area to change was protected (" + Protection + "): cleared for this run, set back at its end");
+    Run.Note(ProtectionClearedText(Protection));
 }
 
 // The one command that puts a recovery file back, with the options that
@@ -119,7 +111,7 @@ std::string BlocksText(const std::vector<TPlannedErase>& Blocks)
 {
     std::string Text;
     for (const TPlannedErase& Block : Blocks)
-        Text += (Text.empty() ? "" : ", ") + Span(Block.Address, Block.Size);
+        Text += (Text.empty() ? "" : ", ") + SpanText(Block.Address, Block.Size);
     return Text;
 }
 
@@ -207,7 +199,7 @@ TAddressRange RangeOption(const std::string& Text)
 
 uint32_t TFlashOptions::Timeout() const
 {
-    return static_cast<uint32_t>(TimeoutMs.value_or(DefaultTimeoutMs));
+    return static_cast<uint32_t>(TimeoutMs.value_or(DefaultFlashTimeoutMs));
 }
 
 void FlashId(TCliRun& Run, const TRigOptions& Rig)
@@ -227,12 +219,7 @@ void FlashId(TCliRun& Run, const TRigOptions& Rig)
         Run.Line(IdText(Id) + "  unknown part");
         return;
     }
-    std::string Line = IdText(Chip.Id) + "  " + Chip.Name() + ", " + std::to_string(Chip.Part.Size / 1024) + " KiB";
-    if (Chip.FromSfdp)
-        Line += " (an ID in no table)";
-    if (Chip.Ambiguous)
-        Line += " (they behave differently: --flash-chip names which)";
-    Run.Line(Line);
+    Run.Line(ChipText(Chip));
     Field(Run, Chip);
 }
 
@@ -299,11 +286,10 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
                 Nearest = SettingText(Part, *Inside);
             if (Covering)
                 Nearest += (Nearest.empty() ? "" : " or ") + SettingText(Part, *Covering);
-            throw TUsageError("the " + std::string(Part.Name) + " cannot protect " + Span(Asked.Start, Asked.Length)
+            throw TUsageError("the " + std::string(Part.Name) + " cannot protect " + SpanText(Asked.Start, Asked.Length)
                 + " alone; the nearest ranges it can protect are " + Nearest);
         }
-        Wanted.Sr1 |= Exact->Sr1;
-        Wanted.Sr2 |= Exact->Sr2;
+        Wanted = Protecting(Part, Now, *Exact);
     }
     try {
         Programmer.SetProtection(Wanted);
@@ -312,7 +298,7 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     }
     Programmer.Finish();
     const TStatusRegisters After = Programmer.Status();
-    Run.Line("protection set: " + ProtectionText(Part, After.Sr1, After.Sr2));
+    Run.Line(ProtectionSetText(ProtectionText(Part, After.Sr1, After.Sr2)));
     Run.Field("protection", ProtectionText(Part, After.Sr1, After.Sr2));
 }
 
@@ -329,13 +315,12 @@ void FlashRead(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
             static_cast<uint32_t>(Offset), static_cast<uint32_t>(Length),
             [&O](const uint8_t* Bytes, uint32_t Count) { O.Output->Write(Bytes, Count); }, Progress(Run, "reading"));
     } catch (const TFlashStopped& Stop) {
-        throw TStoppedBySignal("stopped by a signal after reading " + Span(Offset, Stop.Done) + " ("
-            + std::to_string(Stop.Done) + " of " + std::to_string(Length) + " bytes); "
+        throw TStoppedBySignal("stopped by a signal " + StoppedReadingText(Offset, Stop.Done, Length) + "; "
             + (O.Output->IsSpecial() ? "those went to " + O.Out : O.Out + " was not written"));
     }
     Programmer.Finish();
     O.Output->Commit();
-    Run.Line("read " + std::to_string(Length) + " bytes from " + HexAddress(Offset) + " to " + O.Out);
+    Run.Line(ReadText(Length, Offset) + " to " + O.Out);
     Run.Field("offset", Offset);
     Run.Field("length", Length);
     Run.Field("output", O.Out);
@@ -351,13 +336,13 @@ void VerifyData(TCliRun& Run, TFlashProgrammer& Programmer, uint64_t Offset, con
     try {
         Difference = Programmer.Verify(static_cast<uint32_t>(Offset), Data, Progress(Run, "verifying"));
     } catch (const TFlashStopped& Stop) {
-        throw TStoppedBySignal("stopped by a signal while verifying, after " + Span(Offset, Stop.Done) + " agreed");
+        throw TStoppedBySignal("stopped by a signal " + StoppedVerifyingText(Offset, Stop.Done));
     }
     if (Difference) {
         Run.Field("first_difference", *Difference);
-        throw TDeviceDisagreed("verify failed: the first difference is at " + HexAddress(*Difference) + AfterFailure);
+        throw TDeviceDisagreed(VerifyFailedText(*Difference) + AfterFailure);
     }
-    Run.Line("verified " + std::to_string(Data.size()) + " bytes at " + HexAddress(Offset));
+    Run.Line(VerifiedText(Data.size(), Offset));
     Run.Field("offset", Offset);
     Run.Field("length", Data.size());
     Run.FlagField("verified", true);
@@ -388,16 +373,14 @@ void FlashWrite(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
         Plan = WriteByPlan(Run, Programmer, static_cast<uint32_t>(Offset), O.Data, O, Rig, Saved);
     } catch (const TFlashStopped& Stop) {
         RemoveRecovery(O);
-        throw TStoppedBySignal("stopped by a signal after writing " + Span(Offset, Stop.Done) + " ("
-            + std::to_string(Stop.Done) + " of " + std::to_string(O.Data.size()) + " bytes of " + O.In
-            + "); every block it erased holds its data");
+        throw TStoppedBySignal("stopped by a signal " + StoppedWritingText(Offset, Stop.Done, O.Data.size(), O.In));
     }
     if (O.DryRun) {
         Run.Line("plan: " + PlanText(Chip.Part, Plan, Programmer.Cost()));
         Programmer.Finish();
         return;
     }
-    Run.Line("wrote " + std::to_string(O.Data.size()) + " bytes at " + HexAddress(Offset));
+    Run.Line(WroteText(O.Data.size(), Offset));
     if (O.NoVerify) {
         Run.Field("offset", Offset);
         Run.Field("length", O.Data.size());
@@ -435,13 +418,12 @@ void FlashErase(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     }
     Programmer.Finish();
     const TPlannedErase& Erase = Plan.Erases.front();
+    Run.Line(ErasedText(Plan));
     if (Erase.Chip) {
-        Run.Line("erased the chip");
         Run.Field("erased", "chip");
         return;
     }
-    Run.Line((Erase.Size == 4096 ? "erased the sector " : "erased the block ") + Span(Erase.Address, Erase.Size)
-        + (Erase.Size == 4096 ? "" : " (" + SizeText(Erase.Size) + ")"));
+    Run.Line(ErasedText(Plan));
     Run.Field("erased", Erase.Size == 4096 ? "sector" : "block");
     Run.Field("sector", Erase.Address);
     Run.Field("size", Erase.Size);

@@ -150,6 +150,15 @@ TFlashPlan TFlashProgrammer::PlanWrite(
     return ::PlanWrite(Part(), Offset, Data, Read(From, Count, Progress), Cost());
 }
 
+std::string TFlashProgrammer::ProtectionInTheWay(const TFlashPlan& Plan)
+{
+    const TStatusRegisters Registers = Status();
+    const TAddressRange Range = ProtectedBy(Part(), Registers);
+    if (!PlanChanges(Plan, Range.Start, Range.End()))
+        return {};
+    return ProtectionText(Part(), Registers.Sr1, Registers.Sr2);
+}
+
 void TFlashProgrammer::ClearProtectionForTheJob()
 {
     const TStatusRegisters Now = Status();

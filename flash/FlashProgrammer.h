@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class TSession;
@@ -25,6 +26,10 @@ public:
     }
     uint64_t Done;
 };
+
+// How long a chip may stay busy before the programmer gives up: a large
+// chip's whole erase.
+constexpr uint32_t DefaultFlashTimeoutMs = 200'000;
 
 // Bytes done of the total, as long work goes on.
 using TFlashProgress = std::function<void(uint64_t Done, uint64_t Total)>;
@@ -64,6 +69,9 @@ public:
     const std::vector<TPlannedErase>& Unfinished() const { return UnfinishedBlocks; }
 
     TStatusRegisters Status() { return ReadStatusRegisters(FlashBus, Part()); }
+    // The protection that stands in the plan's way, in words; "" when the
+    // plan changes nothing protected.
+    std::string ProtectionInTheWay(const TFlashPlan& Plan);
     // The status registers' protection cleared for this job; set back as
     // they were when it ends (TStatusLocked when the chip keeps them).
     void ClearProtectionForTheJob();

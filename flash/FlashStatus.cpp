@@ -19,7 +19,8 @@ std::string Hex2(uint8_t Value)
 
 uint8_t WritableSr1(const TStatusLayout& Layout)
 {
-    return static_cast<uint8_t>(Layout.BpMask() | Layout.Tb | Layout.Sec | Layout.Srp0 | (Layout.QeInSr1 ? Layout.Qe : 0));
+    return static_cast<uint8_t>(
+        Layout.BpMask() | Layout.Tb | Layout.Sec | Layout.Srp0 | (Layout.QeInSr1 ? Layout.Qe : 0));
 }
 
 uint8_t WritableSr2(const TStatusLayout& Layout)
@@ -132,4 +133,13 @@ std::vector<std::string> StatusLines(const TFlashPart& Part, const TStatusRegist
     }
     Lines.push_back(ProtectionText(Part, Registers.Sr1, Registers.Sr2));
     return Lines;
+}
+
+TStatusRegisters Protecting(
+    const TFlashPart& Part, const TStatusRegisters& Registers, const TProtectionSetting& Setting)
+{
+    TStatusRegisters Wanted = Unprotected(Part, Registers);
+    Wanted.Sr1 |= Setting.Sr1;
+    Wanted.Sr2 |= Setting.Sr2;
+    return Wanted;
 }

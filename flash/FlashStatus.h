@@ -34,6 +34,10 @@ void WriteStatusRegisters(TFlashBus& Bus, const TFlashPart& Part, const TStatusR
 
 // The protection bits of both registers cleared, the rest as they were.
 TStatusRegisters Unprotected(const TFlashPart& Part, const TStatusRegisters& Registers);
+// The registers with their protection bits saying Setting, the rest as they
+// were.
+TStatusRegisters Protecting(
+    const TFlashPart& Part, const TStatusRegisters& Registers, const TProtectionSetting& Setting);
 // What the registers protect; for a part whose scheme is not decoded, the
 // whole chip when any BP-like bit is set.
 TAddressRange ProtectedBy(const TFlashPart& Part, const TStatusRegisters& Registers);

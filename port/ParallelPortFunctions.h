@@ -30,6 +30,13 @@ inline void PortOut(TPortBackend& Backend, uint16_t Port, uint8_t Value)
     Backend.Out(Port, Value);
 }
 
+// Lines at rest, as "Init Port" leaves them: chip enable and reset high,
+// clock low.
+inline void PutLinesAtRest(TPortBackend& Backend)
+{
+    Backend.Out(DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
+}
+
 inline uint8_t PortBitMask(uint8_t Bit)
 {
     return static_cast<uint8_t>(1u << (Bit & 7u));

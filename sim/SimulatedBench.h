@@ -30,6 +30,12 @@ public:
     // D/C where it has them.
     static uint8_t LinesUsedBy(TDevice Device);
 
+    // While work on a thread of its own drives the bench (the Flash page's),
+    // the window's own users of it (views, the heartbeat) keep off. Set and
+    // read on the window's thread only.
+    void Lend(bool Out) { LentOut = Out; }
+    bool Lent() const { return LentOut; }
+
     TBench Bench;
     TSpiFlash Flash;
     TPcd8544 Lcd;
@@ -43,4 +49,5 @@ private:
     TDevice Plugged = TDevice::None;
     TDevice PageDevice = TDevice::None;
     std::optional<TDevice> PinnedDevice;
+    bool LentOut = false;
 };

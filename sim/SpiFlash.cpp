@@ -194,6 +194,7 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     if (Header.empty() || BitsIn != 0)
         return;
     const uint8_t Opcode = Header[0];
+    ++Heard[Opcode];
     if (Status(TimeNs) & StatusBusy)
         return;
     const bool Bare = Header.size() == 1 && DataIn.empty();

@@ -67,6 +67,9 @@ public:
     // The WP# pin, held low by the board or not (high by default).
     void SetWriteProtectPin(bool Low) { WriteProtectLow = Low; }
     const std::vector<uint8_t>& Memory() const { return Cells; }
+    // Whole commands of an opcode the model has heard (frames ended on a
+    // byte boundary), taken or not.
+    uint64_t CommandsHeard(uint8_t Opcode) const { return Heard[Opcode]; }
     void Erase();
     // An image shorter than the chip leaves the rest erased; a longer one is
     // refused (false) and the contents stay as they were.
@@ -105,6 +108,7 @@ private:
     TFlashPart FlashPart;
     std::vector<uint8_t> Sfdp;
     std::vector<uint8_t> Cells;
+    std::array<uint64_t, 256> Heard{};
     uint8_t Lines = 0xFF;
     bool Selected = false;
     bool WriteEnabled = false;

@@ -39,6 +39,24 @@ QString TDialogAnswers::TakeNextFile()
     return Answer.Path;
 }
 
+bool TDialogAnswers::TakeNextGoOn()
+{
+    if (GoOn.empty())
+        return Outer ? Outer->TakeNextGoOn() : true;
+    const bool Answer = GoOn.front();
+    GoOn.pop_front();
+    return Answer;
+}
+
+QString TDialogAnswers::TakeNextText(const QString& Default)
+{
+    if (Texts.empty())
+        return Outer ? Outer->TakeNextText(Default) : Default;
+    const QString Answer = Texts.front();
+    Texts.pop_front();
+    return Answer;
+}
+
 int ExecModal(QDialog& Dialog)
 {
     if (TDialogAnswers* Answers = TDialogAnswers::Current()) {

@@ -37,6 +37,14 @@ public:
     // Chosen runs just after the path is taken, as the dialog closes.
     void SetNextFile(const QString& Path, std::function<void()> Chosen = {}) { Files.push_back({Path, Chosen}); }
 
+    // A question (AskToGoOn) is answered OK unless refused here; a text asked
+    // for (AskText) is answered with its default unless set here (a null
+    // string cancels). Both are recorded with the boxes.
+    void RefuseNextQuestion() { GoOn.push_back(false); }
+    void SetNextText(const QString& Text) { Texts.push_back(Text); }
+    bool TakeNextGoOn();
+    QString TakeNextText(const QString& Default);
+
     std::vector<TBox> Boxes;
     std::vector<TFileDialog> FileDialogs;
     std::vector<QString> ModalDialogs;
@@ -53,6 +61,8 @@ private:
         std::function<void()> Chosen;
     };
     std::deque<TFileAnswer> Files;
+    std::deque<bool> GoOn;
+    std::deque<QString> Texts;
     TDialogAnswers* Outer;
 };
 

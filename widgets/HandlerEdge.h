@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -15,6 +16,11 @@ inline const char* const ApplicationTitle = "Korvane2";
 void ShowMessage(QWidget* Parent, const QString& Text, const QString& Detail = {});
 // The application's error box, for an error raised inside a handler.
 void ShowErrorBox(QWidget* Parent, const QString& Text);
+
+// A question with OK and Cancel; whether the user chose OK.
+bool AskToGoOn(QWidget* Parent, const QString& Text);
+// A line of text asked for, starting as Default; empty when cancelled.
+std::optional<QString> AskText(QWidget* Parent, const QString& Label, const QString& Default);
 
 // Wraps a handler so that an error it raises ends that handler and is shown in
 // the error box; the window stays usable. Signal arguments the handler does

@@ -2,12 +2,12 @@
 #include "DecoderView.h"
 #include "FileDialogAnswer.h"
 #include "FlashView.h"
-#include "HexView.h"
 #include "LogicAnalyserView.h"
 #include "ModalWatcher.h"
 #include "WaveView.h"
 #include "WindowOnBench.h"
 #include "WindowPlacement.h"
+#include "widgets/HexView.h"
 
 #include "decoder/DecoderTransactions.h"
 #include "lcd/LcdController.h"

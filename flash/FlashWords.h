@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FlashPlan.h"
+
+#include <cstdint>
+#include <string>
+
+// The words the programmer's results are said in, the same on the command
+// line and in the window.
+
+// "0x0FFFFF": an address as the messages show it.
+std::string HexAddress(uint64_t Address);
+// "0x001000..0x001FFF", or "nothing".
+std::string SpanText(uint64_t From, uint64_t Count);
+
+struct TFlashChip;
+// "EF 40 14  Winbond W25Q80DV, 1024 KiB", with "(an ID in no table)" or the
+// ambiguity said after it.
+std::string ChipText(const TFlashChip& Chip);
+
+std::string ReadText(uint64_t Count, uint64_t Offset);
+std::string WroteText(uint64_t Count, uint64_t Offset);
+std::string VerifiedText(uint64_t Count, uint64_t Offset);
+std::string VerifyFailedText(uint32_t Difference);
+// "erased the chip", "erased the sector 0x001000..0x001FFF", "erased the
+// block ... (64 KiB)", "erased 0x000000..0x01FFFF (2 blocks)".
+std::string ErasedText(const TFlashPlan& Plan);
+std::string ProtectionSetText(const std::string& Protection);
+std::string ProtectionClearedText(const std::string& Protection);
+std::string ProtectionLockedText(const std::string& Protection, const std::string& Locked);
+
+// What a stop left, after "stopped" and its cause: "after reading
+// 0x000000..0x00FFFF (65536 of 1048576 bytes)".
+std::string StoppedReadingText(uint64_t Offset, uint64_t Done, uint64_t Total);
+std::string StoppedWritingText(uint64_t Offset, uint64_t Done, uint64_t Total, const std::string& Of);
+std::string StoppedVerifyingText(uint64_t Offset, uint64_t Done);

@@ -1,0 +1,502 @@
+// The "Flash" page driven as a user drives it, on the bench: the chip found,
+// a file opened and written, a byte typed over, a protected chip, a stop in
+// the middle of a write, a verify that finds a difference, and the same bytes
+// on the wire as korvane-cli.
+#include "WindowOnBench.h"
+
+#include "cli/Cli.h"
+#include "flash/page/FlashPage.h"
+#include "sim/Trace.h"
+#include "support/RandomData.h"
+#include "widgets/DialogAnswers.h"
+#include "widgets/HexView.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr uint8_t OpPageProgram = 0x02;
+constexpr uint8_t OpSectorErase = 0x20;
+constexpr uint8_t OpBlockErase = 0xD8;
+constexpr uint8_t OpChipErase = 0xC7;
+
+// The chip-enable frames a logic analyser decodes from the bench's lines:
+// the bytes sent and the bytes answered, each frame as its length and a hash
+// of both, with its first bytes for reading.
+class TWireFrames final : public TTraceSink {
+public:
+    void Start(uint64_t, uint8_t NewLines) override { Lines = NewLines; }
+    void Change(uint64_t, uint8_t NewLines) override
+    {
+        const bool WasSelected = !Line::Level(Lines, Line::CE);
+        const bool Selected = !Line::Level(NewLines, Line::CE);
+        if (!WasSelected && Selected)
+            Begin();
+        if (WasSelected && !Selected)
+            End();
+        if (Selected && !Line::Level(Lines, Line::SCL) && Line::Level(NewLines, Line::SCL)) {
+            Out = static_cast<uint8_t>(Out << 1 | Line::Level(NewLines, Line::SI));
+            In = static_cast<uint8_t>(In << 1 | Line::Level(NewLines, Line::SO));
+            if (++Bits == 8) {
+                Hash = (Hash ^ (uint64_t(Out) << 8 | In)) * 0x100000001B3ull;
+                if (Count < 6)
+                    Head += QStringLiteral("%1 ").arg(Out, 2, 16, QLatin1Char('0'));
+                ++Count;
+                Bits = 0;
+            }
+        }
+        Lines = NewLines;
+    }
+    std::vector<std::string> Frames;
+
+private:
+    void Begin()
+    {
+        Bits = Count = 0;
+        Hash = 0xCBF29CE484222325ull;
+        Head.clear();
+    }
+    void End()
+    {
+        if (Count > 0)
+            Frames.push_back(QStringLiteral("%1(%2 bytes, %3)").arg(Head).arg(Count).arg(Hash, 16, 16).toStdString());
+    }
+    uint8_t Lines = 0xFF;
+    uint8_t Out = 0;
+    uint8_t In = 0;
+    unsigned Bits = 0;
+    uint64_t Count = 0;
+    uint64_t Hash = 0;
+    QString Head;
+};
+
+class FlashPage : public TWindowOnBench {
+protected:
+    void SetUp() override
+    {
+        TWindowOnBench::SetUp();
+        Page = Window->FlashPage;
+        ui->PageControl1->setCurrentWidget(Page);
+        ASSERT_TRUE(Folder.isValid());
+    }
+    void TearDown() override
+    {
+        Sim.Bench.AttachTraceSink(nullptr);
+        TWindowOnBench::TearDown();
+    }
+    // A click, and the work it began until its end (and whatever it began in
+    // turn, as a confirmed write).
+    void Press(QPushButton* Button)
+    {
+        QTest::mouseClick(Button, Qt::LeftButton);
+        WaitForTheWork();
+    }
+    void WaitForTheWork()
+    {
+        while (Page->Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // The log's lines without their time.
+    QStringList Log() const
+    {
+        QStringList Said;
+        for (const QString& Line : Lines(Page->lstLog))
+            Said << Line.mid(QStringLiteral("HH:MM:SS  ").size());
+        return Said;
+    }
+    QString Boxes() const
+    {
+        QString All;
+        for (const TDialogAnswers::TBox& Box : Answers.Boxes)
+            All += Box.Text + QLatin1Char('\n');
+        return All;
+    }
+    QString Path(const char* Name) const { return Folder.filePath(QLatin1String(Name)); }
+    void WriteFile(const char* Name, const std::vector<uint8_t>& Bytes) const
+    {
+        QFile File(Path(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
+    }
+    void Detect()
+    {
+        Press(Page->btnDetect);
+        ASSERT_TRUE(Page->Chip().has_value()) << Boxes().toStdString();
+    }
+    void TypeAt(size_t Address, const QString& Keys)
+    {
+        Page->HexView->setFocus();
+        Page->HexView->Select(Address, 0);
+        QTest::keyClicks(Page->HexView, Keys);
+    }
+    uint8_t Sr1() { return Sim.Flash.Status(Sim.Bench.NowNs()); }
+
+    TFlashPage* Page = nullptr;
+    TDialogAnswers Answers;
+    QTemporaryDir Folder;
+};
+
+struct TDetectCase {
+    const char* Name;
+    const char* Part;
+    std::array<uint8_t, 3> Id; // all zeros: the part's own
+    const char* ChipLine;
+    const char* Logged;
+};
+
+class FlashPageDetect : public FlashPage, public ::testing::WithParamInterface<TDetectCase> { };
+
+TEST_P(FlashPageDetect, SaysWhichPartAndHowItWasKnown)
+{
+    TFlashPart Part = *FlashPartNamed(GetParam().Part);
+    if (GetParam().Id != std::array<uint8_t, 3>{})
+        Part.Id = GetParam().Id;
+    Sim.Flash.SetPart(Part);
+    Press(Page->btnDetect);
+    EXPECT_EQ(Page->labChip->text(), QString::fromLatin1(GetParam().ChipLine));
+    ASSERT_FALSE(Log().isEmpty());
+    EXPECT_EQ(Log().back(), QString::fromLatin1(GetParam().Logged));
+    const bool Known = Page->Chip().has_value();
+    EXPECT_EQ(Page->btnWrite->isEnabled(), Known);
+    EXPECT_EQ(Page->Buffer().size(), Known ? Part.Size : 0u);
+    EXPECT_EQ(Answers.Boxes.empty(), Known) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashPageDetect,
+    ::testing::Values(
+        TDetectCase{"TablePart", "W25Q80DV", {}, "Winbond W25Q80DV (EF 40 14), 1 MiB, known by the table and its SFDP",
+            "Detect: EF 40 14  Winbond W25Q80DV, 1024 KiB"},
+        TDetectCase{"TablePartWithoutSfdp", "M25P16", {}, "Micron M25P16 (20 20 15), 2 MiB, known by the table",
+            "Detect: 20 20 15  Micron M25P16, 2048 KiB"},
+        TDetectCase{"SfdpOnly", "W25Q64JV", {0xAB, 0xCD, 0xEF},
+            "a part known by its SFDP (AB CD EF), 8 MiB, known by its SFDP",
+            "Detect: AB CD EF  a part known by its SFDP, 8192 KiB (an ID in no table)"},
+        TDetectCase{"NeitherTableNorSfdp", "M25P16", {0xAB, 0xCD, 0xEF}, "No chip detected",
+            "Detect: unknown flash ID AB CD EF, and no SFDP answers: its size is not known, so nothing is risked"}),
+    [](const ::testing::TestParamInfo<TDetectCase>& Info) { return std::string(Info.param.Name); });
+
+// A file smaller than the chip goes where it is asked; the write puts it in
+// the chip's cells after a confirmation that says the plan, and the verify
+// agrees.
+TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
+{
+    Detect();
+    const std::vector<uint8_t> Data = RandomData(5000, 31);
+    WriteFile("image.bin", Data);
+    Answers.SetNextFile(Path("image.bin"));
+    Answers.SetNextText(QStringLiteral("0x10000"));
+    Press(Page->btnOpen);
+    ASSERT_TRUE(std::equal(Data.begin(), Data.end(), Page->Buffer().begin() + 0x10000)) << Boxes().toStdString();
+    EXPECT_TRUE(Page->HexView->Marked(0x10000) || Data[0] == 0xFF);
+
+    Press(Page->btnWrite);
+    EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin() + 0x10000));
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Write the buffer to the Winbond W25Q80DV?\n\nprogram 20 pages")))
+        << Boxes().toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 1048576 bytes at 0x000000")))
+        << Log().join('\n').toStdString();
+    EXPECT_FALSE(Page->HexView->Marked(0x10000));
+
+    Press(Page->btnVerify);
+    EXPECT_EQ(Log().back(), QStringLiteral("Verify: verified 1048576 bytes at 0x000000"));
+}
+
+TEST_F(FlashPage, AWriteRefusedAtItsConfirmationChangesNothing)
+{
+    Detect();
+    TypeAt(0x100, QStringLiteral("00"));
+    Answers.RefuseNextQuestion();
+    Press(Page->btnWrite);
+    EXPECT_EQ(Log().back(), QStringLiteral("Write: cancelled: nothing was changed"));
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
+    EXPECT_EQ(Sim.Flash.Memory()[0x100], 0xFF);
+}
+
+// One byte typed over in hex and two as text: a write programs the one page
+// they lie in and erases nothing (their bits only go from 1 to 0).
+TEST_F(FlashPage, BytesTypedOverAreWrittenByOnePageProgram)
+{
+    Detect();
+    Press(Page->btnRead);
+    TypeAt(0x1234, QStringLiteral("5A"));
+    Page->HexView->Select(0x1236, 0);
+    QTest::keyClick(Page->HexView, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClicks(Page->HexView, QStringLiteral("Hi"));
+    EXPECT_EQ(Page->Buffer()[0x1234], 0x5A);
+    EXPECT_EQ(Page->Buffer()[0x1236], 'H');
+    EXPECT_EQ(Page->Buffer()[0x1237], 'i');
+    EXPECT_TRUE(Page->HexView->Marked(0x1234));
+    EXPECT_FALSE(Page->HexView->Marked(0x1235));
+
+    Press(Page->btnWrite);
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 1u);
+    for (const uint8_t Erase : {OpSectorErase, OpBlockErase, OpChipErase})
+        EXPECT_EQ(Sim.Flash.CommandsHeard(Erase), 0u);
+    EXPECT_EQ(Sim.Flash.Memory()[0x1234], 0x5A);
+    EXPECT_EQ(Sim.Flash.Memory()[0x1237], 'i');
+    EXPECT_FALSE(Page->HexView->Marked(0x1234));
+}
+
+// A chip shipped with every block protected: the confirmation and the log
+// say so, the write clears it for itself and sets it back.
+TEST_F(FlashPage, AProtectedChipIsWrittenAndItsProtectionSetBack)
+{
+    Sim.Flash.SetPart(*FlashPartNamed("W25Q80DV"), true);
+    const uint8_t Before = Sr1();
+    Detect();
+    EXPECT_TRUE(Page->labProtection->text().endsWith(QStringLiteral("all 1 MiB protected")))
+        << Page->labProtection->text().toStdString();
+    TypeAt(0x80000, QStringLiteral("12"));
+    Press(Page->btnAuto);
+    EXPECT_EQ(Sim.Flash.Memory()[0x80000], 0x12);
+    EXPECT_EQ(Sr1(), Before);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("it is cleared for this write and set back at its end")))
+        << Boxes().toStdString();
+    const QStringList Said = Log();
+    EXPECT_TRUE(Said.filter(QStringLiteral("Auto: the area to change was protected (")).size() == 1)
+        << Said.join('\n').toStdString();
+    EXPECT_EQ(Said.back(), QStringLiteral("Auto: verified 1048576 bytes at 0x000000"));
+    EXPECT_TRUE(Page->labProtection->text().endsWith(QStringLiteral("all 1 MiB protected")));
+}
+
+// Stop in the middle of a 1 MiB write on a bench paced to the wall clock:
+// the write ends after the pages under way, says how far it came, and leaves
+// the chip as far written, its protection and address mode as they were,
+// and the buffer as it was.
+TEST_F(FlashPage, StopDuringAWriteEndsItAfterThePagesUnderWay)
+{
+    Sim.Bench.SetAccessTimeNs(50);
+    Sim.Bench.SetPaced(true);
+    Detect();
+    const uint8_t Before = Sr1();
+    const std::vector<uint8_t> Wanted = RandomData(1 << 20, 7);
+    WriteFile("whole.bin", Wanted);
+    Answers.SetNextFile(Path("whole.bin"));
+    Press(Page->btnOpen);
+    ASSERT_EQ(Page->Buffer(), Wanted);
+
+    bool SawTheWriting = false;
+    bool BenchLent = false;
+    bool PageHeld = false;
+    QObject::connect(Page->barProgress, &QProgressBar::valueChanged, Page, [&] {
+        if (!SawTheWriting && Page->labProgress->text().startsWith(QStringLiteral("writing"))
+            && Page->barProgress->value() > 0) {
+            SawTheWriting = true;
+            BenchLent = Sim.Lent();
+            PageHeld = !Window->MayLeavePage();
+            QTest::mouseClick(Page->btnStop, Qt::LeftButton);
+        }
+    });
+    Press(Page->btnWrite);
+    ASSERT_TRUE(SawTheWriting);
+    EXPECT_TRUE(BenchLent);
+    EXPECT_TRUE(PageHeld);
+    EXPECT_FALSE(Sim.Lent());
+
+    ASSERT_FALSE(Answers.Boxes.empty());
+    const QString Said = Answers.Boxes.back().Text;
+    EXPECT_TRUE(Said.startsWith(QStringLiteral("Write: stopped after writing 0x000000..0x")));
+    EXPECT_TRUE(Said.endsWith(QStringLiteral(" of 1048576 bytes of the buffer); every block it erased holds its data")))
+        << Said.toStdString();
+    // Programmed from the start up to a page boundary; the rest still erased.
+    const std::vector<uint8_t>& Cells = Sim.Flash.Memory();
+    const size_t Done = size_t(std::mismatch(Cells.begin(), Cells.end(), Wanted.begin()).first - Cells.begin());
+    EXPECT_GT(Done, 0u);
+    EXPECT_LT(Done, Wanted.size());
+    EXPECT_EQ(Done % 256, 0u);
+    EXPECT_TRUE(std::all_of(Cells.begin() + ptrdiff_t(Done), Cells.end(), [](uint8_t Cell) { return Cell == 0xFF; }));
+    EXPECT_EQ(Sr1(), Before);
+    EXPECT_FALSE(Sim.Flash.InFourByteMode());
+    EXPECT_EQ(Page->Buffer(), Wanted);
+    EXPECT_TRUE(Page->btnWrite->isEnabled());
+    EXPECT_TRUE(Window->MayLeavePage());
+}
+
+TEST_F(FlashPage, VerifyShowsAPlantedDifferenceAtItsAddress)
+{
+    Detect();
+    Press(Page->btnRead);
+    std::vector<uint8_t> Changed = Sim.Flash.Memory();
+    Changed[0x2345] = 0x00;
+    ASSERT_TRUE(Sim.Flash.LoadImage(Changed.data(), Changed.size()));
+    Press(Page->btnVerify);
+    EXPECT_EQ(Log().back(), QStringLiteral("Verify: verify failed: the first difference is at 0x002345"));
+    ASSERT_FALSE(Answers.Boxes.empty());
+    EXPECT_EQ(Answers.Boxes.back().Text, QStringLiteral("Verify: verify failed: the first difference is at 0x002345"));
+    EXPECT_EQ(Page->HexView->SelectionStart(), 0x2345u);
+    EXPECT_EQ(Page->HexView->SelectionLength(), 1u);
+}
+
+// Write on the page and "flash write" on the command line, from the same
+// erased chip to the same image: the same frames, byte for byte, answers
+// included, and the same words for the result.
+TEST_F(FlashPage, WritePutsTheSameBytesOnTheWireAsTheCommandLine)
+{
+    Detect();
+    std::vector<uint8_t> Image(1 << 20, 0xFF);
+    const std::vector<uint8_t> Data = RandomData(9000, 5);
+    std::copy(Data.begin(), Data.end(), Image.begin() + 0x3000);
+    WriteFile("image.bin", Image);
+    Answers.SetNextFile(Path("image.bin"));
+    Press(Page->btnOpen);
+    TWireFrames WindowWire;
+    Sim.Bench.AttachTraceSink(&WindowWire);
+    Press(Page->btnWrite);
+    Sim.Bench.AttachTraceSink(nullptr);
+
+    TSimulatedBench CliSim;
+    TWireFrames CliWire;
+    CliSim.Bench.AttachTraceSink(&CliWire);
+    std::ostringstream Out, Err;
+    ASSERT_EQ(RunCliOnBench(CliSim, {"flash", "write", Path("image.bin").toStdString(), "--no-verify"}, Out, Err), 0)
+        << Err.str();
+    CliSim.Bench.AttachTraceSink(nullptr);
+
+    EXPECT_GT(WindowWire.Frames.size(), 40u);
+    const auto Differ = std::mismatch(
+        WindowWire.Frames.begin(), WindowWire.Frames.end(), CliWire.Frames.begin(), CliWire.Frames.end());
+    EXPECT_TRUE(Differ.first == WindowWire.Frames.end() && Differ.second == CliWire.Frames.end())
+        << "frame " << (Differ.first - WindowWire.Frames.begin()) << ": the window "
+        << (Differ.first == WindowWire.Frames.end() ? "none" : *Differ.first) << ", the command line "
+        << (Differ.second == CliWire.Frames.end() ? "none" : *Differ.second);
+    EXPECT_EQ(CliSim.Flash.Memory(), Sim.Flash.Memory());
+    std::istringstream Lines(Out.str());
+    for (std::string Line; std::getline(Lines, Line);)
+        EXPECT_TRUE(Log().contains(QStringLiteral("Write: ") + QString::fromStdString(Line))) << Line;
+}
+
+// What Open refuses loses nothing: the buffer stays as it was, and the error
+// says why.
+struct TOpenCase {
+    const char* Name;
+    const char* File; // in the test's folder; made by Make
+    std::function<void(const QString& Path)> Make;
+    const char* Offset; // typed when asked, or nullptr
+    const char* Says;
+};
+
+class FlashPageOpen : public FlashPage, public ::testing::WithParamInterface<TOpenCase> { };
+
+TEST_P(FlashPageOpen, RefusesWhatDoesNotFitAndKeepsTheBuffer)
+{
+    Detect();
+    TypeAt(0, QStringLiteral("AB"));
+    const std::vector<uint8_t> Before = Page->Buffer();
+    const QString File = QString::fromLatin1(GetParam().File).startsWith(QLatin1Char('/'))
+        ? QString::fromLatin1(GetParam().File)
+        : Path(GetParam().File);
+    if (GetParam().Make)
+        GetParam().Make(File);
+    Answers.SetNextFile(File);
+    if (GetParam().Offset)
+        Answers.SetNextText(QString::fromLatin1(GetParam().Offset));
+    Press(Page->btnOpen);
+    EXPECT_EQ(Page->Buffer(), Before);
+    ASSERT_FALSE(Answers.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.back().Text.contains(QString::fromLatin1(GetParam().Says)))
+        << Answers.Boxes.back().Text.toStdString();
+}
+
+void MakeBytes(const QString& Path, qint64 Count)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(File.resize(Count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashPageOpen,
+    ::testing::Values(TOpenCase{"LargerThanTheChip", "big.bin", [](const QString& P) { MakeBytes(P, (1 << 20) + 1); },
+                          nullptr, "It is 1048577 bytes, more than the chip's 1048576: nothing was loaded."},
+        TOpenCase{"Empty", "empty.bin", [](const QString& P) { MakeBytes(P, 0); }, nullptr,
+            "It is empty: nothing was loaded."},
+        TOpenCase{"Folder", "folder", [](const QString& P) { QDir().mkdir(P); }, nullptr, "It is no regular file"},
+        TOpenCase{"Fifo", "fifo", [](const QString& P) { ASSERT_EQ(mkfifo(P.toLocal8Bit().constData(), 0600), 0); },
+            nullptr, "It is no regular file"},
+        TOpenCase{"Device", "/dev/zero", {}, nullptr, "It is no regular file"},
+        TOpenCase{"Missing", "missing.bin", {}, nullptr, "It is no regular file"},
+        TOpenCase{"OffsetPastWhereItFits", "small.bin", [](const QString& P) { MakeBytes(P, 4096); }, "0xFF001",
+            "'0xFF001' is no address from 0x000000 to 0x0FF000 where the file fits"},
+        TOpenCase{"OffsetWrappingAround", "small.bin", [](const QString& P) { MakeBytes(P, 4096); },
+            "0xFFFFFFFFFFFFFFFF", "is no address from 0x000000 to 0x0FF000"},
+        TOpenCase{
+            "OffsetNoNumber", "small.bin", [](const QString& P) { MakeBytes(P, 4096); }, "zz", "'zz' is no address"}),
+    [](const ::testing::TestParamInfo<TOpenCase>& Info) { return std::string(Info.param.Name); });
+
+// Save writes the selection, or the whole buffer without one, and puts it
+// in place whole.
+TEST_F(FlashPage, SaveWritesTheSelectionOrTheWholeBuffer)
+{
+    Detect();
+    TypeAt(0x10, QStringLiteral("0102"));
+    Page->HexView->Select(0x10, 2);
+    Answers.SetNextFile(Path("part.bin"));
+    Press(Page->btnSave);
+    QFile Part(Path("part.bin"));
+    ASSERT_TRUE(Part.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Part.readAll(), QByteArray("\x01\x02", 2));
+    Page->HexView->Select(0, 0);
+    Answers.SetNextFile(Path("whole.bin"));
+    Press(Page->btnSave);
+    EXPECT_EQ(QFileInfo(Path("whole.bin")).size(), 1 << 20);
+    EXPECT_EQ(Log().back(), QStringLiteral("Save: saved 1048576 bytes from 0x000000 to ") + Path("whole.bin"));
+}
+
+// Go to, Find (bytes and text) and Fill as the buffer's tools.
+TEST_F(FlashPage, GoToFindAndFillWorkOnTheBuffer)
+{
+    Detect();
+    TypeAt(0x4000, QStringLiteral("DEADBEEF"));
+    Page->edtFind->setText(QStringLiteral("de ad be"));
+    Press(Page->btnFind);
+    EXPECT_EQ(Page->HexView->SelectionStart(), 0x4000u);
+    EXPECT_EQ(Page->HexView->SelectionLength(), 3u);
+    Page->HexView->Select(0x5000, 0);
+    QTest::keyClick(Page->HexView, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClicks(Page->HexView, QStringLiteral("boot"));
+    Page->edtFind->setText(QStringLiteral("\"boot\""));
+    Press(Page->btnFind);
+    EXPECT_EQ(Page->HexView->SelectionStart(), 0x5000u);
+
+    Page->edtGoTo->setText(QStringLiteral("0x6000"));
+    QTest::keyClick(Page->edtGoTo, Qt::Key_Return);
+    EXPECT_EQ(Page->HexView->Cursor(), 0x6000u);
+    QTest::keyClick(Page->HexView, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(Page->HexView, Qt::Key_Right, Qt::ShiftModifier);
+    Answers.SetNextText(QStringLiteral("3c"));
+    Press(Page->btnFill);
+    EXPECT_EQ(Page->Buffer()[0x6000], 0x3C);
+    EXPECT_EQ(Page->Buffer()[0x6002], 0x3C);
+    EXPECT_EQ(Page->Buffer()[0x6003], 0xFF);
+
+    Page->edtGoTo->setText(QStringLiteral("0x100000"));
+    QTest::keyClick(Page->edtGoTo, Qt::Key_Return);
+    EXPECT_EQ(Answers.Boxes.back().Text, QStringLiteral("'0x100000' is no address in the buffer (0x000000..0x0FFFFF)"));
+}
+
+// Erase takes the selection's blocks only, after saying which.
+TEST_F(FlashPage, EraseTakesTheSelectionsBlocks)
+{
+    std::vector<uint8_t> Full(1 << 20, 0x00);
+    ASSERT_TRUE(Sim.Flash.LoadImage(Full.data(), Full.size()));
+    Detect();
+    Page->HexView->Select(0x1800, 0x1000);
+    Press(Page->btnErase);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Erase the blocks of the selection (0x001000..0x002FFF)")))
+        << Boxes().toStdString();
+    EXPECT_EQ(Log().back(), QStringLiteral("Erase: erased 0x001000..0x002FFF (2 blocks)"));
+    const std::vector<uint8_t>& Cells = Sim.Flash.Memory();
+    EXPECT_EQ(Cells[0x0FFF], 0x00);
+    EXPECT_TRUE(std::all_of(Cells.begin() + 0x1000, Cells.begin() + 0x3000, [](uint8_t C) { return C == 0xFF; }));
+    EXPECT_EQ(Cells[0x3000], 0x00);
+}
+
+} // namespace
