@@ -1,8 +1,8 @@
 // How long the window stops answering while it works: the longest gap
 // between two turns of the event loop while the "Nokia" page transfers
-// frames and while the "VS1001K" page plays a file (the stream, then its
-// end), on the bench as the
-// program runs it (paced to the wall clock, sound to the speakers if any).
+// frames, while the "VS1001K" page plays a file (the stream, then its end)
+// and while the "Flash" page writes 1 MiB, on the bench as the program runs
+// it (paced to the wall clock, sound to the speakers if any).
 //   korvane_responsiveness FILE.mp3
 #include "LiveBench.h"
 #include "Main.h"
@@ -11,6 +11,7 @@
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
@@ -18,10 +19,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 namespace {
 
@@ -73,6 +79,34 @@ void RunFromEventLoop(const std::function<void()>& Action)
     QCoreApplication::exec();
 }
 
+// Turns the event loop until the Flash page's work, and what it began in
+// turn, has ended.
+void WaitForTheFlashPage(const TFlashPage& Page)
+{
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (!Page.Busy())
+            Loop.quit();
+    });
+    Poll.start(20);
+    Loop.exec();
+}
+
+// A megabyte of noise in a file, for the page to open.
+QString NoiseFile(const QTemporaryDir& Folder)
+{
+    const QString Path = Folder.filePath(QStringLiteral("noise.bin"));
+    QByteArray Bytes(1 << 20, 0);
+    std::mt19937 Generator(1);
+    for (char& Byte : Bytes)
+        Byte = static_cast<char>(Generator());
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
+        return {};
+    return Path;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,9 +144,31 @@ int main(int argc, char** argv)
     RunFromEventLoop([&] { Main.DecoderPage->ui->btnSendMP3->click(); });
     Meter.Stop();
 
+    const double PlayGapMs = Meter.LongestBeforeLastMs();
+    const double PlayEndMs = Meter.LastGapMs();
+
+    QTemporaryDir Folder;
+    Main.ui->PageControl1->setCurrentWidget(Main.FlashPage);
+    Main.FlashPage->btnDetect->click();
+    WaitForTheFlashPage(*Main.FlashPage);
+    Answers.SetNextFile(NoiseFile(Folder));
+    Main.FlashPage->btnOpen->click();
+    QElapsedTimer FlashClock;
+    FlashClock.start();
+    Meter.Start();
+    RunFromEventLoop([&] {
+        Main.FlashPage->btnWrite->click();
+        WaitForTheFlashPage(*Main.FlashPage);
+    });
+    Meter.Stop();
+    const bool Written
+        = std::equal(Sim.Flash.Memory().begin(), Sim.Flash.Memory().end(), Main.FlashPage->Buffer().begin());
+
     std::printf("longest event-loop gap: %.1f ms while transferring %d LCD frames\n", LcdGapMs, Frames);
     std::printf("while playing %s: longest gap %.1f ms while streaming; %.1f ms for the end (the\n"
                 "reset and 2048 zeros, sent without a pause between)\n",
-        argv[1], Meter.LongestBeforeLastMs(), Meter.LastGapMs());
-    return 0;
+        argv[1], PlayGapMs, PlayEndMs);
+    std::printf("longest gap %.1f ms while the Flash page wrote 1 MiB (read, planned, programmed: %.1f s%s)\n",
+        Meter.LongestMs(), FlashClock.elapsed() / 1000.0, Written ? "" : "; the chip does NOT hold it");
+    return Written ? 0 : 1;
 }

@@ -423,7 +423,6 @@ void FlashErase(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
         Run.Field("erased", "chip");
         return;
     }
-    Run.Line(ErasedText(Plan));
     Run.Field("erased", Erase.Size == 4096 ? "sector" : "block");
     Run.Field("sector", Erase.Address);
     Run.Field("size", Erase.Size);

@@ -155,7 +155,7 @@ void TFlashPage::MakeControls()
     barProgress->setObjectName(QStringLiteral("barProgress"));
     barProgress->setAccessibleName(QStringLiteral("Progress"));
     barProgress->setTextVisible(true);
-    labProgress = new QLabel;
+    labProgress = new QLabel(QStringLiteral("No work under way"));
     labProgress->setObjectName(QStringLiteral("labProgress"));
     lstLog = new QListWidget;
     lstLog->setObjectName(QStringLiteral("lstLog"));
@@ -701,6 +701,7 @@ void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
                                      "set back at its end.")
                           .arg(Words(ProtectionText(Detected->Part, Now.Sr1, Now.Sr2)))
                     : QString();
+                labProgress->setText(Name + QStringLiteral(": planned, waiting for the answer"));
                 if (!AskToGoOn(this,
                         QStringLiteral("Write the buffer to the %1?\n\n%2%3")
                             .arg(Words(Detected->Name()), Words(*Text), Guard))) {

@@ -6,13 +6,16 @@
 
 #include "cli/Cli.h"
 #include "flash/page/FlashPage.h"
+#include "flash/page/FlashStatusDialog.h"
 #include "sim/Trace.h"
 #include "support/RandomData.h"
 #include "widgets/DialogAnswers.h"
 #include "widgets/HexView.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -497,6 +500,32 @@ TEST_F(FlashPage, EraseTakesTheSelectionsBlocks)
     EXPECT_EQ(Cells[0x0FFF], 0x00);
     EXPECT_TRUE(std::all_of(Cells.begin() + 0x1000, Cells.begin() + 0x3000, [](uint8_t C) { return C == 0xFF; }));
     EXPECT_EQ(Cells[0x3000], 0x00);
+}
+
+// "Status..." reads the registers and opens the dialog on them; the dialog
+// offers what the part can protect, and the registers it would write say
+// the range chosen and keep the other bits.
+TEST_F(FlashPage, StatusShowsTheRegistersAndOffersTheRangesThePartCanProtect)
+{
+    Detect();
+    Press(Page->btnStatus);
+    ASSERT_EQ(Answers.ModalDialogs.size(), 1u);
+    EXPECT_EQ(Answers.ModalDialogs.front(), QStringLiteral("Status of the Winbond W25Q80DV"));
+
+    const TFlashPart& Part = *FlashPartNamed("W25Q80DV");
+    const TStatusRegisters Now{0x00, 0x02};
+    TFlashStatusDialog Dialog(Part, Now);
+    EXPECT_TRUE(Dialog.memStatus->toPlainText().contains(QStringLiteral("none protected")));
+    EXPECT_EQ(Dialog.cmbProtection->currentText(), QStringLiteral("none"));
+    const int All = Dialog.cmbProtection->findText(QStringLiteral("all 1 MiB"));
+    const int TopBlock = Dialog.cmbProtection->findText(QStringLiteral("0x0F0000..0x0FFFFF (64 KiB)"));
+    ASSERT_GE(All, 0);
+    ASSERT_GE(TopBlock, 0);
+    Dialog.cmbProtection->setCurrentIndex(All);
+    EXPECT_EQ(ProtectedBy(Part, Dialog.Wanted()), (TAddressRange{0, Part.Size}));
+    Dialog.cmbProtection->setCurrentIndex(TopBlock);
+    EXPECT_EQ(ProtectedBy(Part, Dialog.Wanted()), (TAddressRange{0xF0000, 0x10000}));
+    EXPECT_EQ(Dialog.Wanted().Sr2 & 0x02, 0x02) << "the quad enable bit is kept";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui_SpiPage.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "spi/page/SpiPage.h"
 
@@ -52,16 +53,18 @@ protected:
     std::unique_ptr<TfrmMain> Window;
 };
 
-TEST_F(MainWindow, ShowsThreePagesWithTheirTitledPanels)
+TEST_F(MainWindow, ShowsFourPagesWithTheirTitledPanels)
 {
     QTabWidget* Pages = Window->ui->PageControl1;
-    ASSERT_EQ(Pages->count(), 3);
+    ASSERT_EQ(Pages->count(), 4);
     EXPECT_EQ(Pages->tabText(0), "SPI");
     EXPECT_EQ(Pages->tabText(1), "Nokia");
     EXPECT_EQ(Pages->tabText(2), "VS1001K");
     EXPECT_EQ(Pages->widget(0), Window->SpiPage);
     EXPECT_EQ(Pages->widget(1), Window->LcdPage);
     EXPECT_EQ(Pages->widget(2), Window->DecoderPage);
+    EXPECT_EQ(Pages->tabText(3), "Flash");
+    EXPECT_EQ(Pages->widget(3), Window->FlashPage);
     EXPECT_EQ(Page(), 0);
 
     const struct {

@@ -12,12 +12,14 @@
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "port/StopSignals.h"
 #include "support/Mp3Reference.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -172,6 +174,30 @@ TEST_F(Program, AStopSignalEndsTheRunAndTheTraceHoldsItsLastChanges)
     EXPECT_EQ(Rises["SCL"], 64);
     EXPECT_EQ(Last["CE"], '1') << "the frame's end, the run's last change, is in the file";
     EXPECT_EQ(Last["RES"], '1');
+}
+
+// A stop signal while the "Flash" page reads the chip on its own thread: the
+// read stops after the piece under way and the run ends before the port
+// closes under it.
+TEST_F(Program, AStopSignalWhileTheFlashPageWorksEndsTheRun)
+{
+    TCommandLine Line;
+    Line.Port = QStringLiteral("sim");
+    const int Code = Run(
+        Line,
+        [] {
+            TfrmMain* Main = MainWindow();
+            ASSERT_NE(Main, nullptr);
+            Main->ui->PageControl1->setCurrentWidget(Main->FlashPage);
+            Main->FlashPage->btnDetect->click();
+            while (Main->FlashPage->Busy())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Main->FlashPage->btnRead->click();
+            EXPECT_TRUE(Main->FlashPage->Busy());
+            std::raise(SIGTERM);
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(Code, 0);
 }
 
 // A refused port: its reason on standard error, then the start-up box with
