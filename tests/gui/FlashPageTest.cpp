@@ -8,6 +8,7 @@
 #include "flash/page/FlashPage.h"
 #include "flash/page/FlashStatusDialog.h"
 #include "sim/Trace.h"
+#include "support/AdapterRig.h"
 #include "support/RandomData.h"
 #include "widgets/DialogAnswers.h"
 #include "widgets/HexView.h"
@@ -527,5 +528,51 @@ TEST_F(FlashPage, StatusShowsTheRegistersAndOffersTheRangesThePartCanProtect)
     EXPECT_EQ(ProtectedBy(Part, Dialog.Wanted()), (TAddressRange{0xF0000, 0x10000}));
     EXPECT_EQ(Dialog.Wanted().Sr2 & 0x02, 0x02) << "the quad enable bit is kept";
 }
+
+// The page on each adapter, the chip behind the adapter's model: found, a
+// sector erased, and (where the adapter has an SPI engine of its own, fast
+// enough to read the whole chip twice here) written and verified.
+class AdapterFlashPage : public ::testing::TestWithParam<TAdapterKind> { };
+
+TEST_P(AdapterFlashPage, DetectsErasesWritesAndVerifiesThroughTheAdapter)
+{
+    TAdapterRig Rig(GetParam());
+    Rig.Sim.Pin(TSimulatedBench::TDevice::SpiFlash);
+    std::vector<uint8_t> Zeros(1 << 20, 0x00);
+    ASSERT_TRUE(Rig.Sim.Flash.LoadImage(Zeros.data(), Zeros.size()));
+    TSession Session(*Rig.Backend, Rig.Clock());
+    TDialogAnswers Answers;
+    TfrmMain Window(Session);
+    TFlashPage* Page = Window.FlashPage;
+    Window.ui->PageControl1->setCurrentWidget(Page);
+    const auto Press = [Page](QPushButton* Button) {
+        QTest::mouseClick(Button, Qt::LeftButton);
+        while (Page->Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const auto LastLine = [Page] { return Page->lstLog->item(Page->lstLog->count() - 1)->text(); };
+    Press(Page->btnDetect);
+    EXPECT_EQ(
+        Page->labChip->text(), QStringLiteral("Winbond W25Q80DV (EF 40 14), 1 MiB, known by the table and its SFDP"));
+    Page->HexView->Select(0x5000, 16);
+    Press(Page->btnErase);
+    EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Erase: erased the sector 0x005000..0x005FFF")));
+    EXPECT_EQ(Rig.Sim.Flash.Memory()[0x5FFF], 0xFF);
+    EXPECT_EQ(Rig.Sim.Flash.Memory()[0x6000], 0x00);
+    if (GetParam() == TAdapterKind::Gpio)
+        return;
+    Press(Page->btnRead);
+    Page->HexView->setFocus();
+    Page->HexView->Select(0x5000, 0);
+    QTest::keyClicks(Page->HexView, QStringLiteral("A5"));
+    Press(Page->btnAuto);
+    EXPECT_EQ(Rig.Sim.Flash.Memory()[0x5000], 0xA5);
+    EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Auto: verified 1048576 bytes at 0x000000")))
+        << LastLine().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, AdapterFlashPage,
+    ::testing::Values(TAdapterKind::Ftdi, TAdapterKind::Ch341a, TAdapterKind::Gpio),
+    [](const ::testing::TestParamInfo<TAdapterKind>& Info) { return std::string(AdapterName(Info.param)); });
 
 } // namespace
