@@ -81,8 +81,8 @@ void TFlashBus::Command(uint8_t Opcode, const std::vector<uint8_t>& Data)
     Frames.End();
 }
 
-uint32_t TFlashBus::Read(uint32_t Address, uint32_t Length, uint32_t Piece, const TFlashChunk& Chunk,
-    const std::function<bool()>& Stop)
+uint32_t TFlashBus::Read(
+    uint32_t Address, uint32_t Length, uint32_t Piece, const TFlashChunk& Chunk, const std::function<bool()>& Stop)
 {
     std::vector<uint8_t> Bytes(std::min(Length, Piece));
     uint32_t Done = 0;

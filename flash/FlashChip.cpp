@@ -77,8 +77,9 @@ std::string TFlashChip::Name() const
 {
     if (FromSfdp)
         return "a part known by its SFDP";
-    return std::string(Part.Maker) + " " + Listed(Candidates.empty() ? std::vector<std::string>{Part.Name} : Candidates,
-                                             Ambiguous || Candidates.size() > 1 ? " or " : "");
+    return std::string(Part.Maker) + " "
+        + Listed(Candidates.empty() ? std::vector<std::string>{Part.Name} : Candidates,
+            Ambiguous || Candidates.size() > 1 ? " or " : "");
 }
 
 std::string TFlashChip::KnownBy() const
@@ -88,13 +89,17 @@ std::string TFlashChip::KnownBy() const
     return Sfdp ? "the table and its SFDP" : "the table";
 }
 
+std::string TFlashChip::Ambiguity() const
+{
+    return "the ID " + IdText(Id) + " is answered by the " + Listed(Candidates, " and the ")
+        + ", which behave differently, and nothing tells them apart";
+}
+
 std::string TFlashChip::RefusesChange() const
 {
     if (!Ambiguous)
         return {};
-    return "the ID " + IdText(Id) + " is answered by the " + Listed(Candidates, " and the ")
-        + ", which behave differently, and nothing tells them apart: name the chip with --flash-chip "
-        + Candidates.front() + " (or another of them)";
+    return Ambiguity() + ": name the chip with --flash-chip " + Candidates.front() + " (or another of them)";
 }
 
 TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)

@@ -29,8 +29,11 @@ struct TFlashChip {
     std::string Name() const;
     // "the table", "the table and its SFDP", "its SFDP".
     std::string KnownBy() const;
-    // Why it may not be changed ("" when it may).
+    // Why it may not be changed ("" when it may), and what of that is the
+    // chip's own: "the ID ... is answered by the A and the B, which behave
+    // differently, and nothing tells them apart".
     std::string RefusesChange() const;
+    std::string Ambiguity() const;
 };
 
 // No chip answered: an ID of all ones or all zeros.

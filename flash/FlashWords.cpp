@@ -18,13 +18,13 @@ std::string SpanText(uint64_t From, uint64_t Count)
     return Count == 0 ? "nothing" : HexAddress(From) + ".." + HexAddress(From + Count - 1);
 }
 
-std::string ChipText(const TFlashChip& Chip)
+std::string ChipText(const TFlashChip& Chip, const std::string& NamesWhich)
 {
     std::string Line = IdText(Chip.Id) + "  " + Chip.Name() + ", " + std::to_string(Chip.Part.Size / 1024) + " KiB";
     if (Chip.FromSfdp)
         Line += " (an ID in no table)";
     if (Chip.Ambiguous)
-        Line += " (they behave differently: --flash-chip names which)";
+        Line += " (they behave differently: " + NamesWhich + ")";
     return Line;
 }
 

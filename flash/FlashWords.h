@@ -15,8 +15,8 @@ std::string SpanText(uint64_t From, uint64_t Count);
 
 struct TFlashChip;
 // "EF 40 14  Winbond W25Q80DV, 1024 KiB", with "(an ID in no table)" or the
-// ambiguity said after it.
-std::string ChipText(const TFlashChip& Chip);
+// ambiguity and what names the part said after it.
+std::string ChipText(const TFlashChip& Chip, const std::string& NamesWhich = "--flash-chip names which");
 
 std::string ReadText(uint64_t Count, uint64_t Offset);
 std::string WroteText(uint64_t Count, uint64_t Offset);

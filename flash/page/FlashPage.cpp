@@ -34,6 +34,7 @@ namespace {
 
 constexpr int LogRows = 4;
 constexpr int ActionWidth = 62;
+const std::string PartChooses = "\"Part\" chooses which";
 
 QString Words(const std::string& Text)
 {
@@ -86,6 +87,21 @@ QByteArray Pattern(const QString& Typed)
     if (HexBytes.match(Text).hasMatch())
         return QByteArray::fromHex(Text.toLatin1());
     return Typed.toLatin1();
+}
+
+// A protected area the plan changes is cleared for the job (set back when
+// it ends), and said.
+void ClearProtectionInTheWay(TFlashJob& Job, TFlashProgrammer& Programmer, const TFlashPlan& Plan)
+{
+    const std::string Protection = Programmer.ProtectionInTheWay(Plan);
+    if (Protection.empty())
+        return;
+    try {
+        Programmer.ClearProtectionForTheJob();
+    } catch (const TStatusLocked& Locked) {
+        throw std::runtime_error(ProtectionLockedText(Protection, Locked.what()));
+    }
+    Job.Say(ProtectionClearedText(Protection));
 }
 
 } // namespace
@@ -335,13 +351,20 @@ void TFlashPage::RequireChip() const
         throw std::runtime_error("no chip is known yet: press Detect");
 }
 
+void TFlashPage::RequireChangeable() const
+{
+    RequireChip();
+    if (Detected->Ambiguous)
+        throw std::runtime_error(Detected->Ambiguity() + ": choose which under \"Part\"; nothing was changed");
+}
+
 TFlashChip TFlashPage::SameChip()
 {
     TFlashBus Bus(Session);
     const TFlashChip Now = IdentifyFlashChip(Bus, ChosenPart);
     if (Now.Id != Detected->Id || Now.Part.Size != Detected->Part.Size)
-        throw std::runtime_error("the chip answers " + ChipText(Now) + " now, not " + ChipText(*Detected)
-            + " as detected: press Detect; nothing was changed");
+        throw std::runtime_error("the chip answers " + ChipText(Now, PartChooses) + " now, not "
+            + ChipText(*Detected, PartChooses) + " as detected: press Detect; nothing was changed");
     return Now;
 }
 
@@ -378,7 +401,7 @@ void TFlashPage::btnDetectClick()
             TFlashBus Bus(Session);
             *Found = IdentifyFlashChip(Bus, ChosenPart);
             *Status = ReadStatusRegisters(Bus, Found->Part);
-            Job.Say(ChipText(*Found));
+            Job.Say(ChipText(*Found, PartChooses));
         },
         [](uint64_t) { return std::string("before the chip answered"); },
         [this, Found, Status] {
@@ -433,8 +456,7 @@ void TFlashPage::btnStatusClick()
 
 void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
 {
-    if (Detected->RefusesChange().size())
-        throw std::runtime_error(Detected->RefusesChange() + "; nothing was changed");
+    RequireChangeable();
     auto After = std::make_shared<TStatusRegisters>();
     Begin({QStringLiteral("Protect"),
         [this, Wanted, After](TFlashJob& Job) {
@@ -528,11 +550,11 @@ void TFlashPage::btnFillClick()
     if (!Typed)
         return;
     bool Ok = false;
-    const uint value = Typed->trimmed().remove(QStringLiteral("0x"), Qt::CaseInsensitive).toUInt(&Ok, 16);
-    if (!Ok || value > 0xFF)
+    const uint Value = Typed->trimmed().remove(QStringLiteral("0x"), Qt::CaseInsensitive).toUInt(&Ok, 16);
+    if (!Ok || Value > 0xFF)
         throw std::runtime_error("'" + Typed->toStdString() + "' is no byte: give two hex digits, 00 to FF");
     const size_t From = HexView->SelectionStart();
-    std::fill_n(Bytes.begin() + static_cast<ptrdiff_t>(From), Count, static_cast<uint8_t>(value));
+    std::fill_n(Bytes.begin() + static_cast<ptrdiff_t>(From), Count, static_cast<uint8_t>(Value));
     BufferEdited();
 }
 
@@ -620,9 +642,7 @@ void TFlashPage::btnVerifyClick()
 
 void TFlashPage::btnEraseClick()
 {
-    RequireChip();
-    if (const std::string Why = Detected->RefusesChange(); !Why.empty())
-        throw std::runtime_error(Why + "; nothing was changed");
+    RequireChangeable();
     const TFlashPart& Part = Detected->Part;
     const bool Selected = HexView->SelectionLength() > 0;
     const TFlashPlan Plan = Selected ? PlanErase(Part, static_cast<uint32_t>(HexView->SelectionStart()),
@@ -640,14 +660,7 @@ void TFlashPage::btnEraseClick()
     Begin({QStringLiteral("Erase"),
         [this, Plan](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, SameChip(), DefaultFlashTimeoutMs);
-            if (const std::string Protection = Programmer.ProtectionInTheWay(Plan); !Protection.empty()) {
-                try {
-                    Programmer.ClearProtectionForTheJob();
-                } catch (const TStatusLocked& Locked) {
-                    throw std::runtime_error(ProtectionLockedText(Protection, Locked.what()));
-                }
-                Job.Say(ProtectionClearedText(Protection));
-            }
+            ClearProtectionInTheWay(Job, Programmer, Plan);
             Programmer.Execute(Plan, Job.ProgressOf(QStringLiteral("erasing")));
             Programmer.Finish();
             Job.Say(ErasedText(Plan));
@@ -676,9 +689,7 @@ void TFlashPage::btnAutoClick()
 
 void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
 {
-    RequireChip();
-    if (const std::string Why = Detected->RefusesChange(); !Why.empty())
-        throw std::runtime_error(Why + "; nothing was changed");
+    RequireChangeable();
     auto Data = std::make_shared<const std::vector<uint8_t>>(Bytes);
     auto Plan = std::make_shared<TFlashPlan>();
     auto Text = std::make_shared<std::string>();
@@ -723,14 +734,7 @@ void TFlashPage::WriteByPlan(
     Begin({Name,
         [this, Data, Plan, ThenVerify, Difference](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, *Detected, DefaultFlashTimeoutMs);
-            if (const std::string Protection = Programmer.ProtectionInTheWay(*Plan); !Protection.empty()) {
-                try {
-                    Programmer.ClearProtectionForTheJob();
-                } catch (const TStatusLocked& Locked) {
-                    throw std::runtime_error(ProtectionLockedText(Protection, Locked.what()));
-                }
-                Job.Say(ProtectionClearedText(Protection));
-            }
+            ClearProtectionInTheWay(Job, Programmer, *Plan);
             try {
                 Programmer.Execute(*Plan, Job.ProgressOf(QStringLiteral("writing")));
             } catch (const TFlashStopped&) {

@@ -115,6 +115,9 @@ private:
     // thread).
     TFlashChip SameChip();
     void RequireChip() const;
+    // A chip that may be changed: not one of parts sharing an ID that behave
+    // differently, until "Part" says which.
+    void RequireChangeable() const;
     // The write and, where ThenVerify, the verify after it: the plan read and
     // shown first, the chip changed only once it is confirmed.
     void PlanAndWrite(const QString& Name, bool ThenVerify);
