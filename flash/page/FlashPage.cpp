@@ -127,17 +127,17 @@ void TFlashPage::MakeControls()
     labChip = new QLabel;
     labChip->setObjectName(QStringLiteral("labChip"));
     labChip->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    labPart = new QLabel(QStringLiteral("Pa&rt"));
+    labPart = new QLabel(QStringLiteral("Par&t"));
     labPart->setObjectName(QStringLiteral("labPart"));
     cmbPart = new QComboBox;
     cmbPart->setObjectName(QStringLiteral("cmbPart"));
     labPart->setBuddy(cmbPart);
-    btnStatus = Button("S&tatus...", "btnStatus", "Status|The status registers, and the protection to set");
+    btnStatus = Button("Stat&us...", "btnStatus", "Status|The status registers, and the protection to set");
     labProtection = new QLabel;
     labProtection->setObjectName(QStringLiteral("labProtection"));
 
     btnOpen = Button("&Open...", "btnOpen", "Open|Load a file into the buffer");
-    btnSave = Button("Sa&ve...", "btnSave", "Save|Save the buffer, or the selection, to a file");
+    btnSave = Button("&Save...", "btnSave", "Save|Save the buffer, or the selection, to a file");
     btnFill = Button("Fi&ll...", "btnFill", "Fill|Fill the selection with one byte");
     labGoTo = new QLabel(QStringLiteral("&Go to"));
     labGoTo->setObjectName(QStringLiteral("labGoTo"));
@@ -162,11 +162,12 @@ void TFlashPage::MakeControls()
     HexView->SetBaseline(&Baseline);
 
     btnRead = Button("&Read", "btnRead", "Read|Read the whole chip into the buffer");
-    btnVerify = Button("&Verify", "btnVerify", "Verify|Compare the chip with the buffer");
+    btnVerify = Button("Verif&y", "btnVerify", "Verify|Compare the chip with the buffer");
     btnErase = Button("&Erase", "btnErase", "Erase|Erase the whole chip, or the blocks of the selection");
     btnWrite = Button("&Write", "btnWrite", "Write|Write the buffer to the chip: only what differs");
     btnAuto = Button("&Auto", "btnAuto", "Auto|Write the buffer, then verify it");
-    btnStop = Button("Sto&p", "btnStop", "Stop|Stop after the chip operation under way");
+    btnStop = Button("Stop", "btnStop", "Stop|Stop after the chip operation under way (Esc)");
+    btnStop->setShortcut(Qt::Key_Escape);
     barProgress = new QProgressBar;
     barProgress->setObjectName(QStringLiteral("barProgress"));
     barProgress->setAccessibleName(QStringLiteral("Progress"));

@@ -1,12 +1,22 @@
 #include "WindowOnBench.h"
 
+#include "flash/page/FlashPage.h"
+#include "widgets/HexView.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -81,6 +91,47 @@ TEST_F(Keyboard, TabGoesThroughEachPagePanelByPanelTopToBottom)
         for (QWidget* Control : Case.Reached)
             EXPECT_NE(std::find(Way.begin(), Way.end(), Control), Way.end()) << Control->objectName().toStdString();
     }
+}
+
+// The "Flash" page has no panels: Tab reads it row by row, left to right;
+// its mnemonics are its own and leave the menu's alone; Esc stops its work.
+TEST_F(Keyboard, TheFlashPageIsReadRowByRowAndItsMnemonicsAreItsOwn)
+{
+    TFlashPage* Page = Window->FlashPage;
+    ui->PageControl1->setCurrentWidget(Page);
+    Page->btnDetect->click();
+    while (Page->Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const std::vector<QWidget*> Way = TabWay(Page, Page->btnDetect);
+    const auto Middle = [Page](const QWidget* Control) { return Control->mapTo(Page, Control->rect().center()); };
+    for (size_t I = 1; I < Way.size(); ++I) {
+        const QPoint Before = Middle(Way[I - 1]);
+        const QPoint After = Middle(Way[I]);
+        const bool SameRow = std::abs(After.y() - Before.y()) <= 6;
+        EXPECT_TRUE(SameRow ? After.x() > Before.x() : After.y() > Before.y())
+            << Way[I - 1]->objectName().toStdString() << " before " << Way[I]->objectName().toStdString();
+    }
+    for (QWidget* Control : std::initializer_list<QWidget*>{Page->btnDetect, Page->btnStatus, Page->btnOpen,
+             Page->edtGoTo, Page->edtFind, Page->btnFind, Page->HexView, Page->btnRead, Page->btnAuto, Page->lstLog})
+        EXPECT_NE(std::find(Way.begin(), Way.end(), Control), Way.end()) << Control->objectName().toStdString();
+
+    std::map<int, QString> Taken;
+    for (QAction* Menu : ui->MainMenu1->actions())
+        Taken[QKeySequence::mnemonic(Menu->text())[0].key()] = Menu->text();
+    QStringList Texts;
+    for (const QAbstractButton* Button : Page->findChildren<QAbstractButton*>())
+        Texts << Button->text();
+    for (const QLabel* Label : Page->findChildren<QLabel*>())
+        if (Label->buddy())
+            Texts << Label->text();
+    for (const QString& Text : Texts) {
+        const QKeySequence Key = QKeySequence::mnemonic(Text);
+        if (Key.isEmpty())
+            continue;
+        const auto [At, New] = Taken.emplace(Key[0].key(), Text);
+        EXPECT_TRUE(New) << Text.toStdString() << " and " << At->second.toStdString();
+    }
+    EXPECT_EQ(Page->btnStop->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
 // The font grid and the LCD preview, which a mouse would draw on, answer the
