@@ -159,7 +159,6 @@ void TFlashPage::MakeControls()
     HexView->setAccessibleName(QStringLiteral("Buffer"));
     HexView->setToolTip(QStringLiteral("Buffer|Type over the hex or the text (Ctrl+T goes between them); "
                                        "Shift selects; bytes the chip does not hold are red"));
-    HexView->SetBaseline(&Baseline);
 
     btnRead = Button("&Read", "btnRead", "Read|Read the whole chip into the buffer");
     btnVerify = Button("Verif&y", "btnVerify", "Verify|Compare the chip with the buffer");
@@ -411,6 +410,7 @@ void TFlashPage::btnDetectClick()
             if (Bytes.size() != Found->Part.Size) {
                 Bytes.assign(Found->Part.Size, 0xFF);
                 Baseline = Bytes;
+                SetChipContentKnown(false);
                 HexView->BytesChanged();
             }
             ShowChip();
@@ -589,6 +589,12 @@ void TFlashPage::btnFindClick()
     HexView->Select(static_cast<size_t>(Found - Begin), Wanted.size());
 }
 
+void TFlashPage::SetChipContentKnown(bool Known)
+{
+    ChipContentKnown = Known;
+    HexView->SetBaseline(Known ? &Baseline : nullptr);
+}
+
 void TFlashPage::BufferEdited()
 {
     HexView->viewport()->update();
@@ -597,7 +603,7 @@ void TFlashPage::BufferEdited()
 void TFlashPage::btnReadClick()
 {
     RequireChip();
-    if (Bytes != Baseline
+    if (ChipContentKnown && Bytes != Baseline
         && !AskToGoOn(this,
             QStringLiteral("The buffer holds changes the chip does not (marked red). Reading the chip replaces "
                            "them. Read it?")))
@@ -615,6 +621,7 @@ void TFlashPage::btnReadClick()
         [this, Read] {
             Bytes = *Read;
             Baseline = Bytes;
+            SetChipContentKnown(true);
             HexView->BytesChanged();
         },
         {}});
@@ -673,6 +680,8 @@ void TFlashPage::btnEraseClick()
         [this, Plan] {
             for (const TPlannedErase& Erase : Plan.Erases)
                 std::fill_n(Baseline.begin() + Erase.Address, Erase.Size, 0xFF);
+            if (Plan.Erases.front().Chip)
+                SetChipContentKnown(true);
             HexView->viewport()->update();
         },
         {}});
@@ -758,7 +767,10 @@ void TFlashPage::WriteByPlan(
             Programmer.Finish();
         },
         [Data](uint64_t Done) { return StoppedWritingText(0, Done, Data->size(), "the buffer"); },
-        [this, Data] { Baseline = *Data; },
+        [this, Data] {
+            Baseline = *Data;
+            SetChipContentKnown(true);
+        },
         // The protection is as it was: cleared for the write, set back.
         [this, Difference] {
             if (*Difference)

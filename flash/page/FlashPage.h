@@ -124,6 +124,9 @@ private:
     void WriteByPlan(const QString& Name, bool ThenVerify, const std::vector<uint8_t>& Data, const TFlashPlan& Plan);
     void SetProtection(const TStatusRegisters& Wanted);
     void BufferEdited();
+    // Whether the page knows what the chip holds (read, written or erased
+    // whole since it was detected): only then are differing bytes marked.
+    void SetChipContentKnown(bool Known);
 
     TSession& Session;
     TFileDialogs Dialogs;
@@ -136,6 +139,7 @@ private:
     // erased (where they differ the view marks the byte).
     std::vector<uint8_t> Bytes;
     std::vector<uint8_t> Baseline;
+    bool ChipContentKnown = false;
     QString Phase;
     QElapsedTimer PhaseClock;
 };

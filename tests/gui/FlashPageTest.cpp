@@ -200,7 +200,7 @@ TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
     Answers.SetNextText(QStringLiteral("0x10000"));
     Press(Page->btnOpen);
     ASSERT_TRUE(std::equal(Data.begin(), Data.end(), Page->Buffer().begin() + 0x10000)) << Boxes().toStdString();
-    EXPECT_TRUE(Page->HexView->Marked(0x10000) || Data[0] == 0xFF);
+    EXPECT_FALSE(Page->HexView->Marked(0x10000)) << "before a read nothing is known of what the chip holds";
 
     Press(Page->btnWrite);
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin() + 0x10000));
@@ -209,6 +209,9 @@ TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
     EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 1048576 bytes at 0x000000")))
         << Log().join('\n').toStdString();
     EXPECT_FALSE(Page->HexView->Marked(0x10000));
+    TypeAt(0x10000, QStringLiteral("%1").arg(Data[0] ^ 0xFF, 2, 16, QLatin1Char('0')));
+    EXPECT_TRUE(Page->HexView->Marked(0x10000)) << "once written, what the chip holds is known";
+    TypeAt(0x10000, QStringLiteral("%1").arg(Data[0], 2, 16, QLatin1Char('0')));
 
     Press(Page->btnVerify);
     EXPECT_EQ(Log().back(), QStringLiteral("Verify: verified 1048576 bytes at 0x000000"));
