@@ -152,11 +152,7 @@ TFlashPlan TFlashProgrammer::PlanWrite(
 
 std::string TFlashProgrammer::ProtectionInTheWay(const TFlashPlan& Plan)
 {
-    const TStatusRegisters Registers = Status();
-    const TAddressRange Range = ProtectedBy(Part(), Registers);
-    if (!PlanChanges(Plan, Range.Start, Range.End()))
-        return {};
-    return ProtectionText(Part(), Registers.Sr1, Registers.Sr2);
+    return ::ProtectionInTheWay(Part(), Status(), Plan);
 }
 
 void TFlashProgrammer::ClearProtectionForTheJob()

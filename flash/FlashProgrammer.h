@@ -69,8 +69,7 @@ public:
     const std::vector<TPlannedErase>& Unfinished() const { return UnfinishedBlocks; }
 
     TStatusRegisters Status() { return ReadStatusRegisters(FlashBus, Part()); }
-    // The protection that stands in the plan's way, in words; "" when the
-    // plan changes nothing protected.
+    // The protection that stands in the plan's way as the chip says it now.
     std::string ProtectionInTheWay(const TFlashPlan& Plan);
     // The status registers' protection cleared for this job; set back as
     // they were when it ends (TStatusLocked when the chip keeps them).

@@ -1,6 +1,7 @@
 #include "FlashStatus.h"
 
 #include "FlashBus.h"
+#include "FlashPlan.h"
 
 #include "chips/SpiNorFlash.h"
 
@@ -133,6 +134,14 @@ std::vector<std::string> StatusLines(const TFlashPart& Part, const TStatusRegist
     }
     Lines.push_back(ProtectionText(Part, Registers.Sr1, Registers.Sr2));
     return Lines;
+}
+
+std::string ProtectionInTheWay(const TFlashPart& Part, const TStatusRegisters& Registers, const TFlashPlan& Plan)
+{
+    const TAddressRange Range = ProtectedBy(Part, Registers);
+    if (!PlanChanges(Plan, Range.Start, Range.End()))
+        return {};
+    return ProtectionText(Part, Registers.Sr1, Registers.Sr2);
 }
 
 TStatusRegisters Protecting(

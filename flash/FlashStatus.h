@@ -38,6 +38,10 @@ TStatusRegisters Unprotected(const TFlashPart& Part, const TStatusRegisters& Reg
 // were.
 TStatusRegisters Protecting(
     const TFlashPart& Part, const TStatusRegisters& Registers, const TProtectionSetting& Setting);
+struct TFlashPlan;
+// The protection the registers hold that stands in the plan's way, in
+// words; "" when the plan changes nothing protected.
+std::string ProtectionInTheWay(const TFlashPart& Part, const TStatusRegisters& Registers, const TFlashPlan& Plan);
 // What the registers protect; for a part whose scheme is not decoded, the
 // whole chip when any BP-like bit is set.
 TAddressRange ProtectedBy(const TFlashPart& Part, const TStatusRegisters& Registers);

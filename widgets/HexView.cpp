@@ -197,6 +197,8 @@ void THexView::paintEvent(QPaintEvent*)
 
 bool THexView::ByteAt(const QPoint& Point, size_t& Index, bool& Text) const
 {
+    if (Bytes.empty())
+        return false;
     const int Row = verticalScrollBar()->value() + Point.y() / std::max(1, RowHeight());
     const int Char = CharWidth();
     int Column = -1;
@@ -209,7 +211,7 @@ bool THexView::ByteAt(const QPoint& Point, size_t& Index, bool& Text) const
         return false;
     Column = std::min(Column, RowBytes - 1);
     Index = std::min(size_t(Row) * size_t(RowBytes) + size_t(Column), Bytes.size() - 1);
-    return !Bytes.empty();
+    return true;
 }
 
 void THexView::MoveCursor(size_t Index, bool Extend)
@@ -228,7 +230,6 @@ void THexView::MoveCursor(size_t Index, bool Extend)
     EnsureVisible(CursorAt);
     viewport()->update();
     SayWhereTheCursorIs();
-    emit CursorMoved(CursorAt);
 }
 
 void THexView::EnsureVisible(size_t Index)
@@ -270,7 +271,6 @@ void THexView::TypeOver(const QString& Typed)
         Byte = static_cast<uint8_t>(SecondNibble ? (Byte & 0xF0) | Digit : (Byte & 0x0F) | Digit << 4);
     }
     const size_t At = CursorAt;
-    emit Edited(At, 1);
     if (!InText && !SecondNibble) {
         SecondNibble = true;
         viewport()->update();

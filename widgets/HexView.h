@@ -13,8 +13,6 @@
 // (the column clicked, or Ctrl+T), and bytes that differ from a baseline are
 // marked.
 class THexView final : public QAbstractScrollArea {
-    Q_OBJECT
-
 public:
     explicit THexView(const std::vector<uint8_t>& Bytes, QWidget* Parent = nullptr);
     // The text of one row, as painted: "000010  FF FF ...  ................".
@@ -39,11 +37,6 @@ public:
     // Selects Count bytes from From (none: the cursor alone) and brings them
     // into view.
     void Select(size_t From, size_t Count);
-
-signals:
-    // Bytes typed over.
-    void Edited(size_t From, size_t Count);
-    void CursorMoved(size_t Index);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

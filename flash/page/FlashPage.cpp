@@ -157,8 +157,9 @@ void TFlashPage::MakeControls()
     HexView = new THexView(Bytes);
     HexView->setObjectName(QStringLiteral("HexView"));
     HexView->setAccessibleName(QStringLiteral("Buffer"));
-    HexView->setToolTip(QStringLiteral("Buffer|Type over the hex or the text (Ctrl+T goes between them); "
-                                       "Shift selects; bytes the chip does not hold are red"));
+    HexView->setToolTip(
+        QStringLiteral("Buffer|Type over the hex or the text (Ctrl+T goes between them); "
+                       "Shift selects; bytes that differ from what the chip holds, once known, are red"));
 
     btnRead = Button("&Read", "btnRead", "Read|Read the whole chip into the buffer");
     btnVerify = Button("Verif&y", "btnVerify", "Verify|Compare the chip with the buffer");
@@ -232,7 +233,6 @@ void TFlashPage::Connect()
     connect(edtGoTo, &QLineEdit::returnPressed, this, HandlerEdge(this, [this] { edtGoToEnter(); }));
     connect(edtFind, &QLineEdit::returnPressed, this, HandlerEdge(this, [this] { btnFindClick(); }));
     connect(cmbPart, &QComboBox::activated, this, HandlerEdge(this, [this](int Index) { cmbPartChange(Index); }));
-    connect(HexView, &THexView::Edited, this, [this] { BufferEdited(); });
     connect(
         Job, &TFlashJob::Said, this, [this](const QString& Line) { Log(Current ? Current->Name : QString(), Line); });
     connect(Job, &TFlashJob::Progress, this, &TFlashPage::ShowProgress);
@@ -328,7 +328,8 @@ void TFlashPage::JobEnded()
         if (const std::exception_ptr Failure = Job->Failure())
             std::rethrow_exception(Failure);
     } catch (const TFlashStopped& Stop) {
-        const QString Text = QStringLiteral("stopped ") + Words(Action.Stopped(Stop.Done));
+        const QString Text = QStringLiteral("stopped")
+            + (Action.Stopped ? QLatin1Char(' ') + Words(Action.Stopped(Stop.Done)) : QString());
         labProgress->setText(Action.Name + QStringLiteral(": ") + Text);
         Log(Action.Name, Text);
         ShowMessage(this, Action.Name + QStringLiteral(": ") + Text);
@@ -403,7 +404,7 @@ void TFlashPage::btnDetectClick()
             *Status = ReadStatusRegisters(Bus, Found->Part);
             Job.Say(ChipText(*Found, PartChooses));
         },
-        [](uint64_t) { return std::string("before the chip answered"); },
+        {},
         [this, Found, Status] {
             Detected = *Found;
             Registers = *Status;
@@ -444,7 +445,7 @@ void TFlashPage::btnStatusClick()
             TFlashBus Bus(Session);
             *Status = ReadStatusRegisters(Bus, Chip.Part);
         },
-        [](uint64_t) { return std::string(); },
+        {},
         [this, Status] {
             Registers = *Status;
             ShowChip();
@@ -471,7 +472,7 @@ void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
             *After = Programmer.Status();
             Job.Say(ProtectionSetText(ProtectionText(Programmer.Part(), After->Sr1, After->Sr2)));
         },
-        [](uint64_t) { return std::string(); },
+        {},
         [this, After] {
             Registers = *After;
             ShowChip();
@@ -556,7 +557,7 @@ void TFlashPage::btnFillClick()
         throw std::runtime_error("'" + Typed->toStdString() + "' is no byte: give two hex digits, 00 to FF");
     const size_t From = HexView->SelectionStart();
     std::fill_n(Bytes.begin() + static_cast<ptrdiff_t>(From), Count, static_cast<uint8_t>(Value));
-    BufferEdited();
+    HexView->viewport()->update();
 }
 
 void TFlashPage::edtGoToEnter()
@@ -593,11 +594,6 @@ void TFlashPage::SetChipContentKnown(bool Known)
 {
     ChipContentKnown = Known;
     HexView->SetBaseline(Known ? &Baseline : nullptr);
-}
-
-void TFlashPage::BufferEdited()
-{
-    HexView->viewport()->update();
 }
 
 void TFlashPage::btnReadClick()
@@ -703,9 +699,8 @@ void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
     auto Data = std::make_shared<const std::vector<uint8_t>>(Bytes);
     auto Plan = std::make_shared<TFlashPlan>();
     auto Text = std::make_shared<std::string>();
-    auto Protection = std::make_shared<std::string>();
     Begin({Name,
-        [this, Data, Plan, Text, Protection](TFlashJob& Job) {
+        [this, Data, Plan, Text](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, SameChip(), DefaultFlashTimeoutMs);
             *Plan = Programmer.PlanWrite(0, *Data, Job.ProgressOf(QStringLiteral("reading")));
             *Text = PlanText(Programmer.Part(), *Plan, Programmer.Cost());
@@ -715,13 +710,12 @@ void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
         [Data](uint64_t Done) { return StoppedReadingText(0, Done, Data->size()) + "; nothing was changed"; },
         [this, Name, ThenVerify, Data, Plan, Text] {
             if (!Plan->Erases.empty() || !Plan->Pages.empty()) {
-                const TStatusRegisters Now = Registers;
-                const TAddressRange Guarded = ProtectedBy(Detected->Part, Now);
-                const QString Guard = PlanChanges(*Plan, Guarded.Start, Guarded.End())
-                    ? QStringLiteral("\n\nThe area to change is protected (%1): it is cleared for this write and "
+                const std::string Protection = ProtectionInTheWay(Detected->Part, Registers, *Plan);
+                const QString Guard = Protection.empty()
+                    ? QString()
+                    : QStringLiteral("\n\nThe area to change is protected (%1): it is cleared for this write and "
                                      "set back at its end.")
-                          .arg(Words(ProtectionText(Detected->Part, Now.Sr1, Now.Sr2)))
-                    : QString();
+                          .arg(Words(Protection));
                 labProgress->setText(Name + QStringLiteral(": planned, waiting for the answer"));
                 if (!AskToGoOn(this,
                         QStringLiteral("Write the buffer to the %1?\n\n%2%3")

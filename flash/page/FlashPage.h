@@ -95,7 +95,8 @@ private:
     struct TAction {
         QString Name;
         std::function<void(TFlashJob&)> Work;
-        // What a stop left, after "stopped ": Done bytes of the work's.
+        // What a stop left, after "stopped ": Done bytes of the work's (none
+        // for work too short to take a stop).
         std::function<std::string(uint64_t Done)> Stopped;
         // After the work ended well.
         std::function<void()> Then;
@@ -123,7 +124,6 @@ private:
     void PlanAndWrite(const QString& Name, bool ThenVerify);
     void WriteByPlan(const QString& Name, bool ThenVerify, const std::vector<uint8_t>& Data, const TFlashPlan& Plan);
     void SetProtection(const TStatusRegisters& Wanted);
-    void BufferEdited();
     // Whether the page knows what the chip holds (read, written or erased
     // whole since it was detected): only then are differing bytes marked.
     void SetChipContentKnown(bool Known);
