@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -88,6 +89,10 @@ void TfrmMain::AddPages()
     connect(FlashPage, &TFlashPage::Working, this, [this](bool On) {
         if (Sim)
             Sim->Lend(On);
+        // Asked to close while the page worked: now it has stopped, and said
+        // what it left.
+        if (!On && ClosingAfterFlashWork)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1,
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
@@ -101,13 +106,17 @@ void TfrmMain::SetPortName(const QString& Name)
 void TfrmMain::ApplyFormSettings()
 {
     setFont(FormFace());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     ui->StatusBar1->setFixedHeight(ClientHeight - ui->PageControl1->height());
     labPort = new QLabel(QStringLiteral("Port: %1").arg(QString::fromStdString(Session.Port().Describe())));
     labPort->setObjectName(QStringLiteral("labPort"));
     ui->StatusBar1->addPermanentWidget(labPort);
-    setFixedSize(ClientWidth, ClientHeight + ui->MainMenu1->sizeHint().height());
+    // The pages grow with the window; the first three keep their layout at
+    // its top left, the Flash page's buffer and log take the room.
+    auto* Client = new QVBoxLayout(ui->centralwidget);
+    Client->setContentsMargins(0, 0, 0, 0);
+    Client->addWidget(ui->PageControl1);
+    setMinimumSize(ClientWidth, ClientHeight + ui->MainMenu1->sizeHint().height());
+    resize(minimumSize());
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - rect().center());
 }
@@ -117,9 +126,20 @@ void TfrmMain::ConnectMenu()
     const auto OnTrigger = [this](QAction* Action, auto Handler) {
         connect(Action, &QAction::triggered, this, HandlerEdge(this, Handler));
     };
-    OnTrigger(ui->mnuOpen, [this] { SpiPage->OpenCommandSet(); });
-    OnTrigger(ui->mnuSaveAs, [this] { SpiPage->SaveCommandSetAs(); });
-    OnTrigger(ui->mnuExit, [] { QCoreApplication::quit(); });
+    // On the Flash page, File's Open and Save act on its buffer.
+    OnTrigger(ui->mnuOpen, [this] {
+        if (ui->PageControl1->currentWidget() == FlashPage)
+            FlashPage->btnOpenClick();
+        else
+            SpiPage->OpenCommandSet();
+    });
+    OnTrigger(ui->mnuSaveAs, [this] {
+        if (ui->PageControl1->currentWidget() == FlashPage)
+            FlashPage->btnSaveClick();
+        else
+            SpiPage->SaveCommandSetAs();
+    });
+    OnTrigger(ui->mnuExit, [this] { close(); });
     OnTrigger(ui->mnuSchematics, [this] { ShowSchematic(); });
     OnTrigger(ui->mnuBench, [this] { ShowBenchWindow(); });
     ui->mnuBench->setVisible(false);
@@ -215,9 +235,10 @@ bool TfrmMain::MayLeavePage() const
     return (Shown != DecoderPage || DecoderPage->Stopped) && (Shown != FlashPage || !FlashPage->Busy());
 }
 
-void TfrmMain::StopPlayback()
+void TfrmMain::StopForSignal()
 {
     DecoderPage->Stopped = true;
+    SignalledToStop = true;
 }
 
 void TfrmMain::ShowHint(const QString& Hint)
@@ -225,13 +246,34 @@ void TfrmMain::ShowHint(const QString& Hint)
     ui->StatusBar1->showMessage(LongHint(Hint));
 }
 
+void TfrmMain::OfferFlashRecovery()
+{
+    const std::string Left = FlashPage->RecoveryLeft();
+    if (Left.empty())
+        return;
+    ui->PageControl1->setCurrentWidget(FlashPage);
+    HandlerEdge(this, [this, Left] { FlashPage->OfferToPutBack(Left); })();
+}
+
 // Closing the window during a playback ends the program only once the
-// playback handler has returned.
+// playback handler has returned; during the Flash page's work, once it is
+// asked, stopped and ended, the window showing until then.
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
-    // The flash work ends after the chip operation under way; the window
-    // waits for it before the port closes.
-    FlashPage->StopWork();
+    if (FlashPage->Busy()) {
+        Event->ignore();
+        if (ClosingAfterFlashWork)
+            return;
+        if (!SignalledToStop
+            && !AskToGoOn(this,
+                QStringLiteral("The Flash page is still working on the chip. Stop it and quit?\n\nThe work stops "
+                               "after the chip operation under way; what it leaves is said on the page's log, and "
+                               "what a write's erases took is kept to put back at the next start.")))
+            return;
+        ClosingAfterFlashWork = true;
+        FlashPage->StopBeforeClosing();
+        return;
+    }
     if (DecoderPage->Stopped) {
         Event->accept();
         return;

@@ -45,8 +45,11 @@ public:
     // Whether the page shown may be left now: not "VS1001K" while a file
     // plays, nor "Flash" while it works on the chip.
     bool MayLeavePage() const;
-    // Ends a playback at its next burst, as "Stop" does.
-    void StopPlayback();
+    // A stop signal: ends a playback at its next burst, as "Stop" does, and
+    // lets the window close during the Flash page's work without asking.
+    void StopForSignal();
+    // On the Flash page, offers to put back what a write cut short left.
+    void OfferFlashRecovery();
     // The name the port was chosen by (as --port takes it): the Port menu
     // checks it; the status line names the port.
     void SetPortName(const QString& Name);
@@ -79,4 +82,6 @@ private:
     TfrmAbout* frmAbout = nullptr;
     TfrmSchematic* frmSchematic = nullptr;
     QWidget* frmBench = nullptr;
+    bool ClosingAfterFlashWork = false;
+    bool SignalledToStop = false;
 };

@@ -36,6 +36,11 @@ QString CommandLineHelp()
                           "                 JEDEC ID as six hex digits (EF4017). Default: W25Q80DV.\n"
                           "  --flash-protected\n"
                           "                 the bench's flash powers on with every block protected.\n"
+                          "  --flash-image FILE\n"
+                          "                 the bench's flash holds FILE (exactly the part's size, or a\n"
+                          "                 new file), as korvane-cli's: locked while the program runs,\n"
+                          "                 written back when it ends. It keeps the cells, not the\n"
+                          "                 status registers, which start as the part ships.\n"
                           "  --help         show this text.\n"
                           "  --version      show the version.\n");
 }
@@ -73,6 +78,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
             Value(QStringLiteral("--flash-chip"), Line.FlashChip);
             if (Line.Error.isEmpty() && !FlashPartNamed(Line.FlashChip.toStdString()))
                 Line.Error = QStringLiteral("--flash-chip names no part of the table: '%1'").arg(Line.FlashChip);
+        } else if (Argument == QLatin1String("--flash-image") || Argument.startsWith(QLatin1String("--flash-image="))) {
+            Value(QStringLiteral("--flash-image"), Line.FlashImage);
         } else if (Argument == QLatin1String("--flash-protected"))
             Line.FlashProtected = true;
         else

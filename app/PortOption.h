@@ -14,6 +14,7 @@ struct TCommandLine {
     QString PortReads = QStringLiteral("cached"); // "read-back" or "cached"
     QString FlashChip; // the bench's flash part, by name or ID; empty: the default one
     bool FlashProtected = false; // the bench's flash powers on with every block protected
+    QString FlashImage; // the file the bench's flash keeps its cells in
     bool Help = false;
     bool Version = false;
     QString Error; // a usage error, already worded for the user

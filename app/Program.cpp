@@ -11,12 +11,14 @@
 #include "WindowPlacement.h"
 
 #include "chips/FlashParts.h"
+#include "files/FilesApart.h"
 #include "port/RefusedPort.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -46,9 +48,13 @@ TProgram::TProgram(const TCommandLine& Line)
             "--port-reads read-back: port reads cannot be read back on " + Name
                 + ": it holds writes and sends them together");
     }
-    // Both files are checked before the window opens, and left as they were
-    // unless the run completes them.
+    // The files are checked before the window opens, and left as they were
+    // unless the run completes them; none may be another.
     try {
+        TFilesApart Apart;
+        Apart.Output(QFile::encodeName(Line.FlashImage).toStdString(), "--flash-image");
+        Apart.Output(QFile::encodeName(Line.TracePath).toStdString(), "--trace");
+        Apart.Output(QFile::encodeName(Line.SoundPath).toStdString(), "--sound-file");
         if (!Line.TracePath.isEmpty()) {
             if (!Port.IsBench) {
                 Refusal = QStringLiteral("--trace records the simulated bench; use it with --port sim");
@@ -71,6 +77,16 @@ TProgram::TProgram(const TCommandLine& Line)
             }
             const TFlashPart* Part = FlashPartNamed(Line.FlashChip.toStdString());
             Sim.Flash.SetPart(Part ? *Part : DefaultFlashPart(), Line.FlashProtected);
+        }
+        if (!Line.FlashImage.isEmpty()) {
+            if (!Port.IsBench) {
+                Refusal = QStringLiteral("--flash-image holds the simulated bench's flash; use it with --port sim");
+                return;
+            }
+            Image.emplace(QFile::encodeName(Line.FlashImage).toStdString(), "the flash image", Sim.Flash.Size(), true,
+                true);
+            if (Image->Contents())
+                Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
         }
     } catch (const std::exception& Error) {
         Refusal = QString::fromLocal8Bit(Error.what());
@@ -109,6 +125,8 @@ int TProgram::Run()
             BenchWindow->show();
             PlaceMainAndBench(Main, *BenchWindow);
         }
+        // Once the windows show: what a write cut short left, offered back.
+        QTimer::singleShot(0, &Main, [&Main] { Main.OfferFlashRecovery(); });
         // A signal that came during start-up (while its box was open) has
         // already asked the loop to end, before it ran.
         Result = StopSignalled() ? 0 : QApplication::exec();
@@ -120,6 +138,8 @@ int TProgram::Run()
             Trace->Finish();
         if (SoundFile)
             SoundFile->Finish();
+        if (Image && Image->WriteBack(Sim.Flash.Memory()) && Image->IsNew())
+            std::fprintf(stderr, "korvane: made the flash image %s\n", qPrintable(Line.FlashImage));
     } catch (const std::exception& Error) {
         return Fail(QString::fromLocal8Bit(Error.what()));
     }

@@ -2,6 +2,7 @@
 
 #include "PortOption.h"
 
+#include "files/KeptFile.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 #include "sim/WavFileSink.h"
@@ -35,4 +36,5 @@ private:
     TPortChoice Port;
     std::optional<TVcdFile> Trace;
     std::optional<TWavFileSink> SoundFile;
+    std::optional<TKeptFile> Image;
 };

@@ -21,7 +21,7 @@ void TStopOnSignal::Stop()
     Stopping = true;
     for (QWidget* Window : QApplication::topLevelWidgets())
         if (auto* Main = qobject_cast<TfrmMain*>(Window))
-            Main->StopPlayback();
+            Main->StopForSignal();
     // A message box or dialog runs a loop of its own; ending it lets the code
     // that opened it carry on to its end.
     for (int Open = 0; Open < 16; ++Open) {

@@ -74,6 +74,8 @@ int main(int argc, char** argv)
         Line.Port = Program->PortChosen();
         Line.TracePath.clear();
         Line.SoundPath.clear();
+        if (Line.Port != QLatin1String("sim"))
+            Line.FlashImage.clear();
         Program.reset();
         Program.emplace(Line);
         if (!Program->Problem().isEmpty())

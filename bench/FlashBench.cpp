@@ -69,7 +69,7 @@ void FlashWrite1MiB(benchmark::State& State)
         State.ResumeTiming();
         const uint64_t Start = Rig.Bench.NowNs();
         TFlashProgrammer Programmer(Rig.Session, Rig.Chip(), 3000);
-        Programmer.Execute(Programmer.PlanWrite(0, New));
+        Programmer.Execute(Programmer.PlanWrite({{0, New}}));
         if (Verify)
             benchmark::DoNotOptimize(Programmer.Verify(0, New));
         BenchNs = Rig.Bench.NowNs() - Start;

@@ -153,7 +153,7 @@ std::string OwnWords(const std::string& Said)
 int ExitCodeOf(const std::exception& Error)
 {
     if (dynamic_cast<const TUsageError*>(&Error) || dynamic_cast<const TFileError*>(&Error)
-        || dynamic_cast<const CLI::Error*>(&Error))
+        || dynamic_cast<const CLI::Error*>(&Error) || dynamic_cast<const std::bad_alloc*>(&Error))
         return ExitUsage;
     if (dynamic_cast<const TPortRefused*>(&Error) || dynamic_cast<const TPortError*>(&Error))
         return ExitPortRefused;
@@ -168,6 +168,8 @@ std::string ErrorText(const std::exception& Error)
         return "stopped by a signal while " + Stop->Waiting();
     if (dynamic_cast<const TPortError*>(&Error))
         return std::string("the port refused an access: ") + Error.what();
+    if (dynamic_cast<const std::bad_alloc*>(&Error))
+        return "the input is too large: the memory ran out";
     return Error.what();
 }
 

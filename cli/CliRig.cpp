@@ -175,6 +175,7 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
 {
     FlashChanges = Command.MayChangeFlash() && Command.Name.rfind("flash ", 0) == 0;
     if (!Options.BenchState.empty()) {
+        Run.OutputTo(Options.BenchState, "--bench-state");
         State.emplace(Options.BenchState, "the bench state", MostBenchStateBytes, false, true);
         StatePath = Options.BenchState;
     }
@@ -184,6 +185,10 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
         GlassPath = Options.LcdImage;
     }
     if (!Options.FlashImage.empty()) {
+        if (Command.MayChangeFlash())
+            Run.OutputTo(Options.FlashImage, "--flash-image");
+        else
+            Run.InputFrom(Options.FlashImage, "--flash-image");
         Image.emplace(
             Options.FlashImage, "the flash image", Options.BenchFlashPart().Size, true, Command.MayChangeFlash());
         ImagePath = Options.FlashImage;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliRun.h"
-#include "KeptFile.h"
+#include "files/KeptFile.h"
 
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"

@@ -41,8 +41,14 @@ void TCliRun::Begin(const std::string& Command)
     Begun = Json;
 }
 
+void TCliRun::InputFrom(const std::string& Path, const std::string& What)
+{
+    Files.Input(Path, What);
+}
+
 void TCliRun::OutputTo(const std::string& Path, const std::string& What)
 {
+    Files.Output(Path, What);
     if (!IsStandardOutput(Path))
         return;
     if (DataOnOut)

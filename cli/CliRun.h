@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FilesApart.h"
 #include "sim/SimulatedBench.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TSession;
 
@@ -51,8 +53,12 @@ public:
     void Begin(const std::string& Command);
     // What (an option, or OUT) writes to Path: where that is standard output,
     // the plain lines and the JSON object go to standard error instead. Said
-    // before anything is printed; a second output there is a usage error.
+    // before anything is printed and before the file is opened; a second
+    // output there, or a file that is already an input or another output
+    // (the same name, a link to it), is a usage error.
     void OutputTo(const std::string& Path, const std::string& What);
+    // What (FILE, CAPTURE) reads Path: said before it is read.
+    void InputFrom(const std::string& Path, const std::string& What);
     // A line of plain output (UTF-8; control characters escaped).
     void Line(const std::string& Text);
     // A notice on standard error that is no failure.
@@ -104,6 +110,7 @@ private:
     std::string OutputOnOut;
     bool InTextField = false;
     bool TextFieldEmpty = true;
+    TFilesApart Files;
 };
 
 // One command as the command line chose it: which device the bench plugs for

@@ -180,7 +180,11 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
         "line shows them and the bytes sent. With --timeout, DREQ held low for MS ms ends the\n"
         "playback with exit code 1.",
         Chosen,
-        {"decoder play", TDevice::Decoder, false, [O](TCliRun&) { OpenStream(*O); },
+        {"decoder play", TDevice::Decoder, false,
+            [O](TCliRun& Run) {
+                Run.InputFrom(O->Path, "FILE");
+                OpenStream(*O);
+            },
             [O](TCliRun& Run) { Play(Run, *O); }});
     PlayCommand->add_option("FILE", O->Path, "the MP3 file, pipe or FIFO")->required();
     PlayCommand->add_flag("--read-time", O->ReadTime, "read the decode time and stream as it plays");

@@ -110,9 +110,9 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "A difference is reported with its address and exit code 1.",
         Chosen,
         Planning({"flash write", TDevice::SpiFlash, true,
-                     [O](TCliRun&) {
-                         ReadFlashData(*O, "write");
-                         PrepareRecovery(*O);
+                     [O, &Rig](TCliRun& Run) {
+                         ReadFlashData(Run, *O, "write");
+                         PrepareRecovery(Run, *O, Rig);
                      },
                      [O, &Rig](TCliRun& Run) { FlashWrite(Run, *O, Rig); }},
             *O));
@@ -125,7 +125,7 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
 
     auto* VerifyCommand = AddCommand(*Group, "verify",
         "Compares the chip from OFFSET with FILE; the first difference is named, with exit code 1.", Chosen,
-        InCircuit({"flash verify", TDevice::SpiFlash, false, [O](TCliRun&) { ReadFlashData(*O, "compare"); },
+        InCircuit({"flash verify", TDevice::SpiFlash, false, [O](TCliRun& Run) { ReadFlashData(Run, *O, "compare"); },
             [O, &Rig](TCliRun& Run) { FlashVerify(Run, *O, Rig); }}));
     VerifyCommand->add_option("FILE", O->In, "the bytes to compare with")->required();
     AddOffset(*VerifyCommand, *O, "where they are (default 0)");
@@ -134,7 +134,7 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "Puts back what a cut-short write had erased, from its RECOVERY file.\n"
         "The file's chip ID and size must be the chip's; each block is written and verified.",
         Chosen,
-        InCircuit({"flash restore", TDevice::SpiFlash, true, [O](TCliRun&) { ReadRecovery(*O); },
+        InCircuit({"flash restore", TDevice::SpiFlash, true, [O](TCliRun& Run) { ReadRecovery(Run, *O); },
             [O, &Rig](TCliRun& Run) { FlashRestore(Run, *O, Rig); }}));
     RestoreCommand->add_option("RECOVERY", O->In, "the recovery file a write left")->required();
     AddTimeout(*RestoreCommand, *O);

@@ -4,8 +4,11 @@
 #include "CliNumbers.h"
 
 #include "chips/FlashProtection.h"
+#include "files/FileError.h"
 #include "flash/FlashProgrammer.h"
 #include "flash/FlashWords.h"
+#include "flash/FlashWrite.h"
+#include "flash/RecoveryFolder.h"
 #include "port/StopSignals.h"
 
 #include <algorithm>
@@ -14,6 +17,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The bench keeps no status registers between runs, and says so where they
+// are read or set.
+const char* const BenchStatusNote
+    = "the bench's flash starts every run with its status registers as the part ships (every block protected "
+      "with --flash-protected): --flash-image keeps its cells, not its registers";
 
 // Four address bytes reach 4 GiB; no chip in the table is larger.
 constexpr uint64_t AddressSpace = uint64_t(1) << 32;
@@ -75,22 +84,22 @@ void Field(TCliRun& Run, const TFlashChip& Chip)
     Run.Field("known_by", Chip.KnownBy());
 }
 
-// A protected area the plan changes: cleared for the run and set back when
-// it ends, or, with --keep-protection, refused with nothing changed.
-void Unprotect(TCliRun& Run, TFlashProgrammer& Programmer, const TFlashPlan& Plan, const TFlashOptions& O)
+// Where the words go that a write says as it works.
+std::function<void(const std::string&)> Notes(TCliRun& Run)
 {
-    const std::string Protection = Programmer.ProtectionInTheWay(Plan);
-    if (Protection.empty())
-        return;
-    if (O.KeepProtection)
-        throw TDeviceDisagreed("the area to change is protected (" + Protection
-            + "), and --keep-protection keeps it so: nothing was changed");
-    try {
-        Programmer.ClearProtectionForTheJob();
-    } catch (const TStatusLocked& Locked) {
-        throw TDeviceDisagreed(ProtectionLockedText(Protection, Locked.what()));
-    }
-    Run.Note(ProtectionClearedText(Protection));
+    return [&Run](const std::string& Text) { Run.Note(Text); };
+}
+
+// A word for the shell: as it is where nothing in it needs quoting.
+std::string ShellWord(const std::string& Word)
+{
+    if (!Word.empty() && Word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@%+,-")
+            == std::string::npos)
+        return Word;
+    std::string Quoted = "'";
+    for (char C : Word)
+        Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Quoted + "'";
 }
 
 // The one command that puts a recovery file back, with the options that
@@ -99,82 +108,95 @@ std::string RestoreCommand(const TRigOptions& Rig, const std::string& Path)
 {
     std::string Command = "korvane-cli";
     if (Rig.Port != "sim")
-        Command += " --port " + Rig.Port;
+        Command += " --port " + ShellWord(Rig.Port);
     if (!Rig.FlashImage.empty())
-        Command += " --flash-image " + Rig.FlashImage;
+        Command += " --flash-image " + ShellWord(Rig.FlashImage);
     if (!Rig.FlashChip.empty())
-        Command += " --flash-chip " + Rig.FlashChip;
-    return Command + " flash restore " + Path;
+        Command += " --flash-chip " + ShellWord(Rig.FlashChip);
+    return Command + " flash restore " + ShellWord(Path);
 }
 
-std::string BlocksText(const std::vector<TPlannedErase>& Blocks)
-{
-    std::string Text;
-    for (const TPlannedErase& Block : Blocks)
-        Text += (Text.empty() ? "" : ", ") + SpanText(Block.Address, Block.Size);
-    return Text;
-}
-
-// A failure after the plan began to erase, said with what it may have left
-// unfinished and how to put it back; raised as the kind it was.
-[[noreturn]] void CutShort(const std::exception& Error, const std::vector<TPlannedErase>& Unfinished,
-    const TFlashOptions& O, const TRigOptions& Rig)
-{
-    std::string Text = Error.what();
-    if (!Unfinished.empty())
-        Text += "; " + std::to_string(Unfinished.size()) + (Unfinished.size() == 1 ? " erased block" : " erased blocks")
-            + " may not hold what " + (Unfinished.size() == 1 ? "it" : "they") + " must (" + BlocksText(Unfinished)
-            + "): what " + (Unfinished.size() == 1 ? "it" : "they") + " held is in " + O.RecoveryPath + "; "
-            + RestoreCommand(Rig, O.RecoveryPath) + " puts it back";
-    if (dynamic_cast<const TPortError*>(&Error))
-        throw TPortError(Text);
-    throw TDeviceDisagreed(Text);
-}
-
-// What the blocks the plan erases hold now, in the recovery file before the
-// first erase.
-void SaveRecovery(const TFlashChip& Chip, const TFlashPlan& Plan, TFlashOptions& O)
-{
-    TFlashRecovery Recovery;
-    Recovery.Id = Chip.Id;
-    Recovery.ChipSize = Chip.Part.Size;
-    for (const TPlannedErase& Erase : Plan.Erases) {
-        const auto From = Plan.Current.begin() + (Erase.Address - Plan.ReadFrom);
-        Recovery.Blocks.push_back({Erase.Address, std::vector<uint8_t>(From, From + Erase.Size)});
+// The recovery file of a write: made and synced before the first erase,
+// removed once every erased block holds its data, unless --backup named it.
+class TRecoveryFile final : public TRecoveryKeeper {
+public:
+    TRecoveryFile(TFlashOptions& O, const TRigOptions& Rig)
+        : O(O)
+        , Restore(RestoreCommand(Rig, O.RecoveryPath))
+    {
     }
-    const std::vector<uint8_t> Bytes = RecoveryBytes(Recovery);
-    O.Recovery->Write(Bytes.data(), Bytes.size());
-    O.Recovery->Commit();
-}
-
-void RemoveRecovery(TFlashOptions& O)
-{
-    if (O.Backup.empty() && O.Recovery)
-        unlink(O.RecoveryPath.c_str());
-}
-
-// Writes Data at Offset by a plan: protection handled, the recovery file
-// saved before the first erase, the plan run. Returns the plan.
-TFlashPlan WriteByPlan(TCliRun& Run, TFlashProgrammer& Programmer, uint32_t Offset, const std::vector<uint8_t>& Data,
-    TFlashOptions& O, const TRigOptions& Rig, bool& Saved)
-{
-    const TFlashPlan Plan = Programmer.PlanWrite(Offset, Data, Progress(Run, "reading"));
-    Run.JsonField("plan", PlanJson(Programmer.Part(), Plan, Programmer.Cost()));
-    if (O.DryRun)
-        return Plan;
-    Unprotect(Run, Programmer, Plan, O);
-    if (!Plan.Erases.empty() && O.Recovery && !Saved) {
-        SaveRecovery(Programmer.Chip(), Plan, O);
-        Saved = true;
+    void Keep(const TFlashRecovery& Recovery) override
+    {
+        const std::vector<uint8_t> Bytes = RecoveryBytes(Recovery);
+        O.Recovery->Write(Bytes.data(), Bytes.size());
+        O.Recovery->Commit();
+        Made = true;
     }
+    void Drop() override
+    {
+        if (Made && O.Backup.empty())
+            unlink(O.RecoveryPath.c_str());
+        Made = false;
+    }
+    std::string Where() const override { return O.RecoveryPath; }
+    std::string PutsItBack() const override { return Restore + " puts it back"; }
+
+private:
+    TFlashOptions& O;
+    std::string Restore;
+    bool Made = false;
+};
+
+// A restore's own file holds what the blocks must get back: nothing more
+// is kept, and it stays.
+class TRestoredFrom final : public TRecoveryKeeper {
+public:
+    TRestoredFrom(const std::string& Path, const TRigOptions& Rig)
+        : Path(Path)
+        , Restore(RestoreCommand(Rig, Path))
+    {
+    }
+    void Keep(const TFlashRecovery&) override { }
+    void Drop() override { }
+    std::string Where() const override { return Path; }
+    std::string PutsItBack() const override { return Restore + " puts it back"; }
+
+private:
+    std::string Path;
+    std::string Restore;
+};
+
+// A write's work with what a stop or a failure left said in the job's
+// words: a stop exits 130, a lost port 3, anything else the chip did 1.
+template <typename TWork> void Said(TFlashWrite& Write, TWork Work)
+{
     try {
-        Programmer.Execute(Plan, Progress(Run, "writing"));
-    } catch (const TFlashStopped&) {
+        Work();
+    } catch (const TFlashStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal " + Write.Stopped(Stop));
+    } catch (const TFlashRefused& Refused) {
+        throw TDeviceDisagreed(Refused.what());
+    } catch (const TFileError&) {
         throw;
+    } catch (const TPortError& Error) {
+        throw TPortError(Write.Failed(Error.what()));
     } catch (const std::exception& Error) {
-        CutShort(Error, Programmer.Unfinished(), O, Rig);
+        throw TDeviceDisagreed(Write.Failed(Error.what()));
     }
-    return Plan;
+}
+
+// A difference is reported with its address (and AfterFailure), exit 1.
+void SayVerified(TCliRun& Run, std::optional<uint32_t> Difference, uint64_t Offset, uint64_t Length,
+    const std::string& AfterFailure)
+{
+    if (Difference) {
+        Run.Field("first_difference", *Difference);
+        throw TDeviceDisagreed(VerifyFailedText(*Difference) + AfterFailure);
+    }
+    Run.Line(VerifiedText(Length, Offset));
+    Run.Field("offset", Offset);
+    Run.Field("length", Length);
+    Run.FlagField("verified", true);
 }
 
 std::string SettingText(const TFlashPart& Part, const TProtectionSetting& Setting)
@@ -250,6 +272,8 @@ void FlashStatus(TCliRun& Run, const TRigOptions& Rig)
     Run.Field("protected_start", Range.Start);
     Run.Field("protected_length", Range.Length);
     Run.Field("protection", ProtectionText(Chip.Part, Registers.Sr1, Registers.Sr2));
+    if (Run.Sim)
+        Run.Note(BenchStatusNote);
 }
 
 void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
@@ -300,6 +324,8 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     const TStatusRegisters After = Programmer.Status();
     Run.Line(ProtectionSetText(ProtectionText(Part, After.Sr1, After.Sr2)));
     Run.Field("protection", ProtectionText(Part, After.Sr1, After.Sr2));
+    if (Run.Sim)
+        Run.Note(BenchStatusNote);
 }
 
 void FlashRead(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
@@ -326,37 +352,19 @@ void FlashRead(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
     Run.Field("output", O.Out);
 }
 
-namespace {
-
-// A verify that fails says where, and the run exits 1.
-void VerifyData(TCliRun& Run, TFlashProgrammer& Programmer, uint64_t Offset, const std::vector<uint8_t>& Data,
-    const std::string& AfterFailure = {})
-{
-    std::optional<uint32_t> Difference;
-    try {
-        Difference = Programmer.Verify(static_cast<uint32_t>(Offset), Data, Progress(Run, "verifying"));
-    } catch (const TFlashStopped& Stop) {
-        throw TStoppedBySignal("stopped by a signal " + StoppedVerifyingText(Offset, Stop.Done));
-    }
-    if (Difference) {
-        Run.Field("first_difference", *Difference);
-        throw TDeviceDisagreed(VerifyFailedText(*Difference) + AfterFailure);
-    }
-    Run.Line(VerifiedText(Data.size(), Offset));
-    Run.Field("offset", Offset);
-    Run.Field("length", Data.size());
-    Run.FlagField("verified", true);
-}
-
-} // namespace
-
 void FlashVerify(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
 {
     const TFlashChip Chip = Identify(Run, Rig);
     const uint64_t Offset = O.Offset.value_or(0);
     CheckInside(Chip.Part.Size, Offset, O.Data.size(), "--offset");
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
-    VerifyData(Run, Programmer, Offset, O.Data);
+    std::optional<uint32_t> Difference;
+    try {
+        Difference = Programmer.Verify(static_cast<uint32_t>(Offset), O.Data, Progress(Run, "verifying"));
+    } catch (const TFlashStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal " + StoppedVerifyingText(Offset, Stop.Done));
+    }
+    SayVerified(Run, Difference, Offset, O.Data.size(), {});
     Programmer.Finish();
 }
 
@@ -367,31 +375,27 @@ void FlashWrite(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
     CheckInside(Chip.Part.Size, Offset, O.Data.size(), "--offset");
     RefuseAmbiguous(Chip);
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
-    bool Saved = false;
-    TFlashPlan Plan;
-    try {
-        Plan = WriteByPlan(Run, Programmer, static_cast<uint32_t>(Offset), O.Data, O, Rig, Saved);
-    } catch (const TFlashStopped& Stop) {
-        RemoveRecovery(O);
-        throw TStoppedBySignal("stopped by a signal " + StoppedWritingText(Offset, Stop.Done, O.Data.size(), O.In));
-    }
+    TFlashWrite Write({{static_cast<uint32_t>(Offset), O.Data}}, O.In == "-" ? "standard input" : O.In);
+    Said(Write, [&] { Write.Plan(Programmer, Progress(Run, "reading")); });
+    Run.JsonField("plan", PlanJson(Chip.Part, Write.Planned(), Programmer.Cost()));
     if (O.DryRun) {
-        Run.Line("plan: " + PlanText(Chip.Part, Plan, Programmer.Cost()));
+        Run.Line("plan: " + PlanText(Chip.Part, Write.Planned(), Programmer.Cost()));
         Programmer.Finish();
         return;
     }
+    TRecoveryFile Recovery(O, Rig);
+    Said(Write, [&] { Write.Change(Programmer, &Recovery, O.KeepProtection, Notes(Run), Progress(Run, "writing")); });
     Run.Line(WroteText(O.Data.size(), Offset));
     if (O.NoVerify) {
         Run.Field("offset", Offset);
         Run.Field("length", O.Data.size());
     } else {
-        VerifyData(Run, Programmer, Offset, O.Data,
-            Saved ? "; what the erased blocks (" + BlocksText(Plan.Erases) + ") held is in " + O.RecoveryPath + "; "
-                    + RestoreCommand(Rig, O.RecoveryPath) + " puts it back"
-                  : std::string());
+        std::optional<uint32_t> Difference;
+        Said(Write, [&] { Difference = Write.Verify(Programmer, Progress(Run, "verifying")); });
+        SayVerified(Run, Difference, Offset, O.Data.size(), Write.KeptText());
     }
     Programmer.Finish();
-    RemoveRecovery(O);
+    Write.Ended();
 }
 
 void FlashErase(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
@@ -410,11 +414,16 @@ void FlashErase(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
         Programmer.Finish();
         return;
     }
-    Unprotect(Run, Programmer, Plan, O);
+    try {
+        if (const std::string Cleared = Programmer.ClearProtectionInTheWay(Plan, O.KeepProtection); !Cleared.empty())
+            Run.Note(Cleared);
+    } catch (const TFlashRefused& Refused) {
+        throw TDeviceDisagreed(Refused.what());
+    }
     try {
         Programmer.Execute(Plan, Progress(Run, "erasing"));
-    } catch (const TFlashStopped&) {
-        throw TStoppedBySignal("stopped by a signal before the erase began");
+    } catch (const TFlashStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal " + StoppedErasingText(Plan, Stop.Done));
     }
     Programmer.Finish();
     const TPlannedErase& Erase = Plan.Erases.front();
@@ -437,18 +446,26 @@ void FlashRestore(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
             + SizeText(Recovery.ChipSize) + "); this one answers " + IdText(Chip.Id) + " (" + SizeText(Chip.Part.Size)
             + "): nothing was changed");
     RefuseAmbiguous(Chip);
+    if (const std::string Misfit = RecoveryMisfit(Chip.Part, Recovery); !Misfit.empty())
+        throw TUsageError(O.In + " cannot be restored: " + Misfit + ", so no write kept it; nothing was changed");
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
+    std::vector<TFlashSpan> Blocks;
     uint64_t Bytes = 0;
     for (const TRecoveredBlock& Block : Recovery.Blocks) {
-        bool Saved = true; // the recovery file itself holds what these blocks held
-        try {
-            WriteByPlan(Run, Programmer, Block.Address, Block.Bytes, O, Rig, Saved);
-        } catch (const TFlashStopped&) {
-            throw TStoppedBySignal("stopped by a signal after restoring " + std::to_string(Bytes) + " bytes; " + O.In
-                + " still holds them all");
-        }
-        VerifyData(Run, Programmer, Block.Address, Block.Bytes);
+        Blocks.push_back({Block.Address, Block.Bytes});
         Bytes += Block.Bytes.size();
+    }
+    TFlashWrite Write(std::move(Blocks), O.In);
+    TRestoredFrom Kept(O.In, Rig);
+    Said(Write, [&] {
+        Write.Plan(Programmer, Progress(Run, "reading"));
+        Write.Change(Programmer, &Kept, false, Notes(Run), Progress(Run, "restoring"));
+    });
+    std::optional<uint32_t> Difference;
+    Said(Write, [&] { Difference = Write.Verify(Programmer, Progress(Run, "verifying")); });
+    if (Difference) {
+        Run.Field("first_difference", *Difference);
+        throw TDeviceDisagreed(VerifyFailedText(*Difference) + "; " + O.In + " still holds what the blocks must hold");
     }
     Programmer.Finish();
     Run.Line("restored " + std::to_string(Recovery.Blocks.size()) + (Recovery.Blocks.size() == 1 ? " block" : " blocks")
@@ -465,42 +482,53 @@ void CheckProtectOptions(TFlashOptions& O)
         O.ProtectRangeParsed = RangeOption(O.ProtectRange);
 }
 
-void ReadFlashData(TFlashOptions& O, const char* Doing)
+void ReadFlashData(TCliRun& Run, TFlashOptions& O, const char* Doing)
 {
+    Run.InputFrom(O.In, "FILE");
     O.Data = ReadInput(O.In, LargestChip(), "the largest chip's " + SizeText(LargestChip()));
     if (O.Data.empty())
         throw TUsageError(O.In + " is empty: there is nothing to " + Doing);
 }
 
-// Beside the input (FILE.recovery), or where --backup says; a recovery file
-// left by a write that was cut short is never written over.
-void PrepareRecovery(TFlashOptions& O)
+// Beside the input (FILE.recovery), or for an input that is no file (a
+// pipe, standard input) in the user's data folder, or where --backup says;
+// a recovery file left by a write that was cut short is never written over.
+void PrepareRecovery(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
 {
     if (O.DryRun)
         return;
-    if (O.Backup.empty()) {
-        struct stat Input { };
-        if (stat(O.In.c_str(), &Input) != 0 || !S_ISREG(Input.st_mode))
-            throw TUsageError(
-                O.In + " is no regular file, so the recovery file cannot go beside it: name one with --backup FILE");
-        O.RecoveryPath = O.In + ".recovery";
-        if (access(O.RecoveryPath.c_str(), F_OK) == 0)
-            throw TUsageError(O.RecoveryPath
-                + " exists: a former write was cut short; put it back with korvane-cli flash restore " + O.RecoveryPath
-                + ", or remove it");
-    } else {
+    if (!O.Backup.empty()) {
         O.RecoveryPath = O.Backup;
+    } else {
+        struct stat Input { };
+        if (O.In != "-" && stat(O.In.c_str(), &Input) == 0 && S_ISREG(Input.st_mode)) {
+            O.RecoveryPath = O.In + ".recovery";
+        } else {
+            try {
+                MakeRecoveryFolder();
+            } catch (const std::runtime_error& Error) {
+                throw TUsageError(std::string(Error.what()) + ": name one with --backup FILE");
+            }
+            const size_t Slash = O.In.rfind('/');
+            O.RecoveryPath
+                = NewRecoveryPath(O.In == "-" ? "stdin" : Slash == std::string::npos ? O.In : O.In.substr(Slash + 1));
+        }
+        if (access(O.RecoveryPath.c_str(), F_OK) == 0)
+            throw TUsageError(O.RecoveryPath + " exists: a former write was cut short; "
+                + RestoreCommand(Rig, O.RecoveryPath) + " puts it back, or remove it");
     }
+    Run.OutputTo(O.RecoveryPath, O.Backup.empty() ? "the recovery file" : "--backup");
     O.Recovery = std::make_unique<TOutputFile>(O.RecoveryPath, StopSignalled);
 }
 
-void ReadRecovery(TFlashOptions& O)
+void ReadRecovery(TCliRun& Run, TFlashOptions& O)
 {
+    Run.InputFrom(O.In, "RECOVERY");
     const std::vector<uint8_t> Bytes = ReadInput(O.In, 2 * LargestChip(), "twice the largest chip's size");
     try {
         O.Restoring = ParseRecovery(Bytes);
     } catch (const TRecoveryDamaged& Damaged) {
         throw TUsageError(O.In + " cannot be restored: " + Damaged.what());
     }
-    O.RecoveryPath = O.In; // a restore cut short is taken up again from it
+    O.RecoveryPath = O.In;
 }

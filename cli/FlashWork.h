@@ -54,7 +54,7 @@ void FlashRestore(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig);
 
 // Before the port opens: the file to program or compare, whole and not
 // empty; where a write keeps what it erases (beside the input, or --backup).
-void ReadFlashData(TFlashOptions& O, const char* Doing);
+void ReadFlashData(TCliRun& Run, TFlashOptions& O, const char* Doing);
 void CheckProtectOptions(TFlashOptions& O);
-void PrepareRecovery(TFlashOptions& O);
-void ReadRecovery(TFlashOptions& O);
+void PrepareRecovery(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig);
+void ReadRecovery(TCliRun& Run, TFlashOptions& O);

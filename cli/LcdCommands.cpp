@@ -141,7 +141,11 @@ void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen)
         "Any picture Qt reads; it is kept at its own size from the top-left corner (larger ones\n"
         "are cut to 84 x 48), and only pure black pixels are lit.",
         Chosen,
-        {"lcd image", TDevice::Lcd, false, [O](TCliRun&) { ReadPictureFile(*O); },
+        {"lcd image", TDevice::Lcd, false,
+            [O](TCliRun& Run) {
+                Run.InputFrom(O->Picture, "FILE");
+                ReadPictureFile(*O);
+            },
             [O](TCliRun& Run) {
                 LcdSendScreen(Run.Session(), O->Bytes);
                 Run.Line("sent " + O->Picture + " to the panel");
@@ -163,8 +167,9 @@ void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen)
         Chosen,
         {"lcd export-image", TDevice::None, false,
             [O](TCliRun& Run) {
-                ReadPictureFile(*O);
+                Run.InputFrom(O->Picture, "FILE");
                 Run.OutputTo(O->Out, "OUT");
+                ReadPictureFile(*O);
                 O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
             },
             [O](TCliRun& Run) { ExportImage(Run, *O); }});

@@ -86,27 +86,36 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         O.ToNs = ParseTime("--to", O.To);
     if (O.FromNs > O.ToNs)
         throw TUsageError("--from " + O.From + " comes after --to " + O.To);
+    Run.InputFrom(O.Capture, "CAPTURE");
+    if (!Rig.LcdImage.empty())
+        Run.OutputTo(Rig.LcdImage, "--lcd-image");
+    if (!Rig.FlashImage.empty())
+        Run.OutputTo(Rig.FlashImage, "--flash-image");
+    if (!Rig.SoundFile.empty())
+        Run.OutputTo(Rig.SoundFile, "--sound-file");
     if (TSigrokCapture::IsSessionFileName(O.Capture))
-        O.Session = std::make_unique<TSigrokCapture>(O.Capture);
+        O.Session = std::make_unique<TSigrokCapture>(O.Capture, StopSignalled);
     else
         O.Input = std::make_unique<TInputStream>(O.Capture);
     if (!Rig.LcdImage.empty()) {
-        Run.OutputTo(Rig.LcdImage, "--lcd-image");
         O.Glass = std::make_unique<TOutputFile>(Rig.LcdImage, StopSignalled);
     }
     // A new image takes the size of the part the capture's ID names.
     if (!Rig.FlashImage.empty())
         O.Image.emplace(Rig.FlashImage, "the flash image", Rig.BenchFlashPart().Size, true, true);
     if (!Rig.SoundFile.empty()) {
-        Run.OutputTo(Rig.SoundFile, "--sound-file");
         O.Sound.emplace(Rig.SoundFile, StopSignalled);
     }
 }
 
+// A stop is taken between reads, also where the capture holds nothing a
+// replay would stop at (a long comment, blanks).
 TCaptureSource SourceOf(TInputStream& Input)
 {
     return [&Input](char* Buffer, size_t Max) {
         for (;;) {
+            if (StopSignalled())
+                throw TCaptureStopped();
             const size_t Count = Input.Read(reinterpret_cast<uint8_t*>(Buffer), Max, WaitMs);
             if (Count > 0 || Input.AtEnd())
                 return Count;
@@ -185,7 +194,9 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Sim.Flash.FollowCapture({O.PowerOn, !Rig.FlashChip.empty(), CellsGiven, 0});
     if (Device == TDevice::Lcd && !O.PowerOn)
         Sim.Lcd.FindRunning();
+    // The log's lines for the JSON object: the first of them, and how many.
     std::string Said;
+    size_t SaidCount = 0;
     TReplayOptions Options;
     Options.FromNs = O.FromNs;
     Options.ToNs = O.ToNs;
@@ -197,10 +208,11 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         if (O.Sound)
             Sim.Decoder.AttachSink(&*O.Sound);
         Sim.Log.Clear();
-        Sim.Log.SetListener([&Run, &Rig, &Said](const TBenchLogEntry& Entry) {
+        Sim.Log.SetListener([&Run, &Rig, &Said, &SaidCount](const TBenchLogEntry& Entry) {
             if (Rig.BenchLog)
                 Run.Note("bench: " + BenchLogLine(Entry));
-            Said += (Said.empty() ? "" : ", ") + JsonString(BenchLogLine(Entry));
+            if (Run.IsJson() && SaidCount++ < TBenchLog::DefaultCapacity)
+                Said += (Said.empty() ? "" : ", ") + JsonString(BenchLogLine(Entry));
         });
     };
     TVcdReader Reader(
@@ -216,6 +228,12 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     } catch (const TCaptureError& Error) {
         Detach();
         throw TUsageError(O.Capture + ": " + (O.Session ? Error.Reason() : std::string(Error.what())));
+    } catch (const TCaptureStopped&) {
+        Detach();
+        throw TStoppedBySignal("stopped while reading the capture's definitions; nothing was written");
+    } catch (const std::bad_alloc&) {
+        Detach();
+        throw TUsageError(O.Capture + ": too large to replay (the memory ran out)");
     } catch (...) {
         Detach();
         throw;

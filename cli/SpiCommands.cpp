@@ -253,7 +253,11 @@ void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen)
         "Sends named commands of a command-set file, each as \"Send Command\" does.\n"
         "Names are matched without regard to case; the words read are printed as they come.",
         Chosen,
-        {"spi run", TDevice::SpiFlash, true, [O](TCliRun&) { ChooseCommands(*O); },
+        {"spi run", TDevice::SpiFlash, true,
+            [O](TCliRun& Run) {
+                Run.InputFrom(O->SetPath, "FILE");
+                ChooseCommands(*O);
+            },
             [O](TCliRun& Run) { RunChosen(Run, *O); }});
     RunCommand->add_option("FILE", O->SetPath, "the command-set file (.cms)")->required();
     RunCommand->add_option("NAMES", O->Names, "the commands to send, in order")->required();

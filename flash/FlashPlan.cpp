@@ -1,9 +1,8 @@
 #include "FlashPlan.h"
 
-#include "chips/FlashProtection.h"
-
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -21,12 +20,12 @@ struct TChoice {
     }
 };
 
+// The cheapest way to bring one area to what it must hold.
 class TPlanner {
 public:
-    TPlanner(const TFlashPart& Part, const TFlashPlan& Plan, const std::vector<uint8_t>& Current, const TPlanCost& Cost)
+    TPlanner(const TFlashPart& Part, const TPlanArea& Area, const TPlanCost& Cost)
         : Part(Part)
-        , Plan(Plan)
-        , Current(Current)
+        , Area(Area)
         , Cost(Cost)
         , Types(Part.EraseTypes())
     {
@@ -37,10 +36,9 @@ public:
     TChoice Solve() const
     {
         TChoice All;
-        const uint64_t End = uint64_t(Plan.ReadFrom) + Plan.ReadLength;
-        for (uint64_t At = Plan.ReadFrom; At < End;) {
+        for (uint64_t At = Area.From; At < Area.End();) {
             size_t Level = Types.size() - 1;
-            while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > End))
+            while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > Area.End()))
                 --Level;
             All.Append(Block(Level, static_cast<uint32_t>(At)));
             At += Types[Level].Size;
@@ -50,7 +48,7 @@ public:
 
     bool EveryBlockMustGo() const
     {
-        for (uint64_t At = Plan.ReadFrom; At < uint64_t(Plan.ReadFrom) + Plan.ReadLength; At += Types[0].Size)
+        for (uint64_t At = Area.From; At < Area.End(); At += Types[0].Size)
             if (!MustErase(static_cast<uint32_t>(At), Types[0].Size))
                 return false;
         return true;
@@ -66,8 +64,8 @@ public:
     }
 
 private:
-    uint8_t CurrentAt(uint32_t Address) const { return Current[Address - Plan.ReadFrom]; }
-    uint8_t WantedAt(uint32_t Address) const { return Plan.Wanted[Address - Plan.ReadFrom]; }
+    uint8_t CurrentAt(uint32_t Address) const { return Area.Current[Address - Area.From]; }
+    uint8_t WantedAt(uint32_t Address) const { return Area.Wanted[Address - Area.From]; }
 
     // A bit that must go from 0 to 1.
     bool MustErase(uint32_t Address, uint32_t Size) const
@@ -76,11 +74,6 @@ private:
             if ((CurrentAt(I) & WantedAt(I)) != WantedAt(I))
                 return true;
         return false;
-    }
-
-    uint64_t PageNs(uint32_t Count) const
-    {
-        return uint64_t(Part.ProgramTypicalUs) * 1000 + (uint64_t(Count) + 5) * Cost.NsPerByte;
     }
 
     // The pages of a block whose bytes Differ say so, programmed from the
@@ -98,7 +91,7 @@ private:
             if (First == Part.PageSize)
                 continue;
             Choice.Pages.push_back({Page + First, Last - First + 1});
-            Choice.Ns += PageNs(Last - First + 1);
+            Choice.Ns += PageNs(Part, Last - First + 1, Cost);
         }
     }
 
@@ -133,13 +126,28 @@ private:
     }
 
     const TFlashPart& Part;
-    const TFlashPlan& Plan;
-    const std::vector<uint8_t>& Current;
+    const TPlanArea& Area;
     TPlanCost Cost;
     std::vector<TEraseType> Types;
 };
 
+// Which of the areas (in address order) holds Address.
+size_t AreaOf(const std::vector<TPlanArea>& Areas, uint32_t Address)
+{
+    const auto After = std::upper_bound(
+        Areas.begin(), Areas.end(), Address, [](uint32_t At, const TPlanArea& Area) { return At < Area.From; });
+    return static_cast<size_t>(After - Areas.begin()) - 1;
+}
+
 } // namespace
+
+uint64_t TFlashPlan::ReadLength() const
+{
+    uint64_t Bytes = 0;
+    for (const TPlanArea& Area : Areas)
+        Bytes += Area.Current.size();
+    return Bytes;
+}
 
 uint64_t TFlashPlan::ProgrammedBytes() const
 {
@@ -147,6 +155,18 @@ uint64_t TFlashPlan::ProgrammedBytes() const
     for (const TPlannedPage& Page : Pages)
         Bytes += Page.Count;
     return Bytes;
+}
+
+const uint8_t* TFlashPlan::WantedAt(uint32_t Address) const
+{
+    const TPlanArea& Area = Areas[AreaOf(Areas, Address)];
+    return Area.Wanted.data() + (Address - Area.From);
+}
+
+const uint8_t* TFlashPlan::CurrentAt(uint32_t Address) const
+{
+    const TPlanArea& Area = Areas[AreaOf(Areas, Address)];
+    return Area.Current.data() + (Address - Area.From);
 }
 
 bool PlanChanges(const TFlashPlan& Plan, uint64_t From, uint64_t To)
@@ -158,47 +178,74 @@ bool PlanChanges(const TFlashPlan& Plan, uint64_t From, uint64_t To)
             [&](const TPlannedPage& Page) { return Overlaps(Page.Address, Page.Count); });
 }
 
-void ReadArea(const TFlashPart& Part, uint32_t Offset, uint32_t Length, uint32_t& From, uint32_t& Count)
+std::vector<TAddressRange> ReadAreas(const TFlashPart& Part, const std::vector<TFlashSpan>& Spans)
 {
-    const uint32_t Unit = Part.SmallestErase().Size;
-    From = Offset / Unit * Unit;
-    const uint64_t End = (uint64_t(Offset) + Length + Unit - 1) / Unit * Unit;
-    Count = static_cast<uint32_t>(std::min<uint64_t>(End, Part.Size) - From);
+    const uint64_t Unit = Part.SmallestErase().Size;
+    std::vector<TAddressRange> Areas;
+    for (const TFlashSpan& Span : Spans) {
+        if (Span.Bytes.empty())
+            continue;
+        const uint64_t From = Span.Offset / Unit * Unit;
+        const uint64_t End = std::min<uint64_t>((Span.End() + Unit - 1) / Unit * Unit, Part.Size);
+        if (!Areas.empty() && From <= Areas.back().End())
+            Areas.back().Length = static_cast<uint32_t>(std::max(End, Areas.back().End()) - Areas.back().Start);
+        else
+            Areas.push_back({static_cast<uint32_t>(From), static_cast<uint32_t>(End - From)});
+    }
+    return Areas;
 }
 
-TFlashPlan PlanWrite(const TFlashPart& Part, uint32_t Offset, const std::vector<uint8_t>& Data,
-    const std::vector<uint8_t>& Current, const TPlanCost& Cost)
+TFlashPlan PlanWrite(const TFlashPart& Part, const std::vector<TFlashSpan>& Spans,
+    std::vector<std::vector<uint8_t>> Current, const TPlanCost& Cost)
 {
+    const std::vector<TAddressRange> Read = ReadAreas(Part, Spans);
+    bool AsRead = Current.size() == Read.size();
+    for (size_t I = 0; AsRead && I < Read.size(); ++I)
+        AsRead = Current[I].size() == Read[I].Length;
+    if (!AsRead)
+        throw std::invalid_argument("a write planned over other areas than it must read");
     TFlashPlan Plan;
-    ReadArea(Part, Offset, static_cast<uint32_t>(Data.size()), Plan.ReadFrom, Plan.ReadLength);
-    Plan.Current = Current;
-    Plan.Wanted = Current;
-    std::copy(Data.begin(), Data.end(), Plan.Wanted.begin() + (Offset - Plan.ReadFrom));
-    const TPlanner Planner(Part, Plan, Current, Cost);
-    TChoice Best = Planner.Solve();
-    if (Plan.ReadFrom == 0 && Plan.ReadLength == Part.Size && Planner.EveryBlockMustGo()) {
-        TChoice Chip = Planner.ChipErase();
-        if (Chip.Ns <= Best.Ns)
-            Best = std::move(Chip);
+    uint64_t Given = 0;
+    for (size_t I = 0; I < Read.size(); ++I) {
+        TPlanArea Area{Read[I].Start, std::move(Current[I]), {}};
+        Area.Wanted = Area.Current;
+        Plan.Areas.push_back(std::move(Area));
     }
-    Plan.Erases = std::move(Best.Erases);
-    Plan.Pages = std::move(Best.Pages);
+    for (const TFlashSpan& Span : Spans) {
+        if (Span.Bytes.empty())
+            continue;
+        TPlanArea& Area = Plan.Areas[AreaOf(Plan.Areas, Span.Offset)];
+        std::copy(Span.Bytes.begin(), Span.Bytes.end(), Area.Wanted.begin() + (Span.Offset - Area.From));
+        Given += Span.Bytes.size();
+    }
+    for (const TPlanArea& Area : Plan.Areas) {
+        const TPlanner Planner(Part, Area, Cost);
+        TChoice Best = Planner.Solve();
+        // Only a chip given whole is erased whole.
+        if (Area.From == 0 && Area.End() == Part.Size && Given == Part.Size && Planner.EveryBlockMustGo()) {
+            TChoice Chip = Planner.ChipErase();
+            if (Chip.Ns <= Best.Ns)
+                Best = std::move(Chip);
+        }
+        Plan.Erases.insert(Plan.Erases.end(), Best.Erases.begin(), Best.Erases.end());
+        Plan.Pages.insert(Plan.Pages.end(), Best.Pages.begin(), Best.Pages.end());
+    }
     return Plan;
 }
 
 TFlashPlan PlanErase(const TFlashPart& Part, uint32_t Offset, uint32_t Length)
 {
     TFlashPlan Plan;
-    uint32_t From = 0, Count = 0;
-    ReadArea(Part, Offset, Length, From, Count);
-    if (From == 0 && Count == Part.Size) {
+    const std::vector<TAddressRange> Area = ReadAreas(Part, {{Offset, std::vector<uint8_t>(Length)}});
+    const uint64_t From = Area.front().Start, End = Area.front().End();
+    if (From == 0 && End == Part.Size) {
         Plan.Erases.push_back({0, Part.Size, Part.ChipEraseOpcode, true});
         return Plan;
     }
     const std::vector<TEraseType> Types = Part.EraseTypes();
-    for (uint64_t At = From; At < uint64_t(From) + Count;) {
+    for (uint64_t At = From; At < End;) {
         size_t Level = Types.size() - 1;
-        while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > uint64_t(From) + Count))
+        while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > End))
             --Level;
         Plan.Erases.push_back({static_cast<uint32_t>(At), Types[Level].Size, Types[Level].Opcode, false});
         At += Types[Level].Size;
@@ -206,9 +253,14 @@ TFlashPlan PlanErase(const TFlashPart& Part, uint32_t Offset, uint32_t Length)
     return Plan;
 }
 
+uint64_t PageNs(const TFlashPart& Part, uint32_t Count, const TPlanCost& Cost)
+{
+    return uint64_t(Part.ProgramTypicalUs) * 1000 + (uint64_t(Count) + 5) * Cost.NsPerByte;
+}
+
 uint64_t PlanMs(const TFlashPart& Part, const TFlashPlan& Plan, const TPlanCost& Cost)
 {
-    uint64_t Ns = uint64_t(Plan.ReadLength) * Cost.NsPerByte;
+    uint64_t Ns = Plan.ReadLength() * Cost.NsPerByte;
     for (const TPlannedErase& Erase : Plan.Erases) {
         if (Erase.Chip) {
             Ns += uint64_t(Part.ChipEraseTypicalMs) * 1'000'000;
@@ -219,8 +271,24 @@ uint64_t PlanMs(const TFlashPart& Part, const TFlashPlan& Plan, const TPlanCost&
                 Ns += uint64_t(Type.TypicalMs) * 1'000'000;
     }
     for (const TPlannedPage& Page : Plan.Pages)
-        Ns += uint64_t(Part.ProgramTypicalUs) * 1000 + (uint64_t(Page.Count) + 5) * Cost.NsPerByte;
+        Ns += PageNs(Part, Page.Count, Cost);
     return (Ns + 999'999) / 1'000'000;
+}
+
+std::vector<TAddressRange> ChangedRanges(const TFlashPart& Part, const TFlashPlan& Plan)
+{
+    std::vector<TAddressRange> Ranges;
+    for (const TPlanArea& Area : Plan.Areas)
+        for (size_t I = 0; I < Area.Current.size(); ++I) {
+            if (Area.Current[I] == Area.Wanted[I])
+                continue;
+            const auto At = static_cast<uint32_t>(Area.From + I);
+            if (!Ranges.empty() && At - Ranges.back().End() < Part.PageSize)
+                Ranges.back().Length = At + 1 - Ranges.back().Start;
+            else
+                Ranges.push_back({At, 1});
+        }
+    return Ranges;
 }
 
 namespace {
@@ -266,8 +334,8 @@ std::string PlanText(const TFlashPart& Part, const TFlashPlan& Plan, const TPlan
         Add("program " + std::to_string(Plan.Pages.size()) + (Plan.Pages.size() == 1 ? " page" : " pages"));
     if (Text.empty())
         Text = "nothing to change";
-    if (Plan.ReadLength > 0)
-        Add("read " + std::to_string(Plan.ReadLength) + " bytes");
+    if (Plan.ReadLength() > 0)
+        Add("read " + std::to_string(Plan.ReadLength()) + " bytes");
     return Text + ", " + Duration(PlanMs(Part, Plan, Cost));
 }
 
@@ -278,7 +346,7 @@ std::string PlanJson(const TFlashPart& Part, const TFlashPlan& Plan, const TPlan
         Erases = "\"chip\": 1";
     for (const auto& [Size, Count] : ErasesBySize(Plan))
         Erases += (Erases.empty() ? "\"" : ", \"") + std::to_string(Size) + "\": " + std::to_string(Count);
-    return "{\"read\": " + std::to_string(Plan.ReadLength) + ", \"erase\": {" + Erases + "}, \"program_pages\": "
+    return "{\"read\": " + std::to_string(Plan.ReadLength()) + ", \"erase\": {" + Erases + "}, \"program_pages\": "
         + std::to_string(Plan.Pages.size()) + ", \"program_bytes\": " + std::to_string(Plan.ProgrammedBytes())
         + ", \"estimated_ms\": " + std::to_string(PlanMs(Part, Plan, Cost)) + "}";
 }

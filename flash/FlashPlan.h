@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chips/FlashParts.h"
+#include "chips/FlashProtection.h"
 
 #include <cstdint>
 #include <string>
@@ -9,10 +10,18 @@
 // What a write or an erase will do to the chip, decided before the chip is
 // touched: which blocks to erase (only those holding a bit that must go from
 // 0 to 1; the largest whose whole content is replaced, smaller ones at the
-// edges; the chip erase only when every block must go), which pages to
-// program (not those that already hold their data, nor those all 0xFF after
-// an erase), and what the blocks to be erased held around the data, which is
-// programmed back.
+// edges; the chip erase only when every byte of the chip is given and every
+// block must go), which pages to program (not those that already hold their
+// data, nor those all 0xFF after an erase), and what the blocks to be erased
+// held around the data, which is programmed back.
+
+// Bytes given for the chip at an address.
+struct TFlashSpan {
+    uint32_t Offset = 0;
+    std::vector<uint8_t> Bytes;
+
+    uint64_t End() const { return uint64_t(Offset) + Bytes.size(); }
+};
 
 struct TPlannedErase {
     uint32_t Address = 0;
@@ -26,21 +35,27 @@ struct TPlannedPage {
     uint32_t Count = 0;
 };
 
-struct TFlashPlan {
-    // The area read before anything changes: the blocks the data touches,
-    // the bytes they hold.
-    uint32_t ReadFrom = 0;
-    uint32_t ReadLength = 0;
-    // What the area held when read, and what it must hold afterwards: as
-    // read, with the data over it.
+// An area read before anything changes (the smallest erase blocks around
+// given bytes): what it held, and what it must hold afterwards (as read,
+// with the given bytes over it).
+struct TPlanArea {
+    uint32_t From = 0;
     std::vector<uint8_t> Current;
     std::vector<uint8_t> Wanted;
+
+    uint64_t End() const { return uint64_t(From) + Current.size(); }
+};
+
+struct TFlashPlan {
+    std::vector<TPlanArea> Areas; // in address order, apart
     std::vector<TPlannedErase> Erases; // in address order
     std::vector<TPlannedPage> Pages; // in address order
 
+    uint64_t ReadLength() const;
     uint64_t ProgrammedBytes() const;
-    // The bytes of Wanted at Address.
-    const uint8_t* WantedAt(uint32_t Address) const { return Wanted.data() + (Address - ReadFrom); }
+    // The bytes an area holds for Address: as it must be, and as it was read.
+    const uint8_t* WantedAt(uint32_t Address) const;
+    const uint8_t* CurrentAt(uint32_t Address) const;
 };
 
 // Whether the plan erases or programs anything in Range.
@@ -51,17 +66,21 @@ struct TPlanCost {
     uint64_t NsPerByte = 1000; // a byte crossing the bus
 };
 
-// Plans putting Data at Offset over Current, the content of the area the
-// plan reads (ReadArea gives it).
-TFlashPlan PlanWrite(const TFlashPart& Part, uint32_t Offset, const std::vector<uint8_t>& Data,
-    const std::vector<uint8_t>& Current, const TPlanCost& Cost = {});
-// The area a write of Length bytes at Offset must read first: the smallest
-// erase blocks it touches.
-void ReadArea(const TFlashPart& Part, uint32_t Offset, uint32_t Length, uint32_t& From, uint32_t& Count);
+// The areas a write of Spans (in address order, apart) must read first: the
+// smallest erase blocks each span touches, joined where they meet.
+std::vector<TAddressRange> ReadAreas(const TFlashPart& Part, const std::vector<TFlashSpan>& Spans);
+
+// Plans putting Spans over what the chip holds; Current holds what each of
+// ReadAreas read, in its order.
+TFlashPlan PlanWrite(const TFlashPart& Part, const std::vector<TFlashSpan>& Spans,
+    std::vector<std::vector<uint8_t>> Current, const TPlanCost& Cost = {});
 
 // Plans erasing Length bytes at Offset, widened to whole smallest blocks
 // (the whole chip: a chip erase); nothing is read or programmed.
 TFlashPlan PlanErase(const TFlashPart& Part, uint32_t Offset, uint32_t Length);
+
+// The time a page costs, programmed on the part over a bus of this cost.
+uint64_t PageNs(const TFlashPart& Part, uint32_t Count, const TPlanCost& Cost);
 
 // "erase 3 x 64 KiB, 2 x 4 KiB, program 140 pages, read 65536 bytes, about
 // 9 s"; "nothing to change, read 4096 bytes".
@@ -70,3 +89,5 @@ std::string PlanText(const TFlashPart& Part, const TFlashPlan& Plan, const TPlan
 uint64_t PlanMs(const TFlashPart& Part, const TFlashPlan& Plan, const TPlanCost& Cost = {});
 // {"read": 65536, "erase": {"65536": 3, "4096": 2}, "program_pages": 140, "estimated_ms": 9000}
 std::string PlanJson(const TFlashPart& Part, const TFlashPlan& Plan, const TPlanCost& Cost = {});
+// The ranges whose bytes the plan changes, runs closer than a page joined.
+std::vector<TAddressRange> ChangedRanges(const TFlashPart& Part, const TFlashPlan& Plan);

@@ -1,5 +1,7 @@
 #include "FlashProgrammer.h"
 
+#include "FlashWords.h"
+
 #include "chips/SpiNorFlash.h"
 #include "port/Session.h"
 
@@ -142,28 +144,66 @@ std::optional<uint32_t> TFlashProgrammer::Verify(
     return Difference;
 }
 
-TFlashPlan TFlashProgrammer::PlanWrite(
-    uint32_t Offset, const std::vector<uint8_t>& Data, const TFlashProgress& Progress)
+std::optional<uint32_t> TFlashProgrammer::Verify(const std::vector<TFlashSpan>& Spans, const TFlashProgress& Progress)
 {
-    uint32_t From = 0, Count = 0;
-    ReadArea(Part(), Offset, static_cast<uint32_t>(Data.size()), From, Count);
-    return ::PlanWrite(Part(), Offset, Data, Read(From, Count, Progress), Cost());
+    uint64_t Total = 0, Before = 0;
+    for (const TFlashSpan& Span : Spans)
+        Total += Span.Bytes.size();
+    for (const TFlashSpan& Span : Spans) {
+        const auto Spanned = [&](uint64_t Done, uint64_t) {
+            if (Progress)
+                Progress(Before + Done, Total);
+        };
+        try {
+            if (const std::optional<uint32_t> Difference = Verify(Span.Offset, Span.Bytes, Spanned))
+                return Difference;
+        } catch (const TFlashStopped& Stop) {
+            throw TFlashStopped(Before + Stop.Done);
+        }
+        Before += Span.Bytes.size();
+    }
+    return std::nullopt;
 }
 
-std::string TFlashProgrammer::ProtectionInTheWay(const TFlashPlan& Plan)
+TFlashPlan TFlashProgrammer::PlanWrite(const std::vector<TFlashSpan>& Spans, const TFlashProgress& Progress)
 {
-    return ::ProtectionInTheWay(Part(), Status(), Plan);
+    const std::vector<TAddressRange> Areas = ReadAreas(Part(), Spans);
+    uint64_t Total = 0, Before = 0;
+    for (const TAddressRange& Area : Areas)
+        Total += Area.Length;
+    std::vector<std::vector<uint8_t>> Current;
+    try {
+        for (const TAddressRange& Area : Areas) {
+            Current.push_back(Read(Area.Start, Area.Length, [&](uint64_t Done, uint64_t) {
+                if (Progress)
+                    Progress(Before + Done, Total);
+            }));
+            Before += Area.Length;
+        }
+    } catch (const TFlashStopped& Stop) {
+        throw TFlashStopped(Before + Stop.Done);
+    }
+    return ::PlanWrite(Part(), Spans, std::move(Current), Cost());
 }
 
-void TFlashProgrammer::ClearProtectionForTheJob()
+std::string TFlashProgrammer::ClearProtectionInTheWay(const TFlashPlan& Plan, bool Keep)
 {
     const TStatusRegisters Now = Status();
+    const std::string Protection = ::ProtectionInTheWay(Part(), Now, Plan);
+    if (Protection.empty())
+        return {};
+    if (Keep)
+        throw TFlashRefused("the area to change is protected (" + Protection
+            + "), and --keep-protection keeps it so: nothing was changed");
     const TStatusRegisters Cleared = Unprotected(Part(), Now);
-    if (Cleared == Now)
-        return;
-    WriteStatusRegisters(FlashBus, Part(), Cleared, TimeoutMs);
+    try {
+        WriteStatusRegisters(FlashBus, Part(), Cleared, TimeoutMs);
+    } catch (const TStatusLocked& Locked) {
+        throw TFlashRefused(ProtectionLockedText(Protection, Locked.what()));
+    }
     if (!Saved)
         Saved = Now;
+    return ProtectionClearedText(Protection);
 }
 
 void TFlashProgrammer::SetProtection(const TStatusRegisters& Wanted)
@@ -177,14 +217,30 @@ void TFlashProgrammer::EraseBlock(const TPlannedErase& Erase)
     if (Erase.Chip) {
         FlashBus.Command(OpWriteEnable);
         FlashBus.Command(Erase.Opcode);
-    } else {
-        FlashBus.WriteEnabled(Erase.Opcode, Erase.Address);
+        WaitOut("the chip erase", Part().ChipEraseTypicalMs);
+        return;
     }
-    uint32_t TypicalMs = Part().ChipEraseTypicalMs;
+    FlashBus.WriteEnabled(Erase.Opcode, Erase.Address);
+    uint32_t TypicalMs = 0;
     for (const TEraseType& Type : Part().EraseTypes())
-        if (!Erase.Chip && Type.Size == Erase.Size)
+        if (Type.Size == Erase.Size)
             TypicalMs = Type.TypicalMs;
-    JobSession.Clock().Pause(TypicalMs);
+    WaitOut("the erase of " + SizeText(Erase.Size), TypicalMs);
+}
+
+void TFlashProgrammer::WaitOut(const std::string& What, uint32_t TypicalMs)
+{
+    constexpr uint32_t SliceMs = 100;
+    bool Said = false;
+    for (uint32_t Left = TypicalMs; Left > 0;) {
+        if (Waiting && !Said && JobSession.StopRequested()) {
+            Said = true;
+            Waiting(What + " under way ends in about " + std::to_string((Left + 999) / 1000) + " s");
+        }
+        const uint32_t Slice = std::min(Left, SliceMs);
+        JobSession.Clock().Pause(Slice);
+        Left -= Slice;
+    }
     FlashBus.WaitReady(TimeoutMs);
 }
 
@@ -250,11 +306,26 @@ void TFlashProgrammer::ProgramPages(
 void TFlashProgrammer::Execute(const TFlashPlan& Plan, const TFlashProgress& Progress)
 {
     UnfinishedBlocks.clear();
-    const uint64_t Start = Plan.Erases.empty() && !Plan.Pages.empty() ? Plan.Pages.front().Address : Plan.ReadFrom;
-    const uint64_t Total = std::max<uint64_t>(Plan.ReadLength, 1);
+    // Progress counts the bytes below the address reached of what the plan
+    // works on: the areas it read, or for an erase alone, the blocks.
+    std::vector<TAddressRange> Work;
+    for (const TPlanArea& Area : Plan.Areas)
+        Work.push_back({Area.From, static_cast<uint32_t>(Area.Current.size())});
+    if (Work.empty())
+        for (const TPlannedErase& Erase : Plan.Erases)
+            Work.push_back({Erase.Address, Erase.Size});
+    uint64_t Total = 0;
+    for (const TAddressRange& Range : Work)
+        Total += Range.Length;
+    Total = std::max<uint64_t>(Total, 1);
     uint64_t Done = 0;
+    ReachedAddress = Work.empty() ? 0 : Work.front().Start;
     const auto Reached = [&](uint64_t Address) {
-        Done = std::max(Done, std::min(Address - std::min(Address, Start), Total));
+        ReachedAddress = std::max(ReachedAddress, Address);
+        uint64_t Below = 0;
+        for (const TAddressRange& Range : Work)
+            Below += std::min(Range.End(), std::max<uint64_t>(Address, Range.Start)) - Range.Start;
+        Done = std::max(Done, std::min(Below, Total));
         if (Progress)
             Progress(Done, Total);
     };
@@ -269,28 +340,33 @@ void TFlashProgrammer::Execute(const TFlashPlan& Plan, const TFlashProgress& Pro
             ++Until;
         return Until;
     };
-    for (const TPlannedErase& Erase : Plan.Erases) {
-        // The pages before this block that need no erase, a transfer at a time.
-        for (size_t Until = PagesBefore(Erase.Address); Page < Until;) {
-            StopAt();
+    // Pages up to Until a transfer at a time; within an erased block a stop
+    // is taken only where the rest of it would take long.
+    const auto ProgramUntil = [&](size_t Until, bool InErasedBlock) {
+        bool Finishing = false;
+        while (Page < Until) {
+            if (!Finishing && JobSession.StopRequested()) {
+                uint64_t RestNs = 0;
+                for (size_t I = Page; I < Until; ++I)
+                    RestNs += PageNs(Part(), Plan.Pages[I].Count, Cost());
+                if (!InErasedBlock || RestNs > FinishWithinNs)
+                    throw TFlashStopped(Done);
+                Finishing = true;
+            }
             const size_t Next = std::min(Until, Page + PagesPerTransfer);
             ProgramPages(Plan, Page, Next, Reached);
             Page = Next;
         }
+    };
+    for (const TPlannedErase& Erase : Plan.Erases) {
+        ProgramUntil(PagesBefore(Erase.Address), false);
         StopAt();
         UnfinishedBlocks = {Erase};
         EraseBlock(Erase);
-        const size_t Until = PagesBefore(uint64_t(Erase.Address) + Erase.Size);
-        ProgramPages(Plan, Page, Until, Reached);
-        Page = Until;
+        ProgramUntil(PagesBefore(uint64_t(Erase.Address) + Erase.Size), true);
         UnfinishedBlocks.clear();
         Reached(uint64_t(Erase.Address) + Erase.Size);
     }
-    while (Page < Plan.Pages.size()) {
-        StopAt();
-        const size_t Next = std::min(Plan.Pages.size(), Page + PagesPerTransfer);
-        ProgramPages(Plan, Page, Next, Reached);
-        Page = Next;
-    }
-    Reached(Start + Total);
+    ProgramUntil(Plan.Pages.size(), false);
+    Reached(Work.empty() ? ReachedAddress : Work.back().End());
 }

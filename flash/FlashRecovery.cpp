@@ -1,5 +1,7 @@
 #include "FlashRecovery.h"
 
+#include "chips/FlashProtection.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -70,6 +72,17 @@ TFlashRecovery ParseRecovery(const std::vector<uint8_t>& Bytes)
         At += 8;
         if (Length > End - At || uint64_t(Block.Address) + Length > Recovery.ChipSize)
             throw TRecoveryDamaged("block " + std::to_string(I + 1) + " lies outside the chip");
+        // As a write keeps them: whole erase blocks, aligned, in address order.
+        const std::string Which = "block " + std::to_string(I + 1);
+        if (Length == 0)
+            throw TRecoveryDamaged(Which + " is empty");
+        if ((Length & (Length - 1)) != 0 || Block.Address % Length != 0)
+            throw TRecoveryDamaged(Which + " (" + std::to_string(Length) + " bytes at "
+                + std::to_string(Block.Address) + ") is no erase block, which is a power of two in size and aligned to it");
+        if (!Recovery.Blocks.empty()
+            && Block.Address < uint64_t(Recovery.Blocks.back().Address) + Recovery.Blocks.back().Bytes.size())
+            throw TRecoveryDamaged(Which + " lies before the end of block " + std::to_string(I)
+                + ": blocks are kept in address order, apart");
         Block.Bytes.assign(Bytes.begin() + At, Bytes.begin() + At + Length);
         At += Length;
         Recovery.Blocks.push_back(std::move(Block));
@@ -77,4 +90,19 @@ TFlashRecovery ParseRecovery(const std::vector<uint8_t>& Bytes)
     if (At != End)
         throw TRecoveryDamaged("it holds bytes after its last block");
     return Recovery;
+}
+
+std::string RecoveryMisfit(const TFlashPart& Part, const TFlashRecovery& Recovery)
+{
+    for (size_t I = 0; I < Recovery.Blocks.size(); ++I) {
+        const TRecoveredBlock& Block = Recovery.Blocks[I];
+        const auto Size = static_cast<uint32_t>(Block.Bytes.size());
+        bool Erasable = Size == Part.Size;
+        for (const TEraseType& Type : Part.EraseTypes())
+            Erasable = Erasable || Type.Size == Size;
+        if (!Erasable)
+            return "block " + std::to_string(I + 1) + " holds " + SizeText(Size) + ", which no erase of the "
+                + Part.Name + " takes";
+    }
+    return {};
 }

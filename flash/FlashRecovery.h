@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chips/FlashParts.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -30,5 +32,10 @@ public:
 };
 
 std::vector<uint8_t> RecoveryBytes(const TFlashRecovery& Recovery);
-// Raises TRecoveryDamaged naming what is wrong.
+// Raises TRecoveryDamaged naming what is wrong, also for what no write keeps:
+// an empty block, one that is no aligned power of two, blocks out of address
+// order or overlapping.
 TFlashRecovery ParseRecovery(const std::vector<uint8_t>& Bytes);
+// Why a write to Part could not have kept these blocks (a size none of its
+// erases takes); "" where it could.
+std::string RecoveryMisfit(const TFlashPart& Part, const TFlashRecovery& Recovery);

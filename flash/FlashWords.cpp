@@ -35,12 +35,57 @@ std::string ReadText(uint64_t Count, uint64_t Offset)
 
 std::string WroteText(uint64_t Count, uint64_t Offset)
 {
-    return "wrote " + std::to_string(Count) + " bytes at " + HexAddress(Offset);
+    return SpansText("wrote", {{static_cast<uint32_t>(Offset), std::vector<uint8_t>(Count)}});
 }
 
 std::string VerifiedText(uint64_t Count, uint64_t Offset)
 {
-    return "verified " + std::to_string(Count) + " bytes at " + HexAddress(Offset);
+    return SpansText("verified", {{static_cast<uint32_t>(Offset), std::vector<uint8_t>(Count)}});
+}
+
+std::string SpansText(const std::string& Done, const std::vector<TFlashSpan>& Spans)
+{
+    uint64_t Count = 0;
+    for (const TFlashSpan& Span : Spans)
+        Count += Span.Bytes.size();
+    const std::string Bytes = Done + " " + std::to_string(Count) + " bytes";
+    if (Spans.size() == 1)
+        return Bytes + " at " + HexAddress(Spans.front().Offset);
+    return Bytes + " in " + std::to_string(Spans.size()) + " ranges from " + HexAddress(Spans.front().Offset) + " to "
+        + HexAddress(Spans.back().End() - 1);
+}
+
+std::string ChangesText(const TFlashPart& Part, const TFlashPlan& Plan)
+{
+    constexpr size_t MostNamed = 4;
+    const std::vector<TAddressRange> Changed = ChangedRanges(Part, Plan);
+    std::string Text = "It changes ";
+    if (Changed.empty())
+        Text += "no byte: the chip holds them already";
+    for (size_t I = 0; I < Changed.size() && I < MostNamed; ++I)
+        Text += (I == 0 ? "" : ", ") + SpanText(Changed[I].Start, Changed[I].Length);
+    if (Changed.size() > MostNamed)
+        Text += " and " + std::to_string(Changed.size() - MostNamed) + " more ranges";
+    Text += "; nothing else in the chip changes.\n";
+    if (Plan.Erases.empty())
+        return Text + "It erases nothing: the bits it changes only fall from 1 to 0.";
+    if (Plan.Erases.front().Chip)
+        return Text + "It erases the whole chip, every byte of which is given.";
+    // Erased blocks that meet are said as one run.
+    std::string Runs;
+    size_t Blocks = 0;
+    for (size_t First = 0; First < Plan.Erases.size();) {
+        size_t Last = First;
+        while (Last + 1 < Plan.Erases.size()
+            && Plan.Erases[Last + 1].Address == uint64_t(Plan.Erases[Last].Address) + Plan.Erases[Last].Size)
+            ++Last;
+        const uint64_t End = uint64_t(Plan.Erases[Last].Address) + Plan.Erases[Last].Size;
+        Runs += (Runs.empty() ? "" : ", ") + SpanText(Plan.Erases[First].Address, End - Plan.Erases[First].Address);
+        Blocks += Last - First + 1;
+        First = Last + 1;
+    }
+    return Text + "It erases " + Runs + " (" + std::to_string(Blocks) + (Blocks == 1 ? " block" : " blocks")
+        + ") and programs back what else " + (Blocks == 1 ? "it holds." : "they hold.");
 }
 
 std::string VerifyFailedText(uint32_t Difference)
@@ -84,10 +129,10 @@ std::string StoppedReadingText(uint64_t Offset, uint64_t Done, uint64_t Total)
         + " bytes)";
 }
 
-std::string StoppedWritingText(uint64_t Offset, uint64_t Done, uint64_t Total, const std::string& Of)
+std::string StoppedErasingText(const TFlashPlan& Plan, uint64_t Done)
 {
-    return "after writing " + SpanText(Offset, Done) + " (" + std::to_string(Done) + " of " + std::to_string(Total)
-        + " bytes of " + Of + "); every block it erased holds its data";
+    return Done == 0 || Plan.Erases.empty() ? "before the erase began"
+                                            : "after erasing " + SpanText(Plan.Erases.front().Address, Done);
 }
 
 std::string StoppedVerifyingText(uint64_t Offset, uint64_t Done)

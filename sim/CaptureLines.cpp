@@ -54,7 +54,7 @@ std::vector<TLineSource> Matching(const TVcdHeader& Header, const std::string& W
     std::vector<TLineSource> AnyCase;
     for (size_t I = 0; I < Header.Signals.size(); ++I) {
         const TVcdSignal& Signal = Header.Signals[I];
-        const std::string Scoped = Signal.Scope.empty() ? Signal.Name : Signal.Scope + "." + Signal.Name;
+        const std::string Scoped = Header.Scoped(Signal);
         // A one-bit signal declared as bit N of a bus is named by "name[N]".
         int Position = 0;
         if (Named.Bit) {
@@ -114,7 +114,7 @@ std::vector<TLineSource> AnsweringTo(const TVcdHeader& Header, unsigned Which)
             if (Match == TNameMatch::None)
                 continue;
             const bool Inverted = Match == TNameMatch::ActiveLowMark && !ActiveLow(Which);
-            const std::string Scoped = Signal.Scope.empty() ? Signal.Name : Signal.Scope + "." + Signal.Name;
+            const std::string Scoped = Header.Scoped(Signal);
             Found.push_back({I, 0, Inverted, (Inverted ? "!" : "") + Scoped});
             break;
         }

@@ -41,7 +41,13 @@ public:
         uint64_t Countdown = StopCheckInterval;
         bool Ended = false;
         while (!Ended) {
-            const TVcdReader::TEvent Event = Reader.Next();
+            TVcdReader::TEvent Event = TVcdReader::TEvent::End;
+            try {
+                Event = Reader.Next();
+            } catch (const TCaptureStopped&) {
+                Summary.Stopped = true;
+                break;
+            }
             if (Event == TVcdReader::TEvent::Change) {
                 Take(Reader.Signal(), Reader.Value());
                 continue;

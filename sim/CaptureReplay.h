@@ -55,9 +55,9 @@ struct TReplayOptions {
 };
 
 // Replays a capture into one chip: the chip is powered on (unless told not
-// to) and sees the
-// capture's first levels, then every change of the output lines at the
-// capture's time. What it drives on SO (sampled on rising clock edges while
+// to) and sees the capture's first levels, then every change of the output
+// lines at the capture's time; a stop asked by Stop, or raised by the
+// capture's source as TCaptureStopped, ends it as Stopped. What it drives on SO (sampled on rising clock edges while
 // selected, where it knows the level) and DREQ is compared with what the
 // capture holds: SO counts once a chip-enable frame, DREQ once a run.
 TReplaySummary ReplayCapture(TVcdReader& Reader, TDeviceModel& Model, const TReplayOptions& Options);

@@ -1,5 +1,8 @@
 #include "SigrokCapture.h"
 
+#include "SigrokMetadata.h"
+#include "VcdReader.h"
+
 #include "files/FileError.h"
 
 #include <libsigrok/libsigrok.h>
@@ -68,6 +71,7 @@ struct TChannel {
 
 struct TSigrokCapture::TSession {
     std::string Path;
+    TStopQuery Stop;
     sr_context* Context = nullptr;
     sr_session* Library = nullptr;
     std::vector<TChannel> Channels;
@@ -186,15 +190,18 @@ struct TSigrokCapture::TSession {
     }
 };
 
-TSigrokCapture::TSigrokCapture(const std::string& Path)
+TSigrokCapture::TSigrokCapture(const std::string& Path, TStopQuery Stop)
     : Session(std::make_unique<TSession>())
 {
     TSession& S = *Session;
     S.Path = Path;
+    S.Stop = std::move(Stop);
     // The library would wait on a FIFO or read a device without end.
     std::error_code Error;
     if (!std::filesystem::is_regular_file(Path, Error))
         S.Fail(std::filesystem::exists(Path, Error) ? "it is not a regular file" : "there is no such file");
+    if (const std::string Claim = AbsurdSessionClaim(Path); !Claim.empty())
+        S.Fail(Claim);
     sr_log_callback_set(KeepLastSaid, nullptr);
     int Result = sr_init(&S.Context);
     if (Result != SR_OK)
@@ -235,7 +242,12 @@ size_t TSigrokCapture::Read(char* Buffer, size_t Max)
         std::vector<uint8_t> Chunk;
         {
             std::unique_lock Lock(S.Mutex);
-            S.Changed.wait(Lock, [&S] { return !S.Chunks.empty() || S.Ended; });
+            while (!S.Changed.wait_for(
+                Lock, std::chrono::milliseconds(100), [&S] { return !S.Chunks.empty() || S.Ended; }))
+                if (S.Stop && S.Stop())
+                    throw TCaptureStopped();
+            if (S.Stop && S.Stop())
+                throw TCaptureStopped();
             if (S.Chunks.empty()) {
                 if (!S.Failure.empty())
                     S.Fail(S.Failure);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileError.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -13,8 +15,9 @@
 class TSigrokCapture {
 public:
     // Raises TFileError with the library's reason when the file is no
-    // session it can read.
-    explicit TSigrokCapture(const std::string& Path);
+    // session it can read, or with ours where it claims what no analyser
+    // holds. Stop asked while samples are awaited raises TCaptureStopped.
+    explicit TSigrokCapture(const std::string& Path, TStopQuery Stop = {});
     ~TSigrokCapture();
     TSigrokCapture(const TSigrokCapture&) = delete;
     TSigrokCapture& operator=(const TSigrokCapture&) = delete;

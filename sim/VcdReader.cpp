@@ -60,21 +60,23 @@ bool ParseRange(std::string_view Text, int& Msb, int& Lsb)
 
 } // namespace
 
-std::string TVcdSignal::FullName() const
+std::string TVcdHeader::Scoped(const TVcdSignal& Signal) const
 {
-    std::string Text = Scope.empty() ? Name : Scope + "." + Name;
-    if (HasRange)
-        Text += Msb == Lsb ? "[" + std::to_string(Msb) + "]"
-                           : "[" + std::to_string(Msb) + ":" + std::to_string(Lsb) + "]";
-    return Text;
+    std::vector<size_t> Path;
+    for (size_t At = Signal.Scope; At != TVcdSignal::NoScope; At = Scopes[At].Parent)
+        Path.push_back(At);
+    std::string Text;
+    for (auto At = Path.rbegin(); At != Path.rend(); ++At)
+        Text += Scopes[*At].Name + ".";
+    return Text + Signal.Name;
 }
 
 int TVcdSignal::PositionOf(int Index) const
 {
-    const int Position = Msb >= Lsb ? Index - Lsb : Lsb - Index;
-    return Position >= 0 && Position < int(Width) && Index >= std::min(Msb, Lsb) && Index <= std::max(Msb, Lsb)
-        ? Position
-        : -1;
+    if (Index < std::min(Msb, Lsb) || Index > std::max(Msb, Lsb))
+        return -1;
+    const int64_t Position = Msb >= Lsb ? int64_t(Index) - Lsb : int64_t(Lsb) - Index;
+    return Position < int64_t(Width) ? static_cast<int>(Position) : -1;
 }
 
 TVcdReader::TVcdReader(TCaptureSource Source)
@@ -125,6 +127,9 @@ bool TVcdReader::NextToken(std::string_view& Token)
         while (Begin < End && !IsSpace(Buffer[Begin]))
             Carry += Buffer[Begin++];
         Whole = Begin < End;
+        if (Carry.size() > MostTokenBytes)
+            Fail("a word of more than " + std::to_string(MostTokenBytes) + " characters, '" + Shown(Carry)
+                + "': this is no VCD text");
     }
     if (!Whole)
         Fail("the capture is cut short in this line, after '" + Shown(Carry) + "'");
@@ -153,6 +158,9 @@ std::string TVcdReader::ReadUntilEnd(const char* Keyword)
         if (!Words.empty())
             Words += ' ';
         Words += Token;
+        if (Words.size() > MostScopedNameBytes)
+            Fail(std::string("a ") + Keyword + " of more than " + std::to_string(MostScopedNameBytes)
+                + " characters before its $end");
     }
 }
 
@@ -195,10 +203,14 @@ void TVcdReader::ReadVariable()
         const std::string_view Token = Expect("the $end of $var");
         if (Token == "$end")
             break;
+        if (Words.size() == 5)
+            Fail("a $var needs a type, a width, an identifier and a name, and has more before its $end");
         Words.emplace_back(Token);
     }
-    if (Words.size() < 4 || Words.size() > 5)
+    if (Words.size() < 4)
         Fail("a $var needs a type, a width, an identifier and a name");
+    if (Defined.Signals.size() == MostCaptureSignals)
+        Fail("more than " + std::to_string(MostCaptureSignals) + " signals: no capture of a board has so many");
     TVcdSignal Signal;
     uint64_t Width = 0;
     if (!ParseUnsigned(Words[1], Width) || Width == 0 || Width > 65536)
@@ -218,14 +230,35 @@ void TVcdReader::ReadVariable()
             Fail("the range '" + Shown(Range) + "' of " + Shown(Signal.Name) + " is not [MSB:LSB] or [BIT]");
         Signal.HasRange = true;
         // A single bit of a wider vector keeps its own index.
-        if (Signal.Msb != Signal.Lsb && uint64_t(std::abs(Signal.Msb - Signal.Lsb)) + 1 != Width)
+        if (Signal.Msb != Signal.Lsb && uint64_t(std::abs(int64_t(Signal.Msb) - Signal.Lsb)) + 1 != Width)
             Fail("the range " + Shown(Range) + " of " + Shown(Signal.Name) + " does not hold " + std::to_string(Width)
                 + " bits");
     }
-    for (const std::string& Scope : Scopes)
-        Signal.Scope += (Signal.Scope.empty() ? "" : ".") + Scope;
+    Signal.Scope = OpenScopes.empty() ? TVcdSignal::NoScope : OpenScopes.back();
+    if ((PathBytes.empty() ? 0 : PathBytes.back() + 1) + Signal.Name.size() > MostScopedNameBytes)
+        Fail("the name of " + Shown(Signal.Name) + " in its scopes is longer than "
+            + std::to_string(MostScopedNameBytes) + " characters");
     Ids[Signal.Id].push_back(Defined.Signals.size());
     Defined.Signals.push_back(std::move(Signal));
+}
+
+// Scopes are kept once each, with their parent: a deep nesting costs what
+// its declarations cost, not that again for every signal in it.
+void TVcdReader::OpenScope(const std::string& Words)
+{
+    const size_t Space = Words.find(' ');
+    if (Space == std::string::npos)
+        Fail("a $scope needs a type and a name");
+    if (OpenScopes.size() == MostScopeDepth)
+        Fail("scopes nested more than " + std::to_string(MostScopeDepth) + " deep");
+    const std::string Name = Words.substr(Space + 1);
+    const size_t Path = (PathBytes.empty() ? 0 : PathBytes.back() + 1) + Name.size();
+    if (Path > MostScopedNameBytes)
+        Fail("the scope " + Shown(Name) + " makes a path longer than " + std::to_string(MostScopedNameBytes)
+            + " characters");
+    Defined.Scopes.push_back({OpenScopes.empty() ? TVcdSignal::NoScope : OpenScopes.back(), Name});
+    OpenScopes.push_back(Defined.Scopes.size() - 1);
+    PathBytes.push_back(Path);
 }
 
 const TVcdHeader& TVcdReader::ReadHeader()
@@ -244,15 +277,12 @@ const TVcdHeader& TVcdReader::ReadHeader()
         if (Token == "$timescale") {
             ReadTimescale();
         } else if (Token == "$scope") {
-            const std::string Words = ReadUntilEnd("$scope");
-            const size_t Space = Words.find(' ');
-            if (Space == std::string::npos)
-                Fail("a $scope needs a type and a name");
-            Scopes.push_back(Words.substr(Space + 1));
+            OpenScope(ReadUntilEnd("$scope"));
         } else if (Token == "$upscope") {
-            if (Scopes.empty())
+            if (OpenScopes.empty())
                 Fail("$upscope outside any $scope");
-            Scopes.pop_back();
+            OpenScopes.pop_back();
+            PathBytes.pop_back();
             SkipUntilEnd("$upscope");
         } else if (Token == "$var") {
             ReadVariable();

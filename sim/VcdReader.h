@@ -28,9 +28,27 @@ private:
     std::string Text;
 };
 
-// A signal as the capture declares it, in its scope ("top.spi").
+// A capture stopped on request while it was read (a stop signal).
+class TCaptureStopped : public std::runtime_error {
+public:
+    TCaptureStopped()
+        : std::runtime_error("stopped while the capture was read")
+    {
+    }
+};
+
+// The most a capture may declare, far beyond any real one: past these it is
+// refused with its line, before it can cost much.
+inline constexpr size_t MostCaptureSignals = 100'000;
+inline constexpr size_t MostScopeDepth = 256;
+inline constexpr size_t MostScopedNameBytes = 4096;
+// A token: a 65536-bit vector value with its "b" fits.
+inline constexpr size_t MostTokenBytes = 1u << 17;
+
+// A signal as the capture declares it, in its scope.
 struct TVcdSignal {
-    std::string Scope;
+    static constexpr size_t NoScope = SIZE_MAX;
+    size_t Scope = NoScope; // of the header's scopes
     std::string Name;
     std::string Id;
     unsigned Width = 1;
@@ -38,17 +56,24 @@ struct TVcdSignal {
     int Msb = 0;
     int Lsb = 0;
     bool HasRange = false;
-    // "top.spi.data[7:0]"
-    std::string FullName() const;
     // Where bit Index sits counted from the value's last character; -1 when
     // the signal has no such bit.
     int PositionOf(int Index) const;
 };
 
 struct TVcdHeader {
+    // A scope within its parent (NoScope: at the top).
+    struct TScope {
+        size_t Parent = TVcdSignal::NoScope;
+        std::string Name;
+    };
     uint64_t FsPerUnit = 1'000'000; // 1 ns unless the capture says
+    std::vector<TScope> Scopes;
     std::vector<TVcdSignal> Signals;
     uint64_t EndLine = 0; // of $enddefinitions
+
+    // "top.spi.cs": the signal's name in its scopes.
+    std::string Scoped(const TVcdSignal& Signal) const;
 };
 
 // Bytes of the capture as they come: up to Max into Buffer, 0 at its end.
@@ -56,7 +81,8 @@ using TCaptureSource = std::function<size_t(char* Buffer, size_t Max)>;
 
 // Reads a Value Change Dump as a stream: the definitions first, then times
 // and value changes one at a time, so a capture of any length needs the same
-// memory. Anything it cannot take is a TCaptureError with its line.
+// memory, and its definitions memory of their own size. Anything it cannot
+// take is a TCaptureError with its line; a source may raise TCaptureStopped.
 class TVcdReader {
 public:
     enum class TEvent { Time, Change, End };
@@ -85,6 +111,7 @@ private:
     std::string ReadUntilEnd(const char* Keyword);
     void ReadTimescale();
     void ReadVariable();
+    void OpenScope(const std::string& Words);
     void SkipUntilEnd(std::string_view Keyword);
     void TakeTime(std::string_view Token);
     size_t SignalOf(std::string_view Id);
@@ -97,6 +124,9 @@ private:
 
     TCaptureSource Source;
     std::vector<char> Buffer;
+    // The open scopes, innermost last, and the length of their dotted path.
+    std::vector<size_t> OpenScopes;
+    std::vector<size_t> PathBytes;
     size_t Begin = 0;
     size_t End = 0;
     bool SourceEnded = false;
@@ -105,7 +135,6 @@ private:
     uint64_t TokenLine = 1;
 
     TVcdHeader Defined;
-    std::vector<std::string> Scopes;
     // Each identifier's signals: a capture may declare one under several names.
     std::unordered_map<std::string, std::vector<size_t>, TIdHash, std::equal_to<>> Ids;
     std::vector<size_t> Pending; // aliases of the last change still to give

@@ -13,6 +13,18 @@ constexpr std::array<uint8_t, 4> SineExit = {0x45, 0x78, 0x69, 0x74};
 constexpr std::array<unsigned, 9> SineRates = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
 constexpr uint8_t SineFirstCode = 48;
 constexpr uint8_t SineLastCode = 119;
+
+// One of the 32 samples of the sine test's period.
+int16_t SineSample(uint64_t Phase)
+{
+    static const auto Table = [] {
+        std::array<int16_t, 32> Samples{};
+        for (size_t I = 0; I < Samples.size(); ++I)
+            Samples[I] = static_cast<int16_t>(std::lround(TVs1001::SineAmplitude * std::sin(2 * std::numbers::pi * double(I) / 32)));
+        return Samples;
+    }();
+    return Table[Phase % Table.size()];
+}
 constexpr uint64_t NsPerSecond = 1'000'000'000;
 
 uint16_t SampleRateCode(unsigned Rate)
@@ -436,18 +448,22 @@ bool TVs1001::DecodeNextFrame()
     }
 }
 
+// Sound no sink takes is not made: a long stretch of it (a capture's time
+// jumping ahead) costs only its last period, which sets the peaks.
 void TVs1001::PlaySine(uint64_t TimeNs)
 {
     const uint64_t Due
         = SineFramesBefore + Scaled((TimeNs - SineStartNs) * SineRate, Crystal, NsPerSecond * ClockFHz());
     constexpr size_t Block = 1024;
+    constexpr uint64_t Period = 32;
     int16_t Wave[Block];
     while (SineFramesPlayed < Due) {
+        if (Due - SineFramesPlayed > Period
+            && std::none_of(Sinks.begin(), Sinks.end(), [](const TPcmSink* Sink) { return Sink->Takes(); }))
+            SineFramesPlayed = Due - Period;
         const size_t Count = static_cast<size_t>(std::min<uint64_t>(Block, Due - SineFramesPlayed));
-        for (size_t I = 0; I < Count; ++I) {
-            const uint64_t Phase = (SineFramesPlayed + I) * SineStep % 32;
-            Wave[I] = static_cast<int16_t>(std::lround(SineAmplitude * std::sin(2 * std::numbers::pi * Phase / 32)));
-        }
+        for (size_t I = 0; I < Count; ++I)
+            Wave[I] = SineSample((SineFramesPlayed + I) * SineStep % Period);
         Play(Wave, Count, 1, SineRate);
         SineFramesPlayed += Count;
     }

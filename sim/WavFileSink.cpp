@@ -22,7 +22,8 @@ void Put16(char* At, uint16_t Value)
 } // namespace
 
 TWavFileSink::TWavFileSink(const std::string& Path, TStopQuery Stop, uint64_t MostBytes)
-    : File(Path, std::move(Stop))
+    : File(Path, Stop)
+    , Stop(std::move(Stop))
     , MostBytes(MostBytes)
 {
     // A file that can be rewritten gets its header now and completed at the

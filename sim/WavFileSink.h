@@ -29,12 +29,14 @@ public:
     void Finish();
     // The sound outgrew what a WAV file can hold; the file keeps its beginning.
     bool IsFull() const { return Full; }
+    bool Takes() const override { return !Full && Error.empty() && !(Stop && Stop()); }
 
 private:
     void WriteHeader(uint32_t DataSize, bool Rewrite);
     void Write(const char* Bytes, size_t Count);
 
     TOutputFile File;
+    TStopQuery Stop;
     uint64_t MostBytes;
     std::string Error;
     bool HeaderSent = false;

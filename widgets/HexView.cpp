@@ -1,8 +1,11 @@
 #include "HexView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -80,6 +83,11 @@ QString THexView::RowText(int Row) const
     QString Hex;
     QString Text;
     for (size_t I = First; I < std::min(Bytes.size(), First + size_t(RowBytes)); ++I) {
+        if (!Known(I)) {
+            Hex += QStringLiteral("-- ");
+            Text += QLatin1Char(' ');
+            continue;
+        }
         Hex += QStringLiteral("%1 ").arg(Bytes[I], 2, 16, QLatin1Char('0')).toUpper();
         Text += (Bytes[I] >= 0x20 && Bytes[I] < 0x7F) ? QChar(Bytes[I]) : QChar('.');
     }
@@ -99,6 +107,13 @@ void THexView::SetWritable(std::vector<uint8_t>* NewWritable)
     Writable = NewWritable;
 }
 
+void THexView::SetKnown(std::vector<bool>* NewKnown)
+{
+    KnownBytes = NewKnown;
+    viewport()->update();
+    SayWhereTheCursorIs();
+}
+
 void THexView::SetBaseline(const std::vector<uint8_t>* NewBaseline)
 {
     Baseline = NewBaseline;
@@ -107,7 +122,8 @@ void THexView::SetBaseline(const std::vector<uint8_t>* NewBaseline)
 
 bool THexView::Marked(size_t Index) const
 {
-    return Baseline && Index < Baseline->size() && Index < Bytes.size() && (*Baseline)[Index] != Bytes[Index];
+    return Baseline && Index < Baseline->size() && Index < Bytes.size() && Known(Index)
+        && (*Baseline)[Index] != Bytes[Index];
 }
 
 size_t THexView::SelectionStart() const
@@ -161,6 +177,7 @@ void THexView::paintEvent(QPaintEvent*)
     const size_t SelFrom = SelectionStart();
     const size_t SelTo = SelFrom + SelectionLength();
     const QColor MarkColour(0xC0, 0x00, 0x00);
+    const QColor UnknownColour = palette().color(QPalette::Disabled, QPalette::Text);
     const int First = verticalScrollBar()->value();
     for (int Y = 0, Row = First; Y < viewport()->height() && Row < RowCount(); Y += Height, ++Row) {
         const size_t RowStart = size_t(Row) * size_t(RowBytes);
@@ -177,13 +194,16 @@ void THexView::paintEvent(QPaintEvent*)
                 Paint.fillRect(HexCellRect.adjusted(0, 0, Column + 1 < RowBytes ? Char : 0, 0), palette().highlight());
                 Paint.fillRect(TextCellRect, palette().highlight());
             }
+            const bool Unknown = !Known(Index);
             Paint.setPen(Selected   ? palette().highlightedText().color()
+                    : Unknown       ? UnknownColour
                     : Marked(Index) ? MarkColour
                                     : palette().text().color());
-            Paint.drawText(
-                HexCellRect.x(), Y + Ascent, QStringLiteral("%1").arg(Byte, 2, 16, QLatin1Char('0')).toUpper());
-            Paint.drawText(
-                TextCellRect.x(), Y + Ascent, QString((Byte >= 0x20 && Byte < 0x7F) ? QChar(Byte) : QChar('.')));
+            Paint.drawText(HexCellRect.x(), Y + Ascent,
+                Unknown ? QStringLiteral("--") : QStringLiteral("%1").arg(Byte, 2, 16, QLatin1Char('0')).toUpper());
+            if (!Unknown)
+                Paint.drawText(
+                    TextCellRect.x(), Y + Ascent, QString((Byte >= 0x20 && Byte < 0x7F) ? QChar(Byte) : QChar('.')));
             if (Index == CursorAt && hasFocus()) {
                 Paint.setPen(palette().text().color());
                 const QRect Active = InText
@@ -249,9 +269,10 @@ void THexView::SayWhereTheCursorIs()
     setAccessibleDescription(
         QStringLiteral("0x%1: %2%3")
             .arg(CursorAt, AddressDigits(), 16, QLatin1Char('0'))
-            .arg(Bytes[CursorAt], 2, 16, QLatin1Char('0'))
-            .arg(SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString())
-            .toUpper());
+            .toUpper()
+            .arg(Known(CursorAt) ? QStringLiteral("%1").arg(Bytes[CursorAt], 2, 16, QLatin1Char('0')).toUpper()
+                                 : QStringLiteral("not known"))
+            .arg(SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString()));
 }
 
 void THexView::TypeOver(const QString& Typed)
@@ -268,9 +289,12 @@ void THexView::TypeOver(const QString& Typed)
         const int Digit = HexDigit(Typed.front());
         if (Digit < 0)
             return;
-        Byte = static_cast<uint8_t>(SecondNibble ? (Byte & 0xF0) | Digit : (Byte & 0x0F) | Digit << 4);
+        // A byte not known before starts from nothing.
+        const uint8_t Before = Known(CursorAt) ? Byte : 0x00;
+        Byte = static_cast<uint8_t>(SecondNibble ? (Before & 0xF0) | Digit : (Before & 0x0F) | Digit << 4);
     }
     const size_t At = CursorAt;
+    Edited(At);
     if (!InText && !SecondNibble) {
         SecondNibble = true;
         viewport()->update();
@@ -278,6 +302,35 @@ void THexView::TypeOver(const QString& Typed)
     } else {
         MoveCursor(std::min(At + 1, Bytes.size() - 1), false);
     }
+}
+
+void THexView::Edited(size_t Index)
+{
+    if (KnownBytes && Index < KnownBytes->size())
+        (*KnownBytes)[Index] = true;
+}
+
+bool THexView::Paste(const QString& Text)
+{
+    if (!Writable || Bytes.empty() || Text.isEmpty())
+        return false;
+    QByteArray Pasted;
+    if (InText) {
+        Pasted = Text.toLatin1();
+    } else {
+        static const QRegularExpression HexBytes(QStringLiteral("^\\s*([0-9A-Fa-f]{2}[\\s,]*)+$"));
+        if (!HexBytes.match(Text).hasMatch())
+            return false;
+        Pasted = QByteArray::fromHex(Text.toLatin1());
+    }
+    const size_t From = CursorAt;
+    const size_t Count = std::min(size_t(Pasted.size()), Bytes.size() - From);
+    for (size_t I = 0; I < Count; ++I) {
+        (*Writable)[From + I] = static_cast<uint8_t>(Pasted[qsizetype(I)]);
+        Edited(From + I);
+    }
+    MoveCursor(std::min(From + Count, Bytes.size() - 1), false);
+    return true;
 }
 
 void THexView::keyPressEvent(QKeyEvent* Event)
@@ -319,6 +372,11 @@ void THexView::keyPressEvent(QKeyEvent* Event)
         break;
     default:
         break;
+    }
+    if (Event->matches(QKeySequence::Paste) && Writable) {
+        if (!Paste(QApplication::clipboard()->text()))
+            QApplication::beep();
+        return;
     }
     if (!Control && Writable && !Event->text().isEmpty()) {
         TypeOver(Event->text());

@@ -10,8 +10,9 @@
 // sideways; only the rows in view are painted, so megabytes cost nothing.
 // A cursor and a selection move over it by mouse and keys (Shift extends);
 // made editable, typing goes over the byte at the cursor, in hex or as text
-// (the column clicked, or Ctrl+T), and bytes that differ from a baseline are
-// marked.
+// (the column clicked, or Ctrl+T), and Ctrl+V pastes hex bytes or text there.
+// Bytes whose value is not known are shown as such ("--"), until typed or
+// pasted; bytes that differ from a baseline are marked.
 class THexView final : public QAbstractScrollArea {
 public:
     explicit THexView(const std::vector<uint8_t>& Bytes, QWidget* Parent = nullptr);
@@ -25,6 +26,14 @@ public:
     // Typing writes into Writable, which must be the array shown; nullptr
     // makes the view read-only again.
     void SetWritable(std::vector<uint8_t>* Writable);
+    // Which bytes are known (of the array's size); typing and pasting make
+    // them known. nullptr: every byte is.
+    void SetKnown(std::vector<bool>* NewKnown);
+    bool Known(size_t Index) const { return !KnownBytes || (Index < KnownBytes->size() && (*KnownBytes)[Index]); }
+    // Pastes Text at the cursor as the column takes it: hex bytes ("DE AD
+    // BE EF") or the text's Latin-1 bytes; false, nothing changed, for text
+    // that is no hex bytes, in the hex column.
+    bool Paste(const QString& Text);
     // Bytes that differ from Baseline (of the same size) are marked.
     void SetBaseline(const std::vector<uint8_t>* NewBaseline);
     bool Marked(size_t Index) const;
@@ -59,11 +68,13 @@ private:
     bool ByteAt(const QPoint& Point, size_t& Index, bool& Text) const;
     void MoveCursor(size_t Index, bool Extend);
     void TypeOver(const QString& Typed);
+    void Edited(size_t Index);
     void EnsureVisible(size_t Index);
     void SayWhereTheCursorIs();
 
     const std::vector<uint8_t>& Bytes;
     std::vector<uint8_t>* Writable = nullptr;
+    std::vector<bool>* KnownBytes = nullptr;
     const std::vector<uint8_t>* Baseline = nullptr;
     int RowBytes = 16;
     size_t CursorAt = 0;

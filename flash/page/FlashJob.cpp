@@ -74,3 +74,8 @@ TFlashProgress TFlashJob::ProgressOf(const QString& Phase)
         emit Progress(Phase, Done, Total);
     };
 }
+
+void TFlashJob::Listen(TFlashProgrammer& Programmer)
+{
+    Programmer.OnWaiting([this](const std::string& What) { emit Waiting(QString::fromStdString(What)); });
+}

@@ -42,9 +42,14 @@ public:
     // ("reading", "writing").
     void Say(const std::string& Line);
     TFlashProgress ProgressOf(const QString& Phase);
+    // A programmer of the work says through the job what a stop waits for.
+    void Listen(TFlashProgrammer& Programmer);
 
 signals:
     void Said(const QString& Line);
+    // A stop was asked while the chip works on what it cannot cut short:
+    // "the chip erase under way ends in about 6 s".
+    void Waiting(const QString& What);
     void Progress(const QString& Phase, quint64 Done, quint64 Total);
     // The work's thread has ended and the port is the window's again.
     void Ended();

@@ -2,6 +2,7 @@
 
 #include "FlashJob.h"
 #include "FlashStatusDialog.h"
+#include "PageWords.h"
 
 #include "chips/FlashProtection.h"
 #include "flash/FlashProgrammer.h"
@@ -23,10 +24,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -35,11 +37,6 @@ namespace {
 constexpr int LogRows = 4;
 constexpr int ActionWidth = 62;
 const std::string PartChooses = "\"Part\" chooses which";
-
-QString Words(const std::string& Text)
-{
-    return QString::fromStdString(Text);
-}
 
 QPushButton* Button(const char* Text, const char* Name, const char* Hint)
 {
@@ -58,50 +55,6 @@ QString Amount(double Bytes)
     if (Bytes >= 1024.0)
         return QStringLiteral("%1 KiB").arg(Bytes / 1024.0, 0, 'f', 1);
     return QStringLiteral("%1 bytes").arg(Bytes, 0, 'f', 0);
-}
-
-// An address as typed: hexadecimal after 0x or with hex letters, else
-// decimal.
-std::optional<uint64_t> TypedAddress(QString Text)
-{
-    Text = Text.trimmed();
-    bool Ok = false;
-    uint64_t Value = 0;
-    if (Text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        Value = Text.mid(2).toULongLong(&Ok, 16);
-    else if (Text.contains(QRegularExpression(QStringLiteral("[A-Fa-f]"))))
-        Value = Text.toULongLong(&Ok, 16);
-    else
-        Value = Text.toULongLong(&Ok, 10);
-    return Ok ? std::optional<uint64_t>(Value) : std::nullopt;
-}
-
-// What Find looks for: hex bytes ("DE AD BE EF"), else the text itself;
-// text in quotes is always text.
-QByteArray Pattern(const QString& Typed)
-{
-    const QString Text = Typed.trimmed();
-    if (Text.size() >= 2 && Text.startsWith(QLatin1Char('"')) && Text.endsWith(QLatin1Char('"')))
-        return Text.mid(1, Text.size() - 2).toLatin1();
-    static const QRegularExpression HexBytes(QStringLiteral("^([0-9A-Fa-f]{2}\\s*)+$"));
-    if (HexBytes.match(Text).hasMatch())
-        return QByteArray::fromHex(Text.toLatin1());
-    return Typed.toLatin1();
-}
-
-// A protected area the plan changes is cleared for the job (set back when
-// it ends), and said.
-void ClearProtectionInTheWay(TFlashJob& Job, TFlashProgrammer& Programmer, const TFlashPlan& Plan)
-{
-    const std::string Protection = Programmer.ProtectionInTheWay(Plan);
-    if (Protection.empty())
-        return;
-    try {
-        Programmer.ClearProtectionForTheJob();
-    } catch (const TStatusLocked& Locked) {
-        throw std::runtime_error(ProtectionLockedText(Protection, Locked.what()));
-    }
-    Job.Say(ProtectionClearedText(Protection));
 }
 
 } // namespace
@@ -158,14 +111,18 @@ void TFlashPage::MakeControls()
     HexView->setObjectName(QStringLiteral("HexView"));
     HexView->setAccessibleName(QStringLiteral("Buffer"));
     HexView->setToolTip(
-        QStringLiteral("Buffer|Type over the hex or the text (Ctrl+T goes between them); "
-                       "Shift selects; bytes that differ from what the chip holds, once known, are red"));
+        QStringLiteral("Buffer|Type over the hex or the text (Ctrl+T goes between them), or paste (Ctrl+V); "
+                       "Shift selects; -- is a byte not known yet, which a write leaves as the chip holds it; "
+                       "bytes that differ from what the chip holds, once known, are red"));
+    HexView->SetKnown(&Given);
 
     btnRead = Button("&Read", "btnRead", "Read|Read the whole chip into the buffer");
     btnVerify = Button("Verif&y", "btnVerify", "Verify|Compare the chip with the buffer");
     btnErase = Button("&Erase", "btnErase", "Erase|Erase the whole chip, or the blocks of the selection");
     btnWrite = Button("&Write", "btnWrite", "Write|Write the buffer to the chip: only what differs");
     btnAuto = Button("&Auto", "btnAuto", "Auto|Write the buffer, then verify it");
+    btnRecover = Button("Re&cover...", "btnRecover",
+        "Recover|Put back what a write cut short had erased, from its recovery file");
     btnStop = Button("Stop", "btnStop", "Stop|Stop after the chip operation under way (Esc)");
     btnStop->setShortcut(Qt::Key_Escape);
     barProgress = new QProgressBar;
@@ -177,7 +134,7 @@ void TFlashPage::MakeControls()
     lstLog = new QListWidget;
     lstLog->setObjectName(QStringLiteral("lstLog"));
     lstLog->setAccessibleName(QStringLiteral("Flash Log"));
-    lstLog->setFixedHeight(LogRows * lstLog->fontMetrics().height() + 6);
+    lstLog->setMinimumHeight(LogRows * lstLog->fontMetrics().height() + 6);
 
     auto* ChipRow = new QHBoxLayout;
     ChipRow->addWidget(btnDetect);
@@ -196,7 +153,7 @@ void TFlashPage::MakeControls()
     BufferRow->addWidget(edtFind, 1);
     BufferRow->addWidget(btnFind);
     auto* ActionRow = new QHBoxLayout;
-    for (QPushButton* Action : {btnRead, btnVerify, btnErase, btnWrite, btnAuto, btnStop}) {
+    for (QPushButton* Action : {btnRead, btnVerify, btnErase, btnWrite, btnAuto, btnRecover, btnStop}) {
         Action->setMaximumWidth(ActionWidth);
         ActionRow->addWidget(Action);
     }
@@ -207,10 +164,24 @@ void TFlashPage::MakeControls()
     Page->addLayout(ChipRow);
     Page->addWidget(labProtection);
     Page->addLayout(BufferRow);
-    Page->addWidget(HexView, 1);
-    Page->addLayout(ActionRow);
-    Page->addWidget(labProgress);
-    Page->addWidget(lstLog);
+    // The buffer and the log share what room the window has; the log keeps
+    // its four rows.
+    auto* Room = new QSplitter(Qt::Vertical);
+    Room->setObjectName(QStringLiteral("splFlash"));
+    Room->setAccessibleName(QStringLiteral("Buffer and Log"));
+    Room->setChildrenCollapsible(false);
+    auto* Below = new QWidget;
+    auto* BelowLayout = new QVBoxLayout(Below);
+    BelowLayout->setContentsMargins(0, 0, 0, 0);
+    BelowLayout->setSpacing(3);
+    BelowLayout->addLayout(ActionRow);
+    BelowLayout->addWidget(labProgress);
+    BelowLayout->addWidget(lstLog, 1);
+    Room->addWidget(HexView);
+    Room->addWidget(Below);
+    Room->setStretchFactor(0, 3);
+    Room->setStretchFactor(1, 1);
+    Page->addWidget(Room, 1);
 }
 
 void TFlashPage::Connect()
@@ -229,6 +200,7 @@ void TFlashPage::Connect()
     OnClick(btnErase, &TFlashPage::btnEraseClick);
     OnClick(btnWrite, &TFlashPage::btnWriteClick);
     OnClick(btnAuto, &TFlashPage::btnAutoClick);
+    OnClick(btnRecover, &TFlashPage::btnRecoverClick);
     connect(btnStop, &QPushButton::clicked, this, [this] { StopWork(); });
     connect(edtGoTo, &QLineEdit::returnPressed, this, HandlerEdge(this, [this] { edtGoToEnter(); }));
     connect(edtFind, &QLineEdit::returnPressed, this, HandlerEdge(this, [this] { btnFindClick(); }));
@@ -236,6 +208,7 @@ void TFlashPage::Connect()
     connect(
         Job, &TFlashJob::Said, this, [this](const QString& Line) { Log(Current ? Current->Name : QString(), Line); });
     connect(Job, &TFlashJob::Progress, this, &TFlashPage::ShowProgress);
+    connect(Job, &TFlashJob::Waiting, this, &TFlashPage::ShowWaiting);
     connect(Job, &TFlashJob::Ended, this, &TFlashPage::JobEnded);
 }
 
@@ -253,9 +226,23 @@ void TFlashPage::StopWork()
     labProgress->setText(labProgress->text() + QStringLiteral(" (stopping after the operation under way)"));
 }
 
+void TFlashPage::StopBeforeClosing()
+{
+    Closing = true;
+    StopWork();
+}
+
 void TFlashPage::StopAndWait()
 {
+    if (!Job->Running())
+        return;
     Job->StopAndWait();
+    EndQuietly();
+}
+
+void TFlashPage::ShowWaiting(const QString& What)
+{
+    labProgress->setText(QStringLiteral("Stopping: %1; the stop is taken then").arg(What));
 }
 
 void TFlashPage::SetWorking(bool On)
@@ -264,7 +251,7 @@ void TFlashPage::SetWorking(bool On)
     btnDetect->setEnabled(!On);
     cmbPart->setEnabled(!On);
     btnStatus->setEnabled(!On && Known);
-    for (QPushButton* Action : {btnOpen, btnSave, btnFill, btnRead, btnVerify, btnErase, btnWrite, btnAuto})
+    for (QPushButton* Action : {btnOpen, btnSave, btnFill, btnRead, btnVerify, btnErase, btnWrite, btnAuto, btnRecover})
         Action->setEnabled(!On && Known);
     edtGoTo->setEnabled(Known);
     edtFind->setEnabled(Known);
@@ -324,26 +311,40 @@ void TFlashPage::JobEnded()
     emit Working(false);
     if (Action.Anyway)
         Action.Anyway();
+    QString Failure;
     try {
-        if (const std::exception_ptr Failure = Job->Failure())
-            std::rethrow_exception(Failure);
+        if (const std::exception_ptr Failed = Job->Failure())
+            std::rethrow_exception(Failed);
     } catch (const TFlashStopped& Stop) {
         const QString Text = QStringLiteral("stopped")
-            + (Action.Stopped ? QLatin1Char(' ') + Words(Action.Stopped(Stop.Done)) : QString());
+            + (Action.Stopped ? QLatin1Char(' ') + Words(Action.Stopped(Stop)) : QString());
         labProgress->setText(Action.Name + QStringLiteral(": ") + Text);
         Log(Action.Name, Text);
-        ShowMessage(this, Action.Name + QStringLiteral(": ") + Text);
+        if (Closing)
+            std::fprintf(stderr, "korvane: %s: %s\n", qPrintable(Action.Name), qPrintable(Text));
+        else
+            ShowMessage(this, Action.Name + QStringLiteral(": ") + Text);
         return;
     } catch (const std::exception& Error) {
-        const QString Text = QString::fromLocal8Bit(Error.what());
+        const QString Text = QString::fromLocal8Bit(Action.Failed ? Action.Failed(Error.what()) : Error.what());
         labProgress->setText(Action.Name + QStringLiteral(" failed"));
         Log(Action.Name, Text);
-        ShowErrorBox(this, Action.Name + QStringLiteral(": ") + Text);
+        if (Closing)
+            std::fprintf(stderr, "korvane: %s: %s\n", qPrintable(Action.Name), qPrintable(Text));
+        else
+            ShowErrorBox(this, Action.Name + QStringLiteral(": ") + Text);
         return;
     }
     labProgress->setText(Action.Name + QStringLiteral(": done"));
-    if (Action.Then)
+    if (Action.Then && !Closing)
         HandlerEdge(this, Action.Then)();
+}
+
+void TFlashPage::EndQuietly()
+{
+    Closing = true;
+    if (Current)
+        JobEnded();
 }
 
 void TFlashPage::RequireChip() const
@@ -404,23 +405,32 @@ void TFlashPage::btnDetectClick()
             *Status = ReadStatusRegisters(Bus, Found->Part);
             Job.Say(ChipText(*Found, PartChooses));
         },
-        {},
+        {}, {},
         [this, Found, Status] {
+            const bool Another = !Detected || Detected->Id != Found->Id || Detected->Part.Size != Found->Part.Size;
             Detected = *Found;
             Registers = *Status;
-            if (Bytes.size() != Found->Part.Size) {
+            if (Another) {
+                // Nothing is known of another chip: not what it holds, and
+                // not what a buffer made for the last one means for it.
                 Bytes.assign(Found->Part.Size, 0xFF);
+                Given.assign(Found->Part.Size, false);
                 Baseline = Bytes;
                 SetChipContentKnown(false);
                 HexView->BytesChanged();
             }
+            if (LeftBehind && (LeftBehind->Recovery.Id != Found->Id || LeftBehind->Recovery.ChipSize != Found->Part.Size))
+                LeftBehind.reset();
             ShowChip();
             SetWorking(false);
+            if (!RestoreAfterDetect.empty())
+                RestoreFrom(std::exchange(RestoreAfterDetect, std::string()));
         },
         // A chip that no longer answers is no longer known.
         [this] {
             if (Job->Failure()) {
                 Detected.reset();
+                RestoreAfterDetect.clear();
                 ShowChip();
                 SetWorking(false);
             }
@@ -445,7 +455,7 @@ void TFlashPage::btnStatusClick()
             TFlashBus Bus(Session);
             *Status = ReadStatusRegisters(Bus, Chip.Part);
         },
-        {},
+        {}, {},
         [this, Status] {
             Registers = *Status;
             ShowChip();
@@ -472,122 +482,12 @@ void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
             *After = Programmer.Status();
             Job.Say(ProtectionSetText(ProtectionText(Programmer.Part(), After->Sr1, After->Sr2)));
         },
-        {},
+        {}, {},
         [this, After] {
             Registers = *After;
             ShowChip();
         },
         {}});
-}
-
-void TFlashPage::btnOpenClick()
-{
-    RequireChip();
-    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open a Flash Image"),
-        QStringLiteral("Images (*.bin *.rom *.img);;All files (*)"), QStringLiteral("bin"));
-    if (Path.isEmpty())
-        return;
-    const QFileInfo Info(Path);
-    const uint64_t Size = Bytes.size();
-    if (!Info.isFile())
-        RaiseFileError("Cannot open", Path, QStringLiteral("It is no regular file: nothing was loaded."));
-    if (Info.size() == 0)
-        RaiseFileError("Cannot open", Path, QStringLiteral("It is empty: nothing was loaded."));
-    if (uint64_t(Info.size()) > Size)
-        RaiseFileError("Cannot open", Path,
-            QStringLiteral("It is %1 bytes, more than the chip's %2: nothing was loaded.").arg(Info.size()).arg(Size));
-    uint64_t Offset = 0;
-    if (uint64_t(Info.size()) < Size) {
-        const uint64_t Last = Size - uint64_t(Info.size());
-        const std::optional<QString> Typed = AskText(this,
-            QStringLiteral("%1 is %2 bytes. Load it at the address (0x000000 to %3):")
-                .arg(Info.fileName())
-                .arg(Info.size())
-                .arg(Words(HexAddress(Last))),
-            Words(HexAddress(std::min<uint64_t>(HexView->Cursor(), Last))));
-        if (!Typed)
-            return;
-        const std::optional<uint64_t> At = TypedAddress(*Typed);
-        if (!At || *At > Last)
-            throw std::runtime_error("'" + Typed->toStdString() + "' is no address from 0x000000 to " + HexAddress(Last)
-                + " where the file fits: nothing was loaded");
-        Offset = *At;
-    }
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        RaiseFileError("Cannot open", Path, File.errorString());
-    const QByteArray Read = File.read(Info.size());
-    if (Read.size() != Info.size())
-        RaiseFileError("Cannot read", Path, QStringLiteral("It changed while it was read: nothing was loaded."));
-    std::copy(Read.begin(), Read.end(), Bytes.begin() + static_cast<ptrdiff_t>(Offset));
-    HexView->BytesChanged();
-    HexView->Select(Offset, static_cast<size_t>(Read.size()));
-    Log(QStringLiteral("Open"),
-        QStringLiteral("loaded %1 bytes of %2 at %3").arg(Read.size()).arg(Path, Words(HexAddress(Offset))));
-}
-
-void TFlashPage::btnSaveClick()
-{
-    RequireChip();
-    const size_t From = HexView->SelectionLength() > 0 ? HexView->SelectionStart() : 0;
-    const size_t Count = HexView->SelectionLength() > 0 ? HexView->SelectionLength() : Bytes.size();
-    const QString Path = ChosenFile(Dialogs.SaveAs,
-        HexView->SelectionLength() > 0 ? QStringLiteral("Save the Selection") : QStringLiteral("Save the Buffer"),
-        QStringLiteral("Images (*.bin);;All files (*)"), QStringLiteral("bin"));
-    if (Path.isEmpty())
-        return;
-    WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Bytes.data() + From), static_cast<qsizetype>(Count)));
-    Log(QStringLiteral("Save"),
-        QStringLiteral("saved %1 bytes from %2 to %3").arg(Count).arg(Words(HexAddress(From)), Path));
-}
-
-void TFlashPage::btnFillClick()
-{
-    RequireChip();
-    const size_t Count = HexView->SelectionLength();
-    if (Count == 0)
-        throw std::runtime_error("select the bytes to fill first (Shift with the arrows, or drag)");
-    const std::optional<QString> Typed = AskText(
-        this, QStringLiteral("Fill the %1 selected bytes with the byte (hex):").arg(Count), QStringLiteral("FF"));
-    if (!Typed)
-        return;
-    bool Ok = false;
-    const uint Value = Typed->trimmed().remove(QStringLiteral("0x"), Qt::CaseInsensitive).toUInt(&Ok, 16);
-    if (!Ok || Value > 0xFF)
-        throw std::runtime_error("'" + Typed->toStdString() + "' is no byte: give two hex digits, 00 to FF");
-    const size_t From = HexView->SelectionStart();
-    std::fill_n(Bytes.begin() + static_cast<ptrdiff_t>(From), Count, static_cast<uint8_t>(Value));
-    HexView->viewport()->update();
-}
-
-void TFlashPage::edtGoToEnter()
-{
-    RequireChip();
-    const std::optional<uint64_t> At = TypedAddress(edtGoTo->text());
-    if (!At || *At >= Bytes.size())
-        throw std::runtime_error(
-            "'" + edtGoTo->text().toStdString() + "' is no address in the buffer (" + SpanText(0, Bytes.size()) + ")");
-    HexView->Select(*At, 0);
-    HexView->setFocus();
-}
-
-void TFlashPage::btnFindClick()
-{
-    RequireChip();
-    const QByteArray Typed = Pattern(edtFind->text());
-    const std::vector<uint8_t> Wanted(Typed.begin(), Typed.end());
-    if (Wanted.empty())
-        throw std::runtime_error("type the bytes (DE AD BE EF) or the text to find first");
-    const auto Begin = Bytes.begin();
-    const auto From = Begin + static_cast<ptrdiff_t>(std::min(HexView->Cursor() + 1, Bytes.size()));
-    auto Found = std::search(From, Bytes.end(), Wanted.begin(), Wanted.end());
-    if (Found == Bytes.end())
-        Found = std::search(Begin, Bytes.end(), Wanted.begin(), Wanted.end());
-    if (Found == Bytes.end()) {
-        ShowMessage(this, QStringLiteral("%1 is not in the buffer.").arg(edtFind->text().trimmed()));
-        return;
-    }
-    HexView->Select(static_cast<size_t>(Found - Begin), Wanted.size());
 }
 
 void TFlashPage::SetChipContentKnown(bool Known)
@@ -613,9 +513,13 @@ void TFlashPage::btnReadClick()
             Programmer.Finish();
             Job.Say(ReadText(Size, 0));
         },
-        [Size](uint64_t Done) { return StoppedReadingText(0, Done, Size) + "; the buffer was not changed"; },
+        [Size](const TFlashStopped& Stop) {
+            return StoppedReadingText(0, Stop.Done, Size) + "; the buffer was not changed";
+        },
+        {},
         [this, Read] {
             Bytes = *Read;
+            Given.assign(Bytes.size(), true);
             Baseline = Bytes;
             SetChipContentKnown(true);
             HexView->BytesChanged();
@@ -623,21 +527,24 @@ void TFlashPage::btnReadClick()
         {}});
 }
 
+// The given bytes are compared; what the page does not know is not.
 void TFlashPage::btnVerifyClick()
 {
     RequireChip();
-    auto Data = std::make_shared<const std::vector<uint8_t>>(Bytes);
+    auto Spans = std::make_shared<const std::vector<TFlashSpan>>(SpansToWrite());
+    if (Spans->empty())
+        throw std::runtime_error("nothing to verify: no byte of the buffer was read, opened, typed, filled or pasted");
     auto Difference = std::make_shared<std::optional<uint32_t>>();
     Begin({QStringLiteral("Verify"),
-        [this, Data, Difference](TFlashJob& Job) {
+        [this, Spans, Difference](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, SameChip(), DefaultFlashTimeoutMs);
-            *Difference = Programmer.Verify(0, *Data, Job.ProgressOf(QStringLiteral("verifying")));
+            *Difference = Programmer.Verify(*Spans, Job.ProgressOf(QStringLiteral("verifying")));
             Programmer.Finish();
             if (*Difference)
                 throw std::runtime_error(VerifyFailedText(**Difference));
-            Job.Say(VerifiedText(Data->size(), 0));
+            Job.Say(SpansText("verified", *Spans));
         },
-        [](uint64_t Done) { return StoppedVerifyingText(0, Done); }, {},
+        [Spans](const TFlashStopped& Stop) { return StoppedVerifyingText(Spans->front().Offset, Stop.Done); }, {}, {},
         [this, Difference] {
             if (*Difference)
                 HexView->Select(**Difference, 1);
@@ -664,15 +571,14 @@ void TFlashPage::btnEraseClick()
     Begin({QStringLiteral("Erase"),
         [this, Plan](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, SameChip(), DefaultFlashTimeoutMs);
-            ClearProtectionInTheWay(Job, Programmer, Plan);
+            Job.Listen(Programmer);
+            if (const std::string Cleared = Programmer.ClearProtectionInTheWay(Plan, false); !Cleared.empty())
+                Job.Say(Cleared);
             Programmer.Execute(Plan, Job.ProgressOf(QStringLiteral("erasing")));
             Programmer.Finish();
             Job.Say(ErasedText(Plan));
         },
-        [Plan](uint64_t Done) {
-            return Done == 0 ? std::string("before the erase began")
-                             : "after erasing " + SpanText(Plan.Erases.front().Address, Done);
-        },
+        [Plan](const TFlashStopped& Stop) { return StoppedErasingText(Plan, Stop.Done); }, {},
         [this, Plan] {
             for (const TPlannedErase& Erase : Plan.Erases)
                 std::fill_n(Baseline.begin() + Erase.Address, Erase.Size, 0xFF);
@@ -680,95 +586,9 @@ void TFlashPage::btnEraseClick()
                 SetChipContentKnown(true);
             HexView->viewport()->update();
         },
-        {}});
-}
-
-void TFlashPage::btnWriteClick()
-{
-    PlanAndWrite(QStringLiteral("Write"), false);
-}
-
-void TFlashPage::btnAutoClick()
-{
-    PlanAndWrite(QStringLiteral("Auto"), true);
-}
-
-void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
-{
-    RequireChangeable();
-    auto Data = std::make_shared<const std::vector<uint8_t>>(Bytes);
-    auto Plan = std::make_shared<TFlashPlan>();
-    auto Text = std::make_shared<std::string>();
-    Begin({Name,
-        [this, Data, Plan, Text](TFlashJob& Job) {
-            TFlashProgrammer Programmer(Session, SameChip(), DefaultFlashTimeoutMs);
-            *Plan = Programmer.PlanWrite(0, *Data, Job.ProgressOf(QStringLiteral("reading")));
-            *Text = PlanText(Programmer.Part(), *Plan, Programmer.Cost());
-            Programmer.Finish();
-            Job.Say("plan: " + *Text);
-        },
-        [Data](uint64_t Done) { return StoppedReadingText(0, Done, Data->size()) + "; nothing was changed"; },
-        [this, Name, ThenVerify, Data, Plan, Text] {
-            if (!Plan->Erases.empty() || !Plan->Pages.empty()) {
-                const std::string Protection = ProtectionInTheWay(Detected->Part, Registers, *Plan);
-                const QString Guard = Protection.empty()
-                    ? QString()
-                    : QStringLiteral("\n\nThe area to change is protected (%1): it is cleared for this write and "
-                                     "set back at its end.")
-                          .arg(Words(Protection));
-                labProgress->setText(Name + QStringLiteral(": planned, waiting for the answer"));
-                if (!AskToGoOn(this,
-                        QStringLiteral("Write the buffer to the %1?\n\n%2%3")
-                            .arg(Words(Detected->Name()), Words(*Text), Guard))) {
-                    Log(Name, QStringLiteral("cancelled: nothing was changed"));
-                    return;
-                }
-            }
-            WriteByPlan(Name, ThenVerify, *Data, *Plan);
-        },
-        {}});
-}
-
-void TFlashPage::WriteByPlan(
-    const QString& Name, bool ThenVerify, const std::vector<uint8_t>& Written, const TFlashPlan& Planned)
-{
-    auto Data = std::make_shared<const std::vector<uint8_t>>(Written);
-    auto Plan = std::make_shared<const TFlashPlan>(Planned);
-    auto Difference = std::make_shared<std::optional<uint32_t>>();
-    Begin({Name,
-        [this, Data, Plan, ThenVerify, Difference](TFlashJob& Job) {
-            TFlashProgrammer Programmer(Session, *Detected, DefaultFlashTimeoutMs);
-            ClearProtectionInTheWay(Job, Programmer, *Plan);
-            try {
-                Programmer.Execute(*Plan, Job.ProgressOf(QStringLiteral("writing")));
-            } catch (const TFlashStopped&) {
-                throw;
-            } catch (const std::exception& Error) {
-                const size_t Left = Programmer.Unfinished().size();
-                if (Left == 0)
-                    throw;
-                throw std::runtime_error(std::string(Error.what()) + "; " + std::to_string(Left)
-                    + (Left == 1 ? " erased block" : " erased blocks")
-                    + " may not hold what the buffer holds for them: write it again");
-            }
-            Job.Say(WroteText(Data->size(), 0));
-            if (ThenVerify) {
-                *Difference = Programmer.Verify(0, *Data, Job.ProgressOf(QStringLiteral("verifying")));
-                if (*Difference)
-                    throw std::runtime_error(VerifyFailedText(**Difference));
-                Job.Say(VerifiedText(Data->size(), 0));
-            }
-            Programmer.Finish();
-        },
-        [Data](uint64_t Done) { return StoppedWritingText(0, Done, Data->size(), "the buffer"); },
-        [this, Data] {
-            Baseline = *Data;
-            SetChipContentKnown(true);
-        },
-        // The protection is as it was: cleared for the write, set back.
-        [this, Difference] {
-            if (*Difference)
-                HexView->Select(**Difference, 1);
-            HexView->viewport()->update();
+        // Cut short, what the chip holds is no longer known.
+        [this] {
+            if (Job->Failure())
+                SetChipContentKnown(false);
         }});
 }

@@ -98,14 +98,14 @@ void Flash(TAdapterKind Kind, double NsPerByte)
     const TFlashPart& Part = Programmer.Part();
     TFlashPlan Plan;
     const TMeasured Written = Run.Measure([&] {
-        Plan = Programmer.PlanWrite(0, Data);
+        Plan = Programmer.PlanWrite({{0, Data}});
         Programmer.Execute(Plan);
         if (Programmer.Verify(0, Data))
             std::printf("  the write did not verify\n");
     });
     const TMeasured Read = Run.Measure([&] { Programmer.Read(0, 1u << 20); });
     Print("flash write + verify, 1 MiB", Written);
-    const double BytesMs = double(Plan.ReadLength + Plan.ProgrammedBytes() + Data.size()) * NsPerByte / 1e6;
+    const double BytesMs = double(Plan.ReadLength() + Plan.ProgrammedBytes() + Data.size()) * NsPerByte / 1e6;
     double EraseMs = 0;
     for (const TPlannedErase& Erase : Plan.Erases)
         for (const TEraseType& Type : Part.EraseTypes())

@@ -132,7 +132,7 @@ TEST_F(CliCalls, ABenchStateInUseIsRefusedToASecondCall)
     ASSERT_TRUE(First.WaitUntil([this] { return access(At("bench").c_str(), F_OK) == 0; }, std::chrono::seconds(10)));
     const auto Second = Run({"--bench-state", "{dir}/bench", "decoder", "init"});
     EXPECT_EQ(Second.ExitCode, 2);
-    EXPECT_NE(Second.Err.find("another run of korvane-cli is using it"), std::string::npos) << Second.Err;
+    EXPECT_NE(Second.Err.find("another run of korvane-cli or Korvane is using it"), std::string::npos) << Second.Err;
     First.Signal(SIGINT);
     const auto Stopped = First.Wait(std::chrono::seconds(10));
     EXPECT_EQ(Stopped.ExitCode, 130) << Stopped.Err;

@@ -57,7 +57,7 @@ TEST_F(CliFiles, ASecondRunOnTheSameImageIsRefusedAtOnce)
         EXPECT_LT(Result.Seconds, 2.0) << "refused at once, not after waiting";
         EXPECT_EQ(Result.Err,
             Filled("korvane-cli: cannot use the flash image {dir}/image.bin: another run of "
-                   "korvane-cli is using it\n"));
+                   "korvane-cli or Korvane is using it\n"));
     }
     EXPECT_EQ(FileText(At("image.bin")), Before);
     First.Signal(SIGINT);

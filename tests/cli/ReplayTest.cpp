@@ -319,7 +319,7 @@ TEST_F(CliReplay, TwoRunsOnOneFlashImageTheSecondIsRefused)
     WriteFile("good.vcd", Definitions + "#0\n1!\n");
     const auto Second = Run({"replay", "{dir}/good.vcd", "--device", "flash", "--flash-image", "{dir}/image.bin"});
     EXPECT_EQ(Second.ExitCode, 2);
-    EXPECT_NE(Second.Err.find("another run of korvane-cli is using it"), std::string::npos) << Second.Err;
+    EXPECT_NE(Second.Err.find("another run of korvane-cli or Korvane is using it"), std::string::npos) << Second.Err;
     First.Signal(SIGINT);
     EXPECT_EQ(First.Wait(std::chrono::seconds(10)).ExitCode, 130);
 }

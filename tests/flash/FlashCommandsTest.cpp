@@ -245,27 +245,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A write from a pipe or FIFO has nothing to put the recovery file beside:
 // --backup names it, and without it nothing is sent.
-TEST_F(FlashCommands, AWriteFromAFifoNeedsItsRecoveryFileNamed)
+// A write from a FIFO has no folder of its own to keep its recovery file
+// beside: it goes to the user's data folder, made where missing, and is gone
+// once the write succeeded; where no folder can be made, --backup names one.
+TEST_F(FlashCommands, AWriteFromAFifoKeepsItsRecoveryInTheUsersDataFolder)
 {
+    struct TDataHome {
+        explicit TDataHome(const std::string& Path) { setenv("XDG_DATA_HOME", Path.c_str(), 1); }
+        ~TDataHome() { unsetenv("XDG_DATA_HOME"); }
+    };
     ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
     const auto Feed = [this] {
         return std::thread([this] {
             std::ofstream(At("fifo"), std::ios::binary).write(reinterpret_cast<const char*>(Data.data()), 5000);
         });
     };
-    std::thread Writer = Feed();
-    const TCliResult Refused = Run({"flash", "write", At("fifo")});
-    Writer.join();
-    EXPECT_EQ(Refused.Code, 2);
-    EXPECT_EQ(Refused.Err,
-        "korvane-cli: " + At("fifo")
-            + " is no regular file, so the recovery file cannot go beside it: name one with --backup FILE\n");
-    Writer = Feed();
-    const TCliResult Written = Run({"flash", "write", At("fifo"), "--backup", At("kept.recovery")});
-    Writer.join();
-    EXPECT_EQ(Written.Code, 0) << Written.Err;
-    EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin()));
-    EXPECT_FALSE(std::filesystem::exists(At("kept.recovery"))) << "nothing was erased, so nothing was kept";
+    const std::vector<uint8_t> Full = RandomData(1u << 20, 9); // every sector must be erased
+    {
+        const TDataHome Home(At("data"));
+        Sim.Flash.LoadImage(Full.data(), Full.size());
+        std::thread Writer = Feed();
+        const TCliResult Written = Run({"flash", "write", At("fifo")});
+        Writer.join();
+        EXPECT_EQ(Written.Code, 0) << Written.Err;
+        EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin()));
+        EXPECT_TRUE(std::filesystem::is_directory(At("data/korvane/recovery")));
+        EXPECT_TRUE(std::filesystem::is_empty(At("data/korvane/recovery"))) << "the write succeeded: nothing is kept";
+    }
+    {
+        std::ofstream(At("no-folder")) << "a file where the folder would go";
+        const TDataHome Home(At("no-folder"));
+        std::thread Writer = Feed();
+        const TCliResult Refused = Run({"flash", "write", At("fifo")});
+        Writer.join();
+        EXPECT_EQ(Refused.Code, 2);
+        EXPECT_NE(Refused.Err.find("for recovery files: Not a directory: name one with --backup FILE"), std::string::npos)
+            << Refused.Err;
+        Writer = Feed();
+        const TCliResult Backed = Run({"flash", "write", At("fifo"), "--backup", At("kept.recovery")});
+        Writer.join();
+        EXPECT_EQ(Backed.Code, 0) << Backed.Err;
+    }
 }
 
 // On a real chip --flash-chip chooses among the parts that answer its ID;
@@ -295,9 +315,9 @@ TEST_F(FlashCommands, A32MiBPartIsWrittenAt20MiBAndLeftIn3ByteMode)
     EXPECT_FALSE(Sim.Flash.InFourByteMode());
 }
 
-// Ctrl+C in the middle of a 32 MiB part's write: the block under way is
-// finished and the chip is put back in 3-byte mode. Run in a child, whose
-// stop flag is its own.
+// A stop signal in the middle of a 32 MiB part's write: the chip is put
+// back in 3-byte mode, and the block under way, too long to finish within a
+// second, is named and kept. Run in a child, whose stop flag is its own.
 TEST_F(FlashCommands, A32MiBPartStoppedBySignalIsLeftIn3ByteMode)
 {
     const std::vector<uint8_t> Big = RandomData(3 * 65536, 5);
@@ -327,13 +347,23 @@ TEST_F(FlashCommands, A32MiBPartStoppedBySignalIsLeftIn3ByteMode)
         Own.Bench.Plug(&Tap);
         const int Code = RunCliOnPort(Own.Bench, Own.Bench.Clock(),
             {"--flash-chip", "W25Q256FV", "flash", "write", At("big.bin"), "--offset", "0x1400000"}, Out, Err);
-        const bool Whole = std::equal(Big.begin(), Big.begin() + 65536, Own.Flash.Memory().begin() + 0x1400000);
-        _exit(Code == 130 && !Own.Flash.InFourByteMode() && Whole ? 0 : 1);
+        // The rest of the block would take longer than a stop may wait: it
+        // is left, named, and what it held kept.
+        std::ifstream Kept(At("big.bin.recovery"), std::ios::binary);
+        const std::vector<uint8_t> Recovery{std::istreambuf_iterator<char>(Kept), {}};
+        const bool Named = Err.str().find("the block 0x1400000..0x140FFFF does not hold its data: what it held is in "
+                               + At("big.bin.recovery"))
+            != std::string::npos;
+        const bool Held = std::search(Recovery.begin(), Recovery.end(), Full.begin() + 0x1400000,
+                              Full.begin() + 0x1410000)
+            != Recovery.end();
+        _exit(Code == 130 && !Own.Flash.InFourByteMode() && Named && Held ? 0 : 1);
     }
     int Status = 0;
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 0) << "not exit 130 with the first block whole and the chip in 3-byte mode";
+    EXPECT_EQ(WEXITSTATUS(Status), 0)
+        << "not exit 130 with the chip in 3-byte mode and the cut block named and kept";
 }
 
 } // namespace

@@ -74,8 +74,9 @@ protected:
         {
             TFlashBus Bus(Session);
             TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, ""), 100'000);
-            Programmer.ClearProtectionForTheJob();
-            Programmer.Execute(Programmer.PlanWrite(Offset, Data));
+            const TFlashPlan Plan = Programmer.PlanWrite({{Offset, Data}});
+            Programmer.ClearProtectionInTheWay(Plan, false);
+            Programmer.Execute(Plan);
             EXPECT_EQ(Programmer.Verify(Offset, Data), std::nullopt);
             Programmer.Finish();
         }

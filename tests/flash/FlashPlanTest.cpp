@@ -79,10 +79,10 @@ TEST_P(FlashPlans, EraseAndProgramOnlyWhatMust)
     const TFlashPart& Part = *FlashPartNamed(Case.Part);
     const std::vector<uint8_t> Chip = Case.Chip(Part.Size);
     const std::vector<uint8_t> Data = Case.Data();
-    uint32_t From = 0, Count = 0;
-    ReadArea(Part, Case.Offset, uint32_t(Data.size()), From, Count);
-    const TFlashPlan Plan
-        = PlanWrite(Part, Case.Offset, Data, std::vector<uint8_t>(Chip.begin() + From, Chip.begin() + From + Count));
+    const std::vector<TAddressRange> Areas = ReadAreas(Part, {{Case.Offset, Data}});
+    ASSERT_EQ(Areas.size(), 1u);
+    const TFlashPlan Plan = PlanWrite(Part, {{Case.Offset, Data}},
+        {std::vector<uint8_t>(Chip.begin() + Areas[0].Start, Chip.begin() + Areas[0].End())});
     std::map<uint32_t, unsigned> Erases;
     for (const TPlannedErase& Erase : Plan.Erases)
         ++Erases[Erase.Chip ? 0 : Erase.Size];
@@ -110,7 +110,7 @@ TEST(FlashPlanText, SaysTheErasesBySizeThePagesTheReadAndTheTime)
 {
     const TFlashPart& Part = *FlashPartNamed("W25Q80DV");
     TFlashPlan Plan;
-    Plan.ReadLength = 65536;
+    Plan.Areas = {{0, std::vector<uint8_t>(65536), {}}};
     Plan.Erases = {{0, 65536, 0xD8, false}, {0x10000, 65536, 0xD8, false}, {0x20000, 4096, 0x20, false}};
     Plan.Pages.assign(140, TPlannedPage{0, 256});
     EXPECT_EQ(PlanText(Part, Plan, {1000}),

@@ -66,7 +66,7 @@ TEST_F(FlashProgrammer, WritesAcrossSectorsKeepingWhatTheyHeldAroundTheData)
     const uint32_t Offset = 4096 - 100; // from the end of one sector over two more
     std::vector<uint64_t> Reported;
     TFlashProgrammer Programmer(Session, Chip(), TimeoutMs);
-    const TFlashPlan Plan = Programmer.PlanWrite(Offset, Data);
+    const TFlashPlan Plan = Programmer.PlanWrite({{Offset, Data}});
     Programmer.Execute(Plan, [&](uint64_t Done, uint64_t Total) {
         EXPECT_EQ(Total, 4u * 4096);
         Reported.push_back(Done);
@@ -171,7 +171,7 @@ TEST_F(FlashProgrammer, AStopEndsLongWorkBetweenPiecesAndSaysHowMuchWasDone)
             WriteFlash(Session, 0x800, Data, TimeoutMs);
         const std::vector<uint8_t> Before = Flash.Memory();
         TFlashProgrammer Programmer(Session, Chip(), TimeoutMs);
-        const TFlashPlan Plan = Programmer.PlanWrite(0x800, Data);
+        const TFlashPlan Plan = Programmer.PlanWrite({{0x800, Data}});
         StopAtLook(Case.StopAt);
         try {
             Case.Work(Programmer, Plan);
@@ -183,7 +183,7 @@ TEST_F(FlashProgrammer, AStopEndsLongWorkBetweenPiecesAndSaysHowMuchWasDone)
         EXPECT_EQ(ReadFlashStatus(Session) & TSpiFlash::StatusBusy, 0) << "nothing left running";
         std::vector<uint8_t> Expected = Before;
         if (Case.Writes && Case.Done > 0)
-            std::copy_n(Plan.Wanted.begin(), Case.Done, Expected.begin());
+            std::copy_n(Plan.WantedAt(0), Case.Done, Expected.begin());
         EXPECT_EQ(Flash.Memory(), Expected) << "the blocks done are whole, the rest as it was";
     }
 }

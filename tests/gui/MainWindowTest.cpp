@@ -101,8 +101,9 @@ TEST_F(MainWindow, HasItsCaptionClientAreaMenuAndStatusLine)
     EXPECT_EQ(Window->ui->StatusBar1->height(), 19);
     EXPECT_EQ(Window->width(), 585);
     EXPECT_EQ(Window->height() - Window->ui->MainMenu1->sizeHint().height(), 414);
-    EXPECT_EQ(Window->minimumSize(), Window->maximumSize()) << "fixed size";
-    EXPECT_FALSE(Window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(Window->minimumSize(), Window->size()) << "it starts at its smallest";
+    EXPECT_GT(Window->maximumSize().width(), Window->width()) << "it grows with its screen";
+    EXPECT_GT(Window->maximumSize().height(), Window->height());
 
     const auto Texts = [](QMenu* Menu) {
         QStringList List;

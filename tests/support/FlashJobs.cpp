@@ -34,7 +34,7 @@ std::vector<uint8_t> ReadFlash(TSession& Session, uint32_t Address, uint32_t Len
 void WriteFlash(TSession& Session, uint32_t Offset, const std::vector<uint8_t>& Data, uint32_t TimeoutMs)
 {
     TFlashProgrammer Programmer(Session, Chip(Session), TimeoutMs);
-    Programmer.Execute(Programmer.PlanWrite(Offset, Data));
+    Programmer.Execute(Programmer.PlanWrite({{Offset, Data}}));
     Programmer.Finish();
 }
 

@@ -1,7 +1,5 @@
 #include "KeptFile.h"
 
-#include "CliRun.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,28 +15,40 @@ std::string OpenFailure(int Error)
 }
 } // namespace
 
-TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t Size, bool Exact, bool MayChange)
+TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t Size, bool Exact, bool MayChange,
+    const std::function<void()>& Opened)
     : Path(Path)
     , What(What)
     , Size(Size)
     , Exact(Exact)
 {
     try {
-        Open(MayChange);
+        // Another run may put a new file in place between the open and the
+        // lock; the lock then holds the old one, so the path is opened again.
+        for (int Tries = 0; !Open(MayChange, Opened); ++Tries) {
+            if (Tries == 100)
+                Refuse("it is being replaced again and again");
+            Release();
+            Created = false;
+        }
+        if (Descriptor >= 0 && !Created)
+            Load();
+        if (MayChange)
+            Output.emplace(Path);
     } catch (...) {
         Release();
         throw;
     }
 }
 
-void TKeptFile::Open(bool MayChange)
+bool TKeptFile::Open(bool MayChange, const std::function<void()>& Opened)
 {
     if (MayChange) {
         OpenForChange();
     } else {
         Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (Descriptor < 0 && errno == ENOENT)
-            return; // what it keeps starts afresh, and no file is made
+            return true; // what it keeps starts afresh, and no file is made
         if (Descriptor < 0)
             Refuse(OpenFailure(errno));
     }
@@ -47,12 +57,12 @@ void TKeptFile::Open(bool MayChange)
         Refuse(std::strerror(errno));
     if (!S_ISREG(Found.st_mode))
         Refuse("a " + What.substr(What.find(' ') + 1) + " must be a regular file");
+    if (Opened)
+        Opened();
     if (flock(Descriptor, (MayChange ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        Refuse(errno == EWOULDBLOCK ? "another run of korvane-cli is using it" : std::strerror(errno));
-    if (!Created)
-        Load();
-    if (MayChange)
-        Output.emplace(Path);
+        Refuse(errno == EWOULDBLOCK ? "another run of korvane-cli or Korvane is using it" : std::strerror(errno));
+    struct stat Named { };
+    return stat(Path.c_str(), &Named) == 0 && Named.st_dev == Found.st_dev && Named.st_ino == Found.st_ino;
 }
 
 TKeptFile::~TKeptFile()
@@ -75,7 +85,7 @@ void TKeptFile::Release()
 
 void TKeptFile::Refuse(const std::string& Why) const
 {
-    throw TUsageError("cannot use " + What + " " + Path + ": " + Why);
+    throw TFileError("cannot use " + What + " " + Path + ": " + Why, Why);
 }
 
 // The file is made at once when missing, so that a second run finds it and
