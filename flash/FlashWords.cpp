@@ -48,7 +48,7 @@ std::string SpansText(const std::string& Done, const std::vector<TFlashSpan>& Sp
     uint64_t Count = 0;
     for (const TFlashSpan& Span : Spans)
         Count += Span.Bytes.size();
-    const std::string Bytes = Done + " " + std::to_string(Count) + " bytes";
+    const std::string Bytes = Done + " " + std::to_string(Count) + (Count == 1 ? " byte" : " bytes");
     if (Spans.size() == 1)
         return Bytes + " at " + HexAddress(Spans.front().Offset);
     return Bytes + " in " + std::to_string(Spans.size()) + " ranges from " + HexAddress(Spans.front().Offset) + " to "

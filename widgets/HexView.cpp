@@ -114,16 +114,17 @@ void THexView::SetKnown(std::vector<bool>* NewKnown)
     SayWhereTheCursorIs();
 }
 
-void THexView::SetBaseline(const std::vector<uint8_t>* NewBaseline)
+void THexView::SetBaseline(const std::vector<uint8_t>* NewBaseline, const std::vector<bool>* NewWhere)
 {
     Baseline = NewBaseline;
+    BaselineWhere = NewWhere;
     viewport()->update();
 }
 
 bool THexView::Marked(size_t Index) const
 {
-    return Baseline && Index < Baseline->size() && Index < Bytes.size() && Known(Index)
-        && (*Baseline)[Index] != Bytes[Index];
+    return Baseline && BaselineWhere && Index < Baseline->size() && Index < Bytes.size() && Known(Index)
+        && Index < BaselineWhere->size() && (*BaselineWhere)[Index] && (*Baseline)[Index] != Bytes[Index];
 }
 
 size_t THexView::SelectionStart() const
@@ -266,13 +267,12 @@ void THexView::SayWhereTheCursorIs()
 {
     if (Bytes.empty())
         return;
-    setAccessibleDescription(
-        QStringLiteral("0x%1: %2%3")
-            .arg(CursorAt, AddressDigits(), 16, QLatin1Char('0'))
-            .toUpper()
-            .arg(Known(CursorAt) ? QStringLiteral("%1").arg(Bytes[CursorAt], 2, 16, QLatin1Char('0')).toUpper()
-                                 : QStringLiteral("not known"))
-            .arg(SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString()));
+    const QString Address = QStringLiteral("%1").arg(CursorAt, AddressDigits(), 16, QLatin1Char('0')).toUpper();
+    const QString Value = Known(CursorAt)
+        ? QStringLiteral("%1").arg(Bytes[CursorAt], 2, 16, QLatin1Char('0')).toUpper()
+        : QStringLiteral("not known");
+    setAccessibleDescription(QStringLiteral("0x%1: %2%3").arg(Address, Value,
+        SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString()));
 }
 
 void THexView::TypeOver(const QString& Typed)

@@ -34,8 +34,9 @@ public:
     // BE EF") or the text's Latin-1 bytes; false, nothing changed, for text
     // that is no hex bytes, in the hex column.
     bool Paste(const QString& Text);
-    // Bytes that differ from Baseline (of the same size) are marked.
-    void SetBaseline(const std::vector<uint8_t>* NewBaseline);
+    // Bytes that differ from Baseline (of the same size) are marked, where
+    // Where says the baseline is known.
+    void SetBaseline(const std::vector<uint8_t>* NewBaseline, const std::vector<bool>* NewWhere);
     bool Marked(size_t Index) const;
 
     size_t Cursor() const { return CursorAt; }
@@ -76,6 +77,7 @@ private:
     std::vector<uint8_t>* Writable = nullptr;
     std::vector<bool>* KnownBytes = nullptr;
     const std::vector<uint8_t>* Baseline = nullptr;
+    const std::vector<bool>* BaselineWhere = nullptr;
     int RowBytes = 16;
     size_t CursorAt = 0;
     size_t Anchor = 0;

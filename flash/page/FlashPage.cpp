@@ -115,6 +115,7 @@ void TFlashPage::MakeControls()
                        "Shift selects; -- is a byte not known yet, which a write leaves as the chip holds it; "
                        "bytes that differ from what the chip holds, once known, are red"));
     HexView->SetKnown(&Given);
+    HexView->SetBaseline(&Baseline, &ChipKnown);
 
     btnRead = Button("&Read", "btnRead", "Read|Read the whole chip into the buffer");
     btnVerify = Button("Verif&y", "btnVerify", "Verify|Compare the chip with the buffer");
@@ -242,7 +243,9 @@ void TFlashPage::StopAndWait()
 
 void TFlashPage::ShowWaiting(const QString& What)
 {
-    labProgress->setText(QStringLiteral("Stopping: %1; the stop is taken then").arg(What));
+    const QString Text = QStringLiteral("stopping: %1; the stop is taken then").arg(What);
+    labProgress->setText(Text);
+    Log(Current ? Current->Name : QString(), Text);
 }
 
 void TFlashPage::SetWorking(bool On)
@@ -416,7 +419,7 @@ void TFlashPage::btnDetectClick()
                 Bytes.assign(Found->Part.Size, 0xFF);
                 Given.assign(Found->Part.Size, false);
                 Baseline = Bytes;
-                SetChipContentKnown(false);
+                ChipUnknown();
                 HexView->BytesChanged();
             }
             if (LeftBehind && (LeftBehind->Recovery.Id != Found->Id || LeftBehind->Recovery.ChipSize != Found->Part.Size))
@@ -490,16 +493,30 @@ void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
         {}});
 }
 
-void TFlashPage::SetChipContentKnown(bool Known)
+void TFlashPage::ChipHolds(size_t From, size_t Count)
 {
-    ChipContentKnown = Known;
-    HexView->SetBaseline(Known ? &Baseline : nullptr);
+    std::fill_n(ChipKnown.begin() + ptrdiff_t(From), Count, true);
+    HexView->viewport()->update();
+}
+
+void TFlashPage::ChipUnknown()
+{
+    ChipKnown.assign(Bytes.size(), false);
+    HexView->viewport()->update();
+}
+
+bool TFlashPage::ChangesNotWritten() const
+{
+    for (size_t I = 0; I < Bytes.size(); ++I)
+        if (Given[I] && ChipKnown[I] && Bytes[I] != Baseline[I])
+            return true;
+    return false;
 }
 
 void TFlashPage::btnReadClick()
 {
     RequireChip();
-    if (ChipContentKnown && Bytes != Baseline
+    if (ChangesNotWritten()
         && !AskToGoOn(this,
             QStringLiteral("The buffer holds changes the chip does not (marked red). Reading the chip replaces "
                            "them. Read it?")))
@@ -521,7 +538,7 @@ void TFlashPage::btnReadClick()
             Bytes = *Read;
             Given.assign(Bytes.size(), true);
             Baseline = Bytes;
-            SetChipContentKnown(true);
+            ChipHolds(0, Bytes.size());
             HexView->BytesChanged();
         },
         {}});
@@ -580,15 +597,14 @@ void TFlashPage::btnEraseClick()
         },
         [Plan](const TFlashStopped& Stop) { return StoppedErasingText(Plan, Stop.Done); }, {},
         [this, Plan] {
-            for (const TPlannedErase& Erase : Plan.Erases)
+            for (const TPlannedErase& Erase : Plan.Erases) {
                 std::fill_n(Baseline.begin() + Erase.Address, Erase.Size, 0xFF);
-            if (Plan.Erases.front().Chip)
-                SetChipContentKnown(true);
-            HexView->viewport()->update();
+                ChipHolds(Erase.Address, Erase.Size);
+            }
         },
         // Cut short, what the chip holds is no longer known.
         [this] {
             if (Job->Failure())
-                SetChipContentKnown(false);
+                ChipUnknown();
         }});
 }

@@ -159,9 +159,13 @@ private:
     // Puts back what a recovery file holds, once asked.
     void RestoreFrom(const std::string& Path);
     void SetProtection(const TStatusRegisters& Wanted);
-    // Whether the page knows what the chip holds (read, written or erased
-    // whole since it was detected): only then are differing bytes marked.
-    void SetChipContentKnown(bool Known);
+    // What the page knows the chip holds, From and Count bytes of it (read,
+    // written or erased since it was detected): only there are bytes that
+    // differ marked. Unknown: nothing is known of it any more.
+    void ChipHolds(size_t From, size_t Count);
+    void ChipUnknown();
+    // Given bytes the chip is known not to hold (marked red).
+    bool ChangesNotWritten() const;
     void MarkGiven(size_t From, size_t Count);
 
     TSession& Session;
@@ -172,11 +176,12 @@ private:
     TStatusRegisters Registers;
     std::string ChosenPart;
     // What the page holds, which of it was given, and what the chip held when
-    // last read, written or erased (where they differ the view marks it).
+    // last read, written or erased, where that is known (where they differ
+    // the view marks it).
     std::vector<uint8_t> Bytes;
     std::vector<bool> Given;
     std::vector<uint8_t> Baseline;
-    bool ChipContentKnown = false;
+    std::vector<bool> ChipKnown;
     std::optional<TLeftBehind> LeftBehind;
     // A recovery file to put back once the chip is detected.
     std::string RestoreAfterDetect;

@@ -111,11 +111,10 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
         [Write](const TFlashStopped& Stop) { return Write->Stopped(Stop); },
         [Write](const std::string& Error) { return Write->Failed(Error); },
         [this, Write, Before] {
-            for (const TFlashSpan& Span : Write->Spans())
+            for (const TFlashSpan& Span : Write->Spans()) {
                 std::copy(Span.Bytes.begin(), Span.Bytes.end(), Baseline.begin() + Span.Offset);
-            // The chip is known where it was read or written whole.
-            if (!ChipContentKnown && Write->Spans().size() == 1 && Write->Spans().front().Bytes.size() == Bytes.size())
-                SetChipContentKnown(true);
+                ChipHolds(Span.Offset, Span.Bytes.size());
+            }
             // What a former write left is in the chip now.
             if (Before && LeftBehind && LeftBehind->Path == Before->Path) {
                 QFile::remove(QString::fromStdString(Before->Path));
@@ -123,8 +122,11 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
             }
         },
         // A write cut short with blocks lacking their data keeps what they
-        // held, and the next write puts it back with the buffer.
+        // held, and the next write puts it back with the buffer; what the
+        // chip holds is known no more.
         [this, Difference, Kept] {
+            if (Job->Failure())
+                ChipUnknown();
             if (Kept->Held())
                 LeftBehind = TLeftBehind{Kept->Where(), *Kept->Held()};
             if (*Difference)
@@ -191,9 +193,15 @@ void TFlashPage::RestoreFrom(const std::string& Path)
             if (LeftBehind && LeftBehind->Path == Path)
                 LeftBehind.reset();
             Log(QStringLiteral("Recover"), Words(Said));
-            SetChipContentKnown(false);
+            for (const TFlashSpan& Span : Write->Spans()) {
+                std::copy(Span.Bytes.begin(), Span.Bytes.end(), Baseline.begin() + Span.Offset);
+                ChipHolds(Span.Offset, Span.Bytes.size());
+            }
         },
-        {}});
+        [this] {
+            if (Job->Failure())
+                ChipUnknown();
+        }});
 }
 
 std::string TFlashPage::RecoveryLeft() const

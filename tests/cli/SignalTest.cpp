@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP stop every long command within a second: the
-// page program or erase under way is finished, the run says what was done
-// and exits 130, and a flash image or output file is left as it was.
+// piece of work under way is finished, the run says what was done and exits
+// 130, and a flash image or output file is left as it was. (A write's every
+// stage is in FlashStopStagesTest; this one is met in its planning read.)
 #include "CliScratch.h"
 
 #include <csignal>
@@ -64,9 +65,9 @@ TEST_P(StopSignal, EndsTheRunWithinASecondAndLeavesTheFilesAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(Cli, StopSignal,
     ::testing::Values(
-        TStopCase{"WriteInterrupted", SIGINT, {WRITE_MIB}, "stopped by a signal after writing 0x000000.."},
+        TStopCase{"WriteInterrupted", SIGINT, {WRITE_MIB}, "stopped by a signal while reading the chip to plan the write ("},
         TStopCase{"WriteTerminated", SIGTERM, {WRITE_MIB}, "the flash image {dir}/image.bin was left as it was"},
-        TStopCase{"WriteHungUp", SIGHUP, {WRITE_MIB}, "stopped by a signal after writing"},
+        TStopCase{"WriteHungUp", SIGHUP, {WRITE_MIB}, "bytes read); nothing was changed"},
         TStopCase{"ReadInterrupted", SIGINT, {READ_CHIP}, "{dir}/out.bin was not written"},
         TStopCase{"ReadTerminated", SIGTERM, {READ_CHIP}, "stopped by a signal after reading 0x000000.."},
         TStopCase{"VerifyInterrupted", SIGINT,

@@ -2,152 +2,19 @@
 // a file opened and written, a byte typed over, a protected chip, a stop in
 // the middle of a write, a verify that finds a difference, and the same bytes
 // on the wire as korvane-cli.
-#include "WindowOnBench.h"
+#include "FlashPageFixture.h"
 
 #include "cli/Cli.h"
-#include "flash/page/FlashPage.h"
 #include "flash/page/FlashStatusDialog.h"
-#include "sim/Trace.h"
 #include "support/AdapterRig.h"
-#include "support/RandomData.h"
-#include "widgets/DialogAnswers.h"
-#include "widgets/HexView.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <sys/stat.h>
 
 namespace {
-
-constexpr uint8_t OpPageProgram = 0x02;
-constexpr uint8_t OpSectorErase = 0x20;
-constexpr uint8_t OpBlockErase = 0xD8;
-constexpr uint8_t OpChipErase = 0xC7;
-
-// The chip-enable frames a logic analyser decodes from the bench's lines:
-// the bytes sent and the bytes answered, each frame as its length and a hash
-// of both, with its first bytes for reading.
-class TWireFrames final : public TTraceSink {
-public:
-    void Start(uint64_t, uint8_t NewLines) override { Lines = NewLines; }
-    void Change(uint64_t, uint8_t NewLines) override
-    {
-        const bool WasSelected = !Line::Level(Lines, Line::CE);
-        const bool Selected = !Line::Level(NewLines, Line::CE);
-        if (!WasSelected && Selected)
-            Begin();
-        if (WasSelected && !Selected)
-            End();
-        if (Selected && !Line::Level(Lines, Line::SCL) && Line::Level(NewLines, Line::SCL)) {
-            Out = static_cast<uint8_t>(Out << 1 | Line::Level(NewLines, Line::SI));
-            In = static_cast<uint8_t>(In << 1 | Line::Level(NewLines, Line::SO));
-            if (++Bits == 8) {
-                Hash = (Hash ^ (uint64_t(Out) << 8 | In)) * 0x100000001B3ull;
-                if (Count < 6)
-                    Head += QStringLiteral("%1 ").arg(Out, 2, 16, QLatin1Char('0'));
-                ++Count;
-                Bits = 0;
-            }
-        }
-        Lines = NewLines;
-    }
-    std::vector<std::string> Frames;
-
-private:
-    void Begin()
-    {
-        Bits = Count = 0;
-        Hash = 0xCBF29CE484222325ull;
-        Head.clear();
-    }
-    void End()
-    {
-        if (Count > 0)
-            Frames.push_back(QStringLiteral("%1(%2 bytes, %3)").arg(Head).arg(Count).arg(Hash, 16, 16).toStdString());
-    }
-    uint8_t Lines = 0xFF;
-    uint8_t Out = 0;
-    uint8_t In = 0;
-    unsigned Bits = 0;
-    uint64_t Count = 0;
-    uint64_t Hash = 0;
-    QString Head;
-};
-
-class FlashPage : public TWindowOnBench {
-protected:
-    void SetUp() override
-    {
-        TWindowOnBench::SetUp();
-        Page = Window->FlashPage;
-        ui->PageControl1->setCurrentWidget(Page);
-        ASSERT_TRUE(Folder.isValid());
-    }
-    void TearDown() override
-    {
-        Sim.Bench.AttachTraceSink(nullptr);
-        TWindowOnBench::TearDown();
-    }
-    // A click, and the work it began until its end (and whatever it began in
-    // turn, as a confirmed write).
-    void Press(QPushButton* Button)
-    {
-        QTest::mouseClick(Button, Qt::LeftButton);
-        WaitForTheWork();
-    }
-    void WaitForTheWork()
-    {
-        while (Page->Busy())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    // The log's lines without their time.
-    QStringList Log() const
-    {
-        QStringList Said;
-        for (const QString& Line : Lines(Page->lstLog))
-            Said << Line.mid(QStringLiteral("HH:MM:SS  ").size());
-        return Said;
-    }
-    QString Boxes() const
-    {
-        QString All;
-        for (const TDialogAnswers::TBox& Box : Answers.Boxes)
-            All += Box.Text + QLatin1Char('\n');
-        return All;
-    }
-    QString Path(const char* Name) const { return Folder.filePath(QLatin1String(Name)); }
-    void WriteFile(const char* Name, const std::vector<uint8_t>& Bytes) const
-    {
-        QFile File(Path(Name));
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size()));
-    }
-    void Detect()
-    {
-        Press(Page->btnDetect);
-        ASSERT_TRUE(Page->Chip().has_value()) << Boxes().toStdString();
-    }
-    void TypeAt(size_t Address, const QString& Keys)
-    {
-        Page->HexView->setFocus();
-        Page->HexView->Select(Address, 0);
-        QTest::keyClicks(Page->HexView, Keys);
-    }
-    uint8_t Sr1() { return Sim.Flash.Status(Sim.Bench.NowNs()); }
-
-    TFlashPage* Page = nullptr;
-    TDialogAnswers Answers;
-    QTemporaryDir Folder;
-};
 
 struct TDetectCase {
     const char* Name;
@@ -189,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Flash, FlashPageDetect,
     [](const ::testing::TestParamInfo<TDetectCase>& Info) { return std::string(Info.param.Name); });
 
 // A file smaller than the chip goes where it is asked; the write puts it in
-// the chip's cells after a confirmation that says the plan, and the verify
-// agrees.
+// the chip's cells after a confirmation that says what changes, and the
+// verify agrees.
 TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
 {
     Detect();
@@ -204,17 +71,18 @@ TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
 
     Press(Page->btnWrite);
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin() + 0x10000));
-    EXPECT_TRUE(Boxes().contains(QStringLiteral("Write the buffer to the Winbond W25Q80DV?\n\nprogram 20 pages")))
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("Write 5000 given bytes of the buffer to the Winbond W25Q80DV?\n\n"
+                                                "It changes 0x010000..0x011387; nothing else in the chip changes.\n"
+                                                "It erases nothing")))
         << Boxes().toStdString();
-    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 1048576 bytes at 0x000000")))
-        << Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 5000 bytes at 0x010000"))) << Log().join('\n').toStdString();
     EXPECT_FALSE(Page->HexView->Marked(0x10000));
     TypeAt(0x10000, QStringLiteral("%1").arg(Data[0] ^ 0xFF, 2, 16, QLatin1Char('0')));
-    EXPECT_TRUE(Page->HexView->Marked(0x10000)) << "once written, what the chip holds is known";
+    EXPECT_TRUE(Page->HexView->Marked(0x10000)) << "once written, what the chip holds there is known";
     TypeAt(0x10000, QStringLiteral("%1").arg(Data[0], 2, 16, QLatin1Char('0')));
 
     Press(Page->btnVerify);
-    EXPECT_EQ(Log().back(), QStringLiteral("Verify: verified 1048576 bytes at 0x000000"));
+    EXPECT_EQ(Log().back(), QStringLiteral("Verify: verified 5000 bytes at 0x010000"));
 }
 
 TEST_F(FlashPage, AWriteRefusedAtItsConfirmationChangesNothing)
@@ -233,7 +101,6 @@ TEST_F(FlashPage, AWriteRefusedAtItsConfirmationChangesNothing)
 TEST_F(FlashPage, BytesTypedOverAreWrittenByOnePageProgram)
 {
     Detect();
-    Press(Page->btnRead);
     TypeAt(0x1234, QStringLiteral("5A"));
     Page->HexView->Select(0x1236, 0);
     QTest::keyClick(Page->HexView, Qt::Key_T, Qt::ControlModifier);
@@ -241,8 +108,7 @@ TEST_F(FlashPage, BytesTypedOverAreWrittenByOnePageProgram)
     EXPECT_EQ(Page->Buffer()[0x1234], 0x5A);
     EXPECT_EQ(Page->Buffer()[0x1236], 'H');
     EXPECT_EQ(Page->Buffer()[0x1237], 'i');
-    EXPECT_TRUE(Page->HexView->Marked(0x1234));
-    EXPECT_FALSE(Page->HexView->Marked(0x1235));
+    EXPECT_FALSE(Page->IsGiven(0x1235));
 
     Press(Page->btnWrite);
     EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 1u);
@@ -250,7 +116,8 @@ TEST_F(FlashPage, BytesTypedOverAreWrittenByOnePageProgram)
         EXPECT_EQ(Sim.Flash.CommandsHeard(Erase), 0u);
     EXPECT_EQ(Sim.Flash.Memory()[0x1234], 0x5A);
     EXPECT_EQ(Sim.Flash.Memory()[0x1237], 'i');
-    EXPECT_FALSE(Page->HexView->Marked(0x1234));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 3 bytes in 2 ranges from 0x001234 to 0x001237")))
+        << Log().join('\n').toStdString();
 }
 
 // A chip shipped with every block protected: the confirmation and the log
@@ -271,25 +138,26 @@ TEST_F(FlashPage, AProtectedChipIsWrittenAndItsProtectionSetBack)
     const QStringList Said = Log();
     EXPECT_TRUE(Said.filter(QStringLiteral("Auto: the area to change was protected (")).size() == 1)
         << Said.join('\n').toStdString();
-    EXPECT_EQ(Said.back(), QStringLiteral("Auto: verified 1048576 bytes at 0x000000"));
+    EXPECT_EQ(Said.back(), QStringLiteral("Auto: verified 1 byte at 0x080000"));
     EXPECT_TRUE(Page->labProtection->text().endsWith(QStringLiteral("all 1 MiB protected")));
 }
 
-// Stop in the middle of a 1 MiB write on a bench paced to the wall clock:
-// the write ends after the pages under way, says how far it came, and leaves
-// the chip as far written, its protection and address mode as they were,
-// and the buffer as it was.
+// Stop in the middle of a write over an erased chip, on a bench paced to the
+// wall clock: the write ends after the pages under way, says how far it
+// came, and leaves the chip as far written, its protection and address mode
+// as they were, and the buffer as it was.
 TEST_F(FlashPage, StopDuringAWriteEndsItAfterThePagesUnderWay)
 {
     Sim.Bench.SetAccessTimeNs(50);
     Sim.Bench.SetPaced(true);
     Detect();
     const uint8_t Before = Sr1();
-    const std::vector<uint8_t> Wanted = RandomData(1 << 20, 7);
-    WriteFile("whole.bin", Wanted);
-    Answers.SetNextFile(Path("whole.bin"));
+    const std::vector<uint8_t> Wanted = RandomData(256 * 1024, 7);
+    WriteFile("part.bin", Wanted);
+    Answers.SetNextFile(Path("part.bin"));
+    Answers.SetNextText(QStringLiteral("0"));
     Press(Page->btnOpen);
-    ASSERT_EQ(Page->Buffer(), Wanted);
+    ASSERT_TRUE(std::equal(Wanted.begin(), Wanted.end(), Page->Buffer().begin()));
 
     bool SawTheWriting = false;
     bool BenchLent = false;
@@ -312,28 +180,33 @@ TEST_F(FlashPage, StopDuringAWriteEndsItAfterThePagesUnderWay)
     ASSERT_FALSE(Answers.Boxes.empty());
     const QString Said = Answers.Boxes.back().Text;
     EXPECT_TRUE(Said.startsWith(QStringLiteral("Write: stopped after writing 0x000000..0x")));
-    EXPECT_TRUE(Said.endsWith(QStringLiteral(" of 1048576 bytes of the buffer); every block it erased holds its data")))
+    EXPECT_TRUE(Said.endsWith(QStringLiteral(" of 262144 bytes of the buffer); every block it erased holds its data")))
         << Said.toStdString();
     // Programmed from the start up to a page boundary; the rest still erased.
     const std::vector<uint8_t>& Cells = Sim.Flash.Memory();
-    const size_t Done = size_t(std::mismatch(Cells.begin(), Cells.end(), Wanted.begin()).first - Cells.begin());
+    const size_t Done = size_t(std::mismatch(Wanted.begin(), Wanted.end(), Cells.begin()).first - Wanted.begin());
     EXPECT_GT(Done, 0u);
     EXPECT_LT(Done, Wanted.size());
     EXPECT_EQ(Done % 256, 0u);
     EXPECT_TRUE(std::all_of(Cells.begin() + ptrdiff_t(Done), Cells.end(), [](uint8_t Cell) { return Cell == 0xFF; }));
     EXPECT_EQ(Sr1(), Before);
     EXPECT_FALSE(Sim.Flash.InFourByteMode());
-    EXPECT_EQ(Page->Buffer(), Wanted);
+    EXPECT_TRUE(std::equal(Wanted.begin(), Wanted.end(), Page->Buffer().begin()));
     EXPECT_TRUE(Page->btnWrite->isEnabled());
     EXPECT_TRUE(Window->MayLeavePage());
 }
 
+// Verify compares the given bytes, and shows where the chip differs.
 TEST_F(FlashPage, VerifyShowsAPlantedDifferenceAtItsAddress)
 {
     Detect();
-    Press(Page->btnRead);
+    WriteFile("some.bin", RandomData(16384, 8));
+    Answers.SetNextFile(Path("some.bin"));
+    Answers.SetNextText(QStringLiteral("0x2000"));
+    Press(Page->btnOpen);
+    Press(Page->btnWrite);
     std::vector<uint8_t> Changed = Sim.Flash.Memory();
-    Changed[0x2345] = 0x00;
+    Changed[0x2345] ^= 0xFF;
     ASSERT_TRUE(Sim.Flash.LoadImage(Changed.data(), Changed.size()));
     Press(Page->btnVerify);
     EXPECT_EQ(Log().back(), QStringLiteral("Verify: verify failed: the first difference is at 0x002345"));
@@ -344,16 +217,16 @@ TEST_F(FlashPage, VerifyShowsAPlantedDifferenceAtItsAddress)
 }
 
 // Write on the page and "flash write" on the command line, from the same
-// erased chip to the same image: the same frames, byte for byte, answers
-// included, and the same words for the result.
+// chip full of data and the same file: the same frames, byte for byte,
+// answers included, and the same words for the result.
 TEST_F(FlashPage, WritePutsTheSameBytesOnTheWireAsTheCommandLine)
 {
+    const std::vector<uint8_t> Old = RandomData(1 << 20, 4);
+    ASSERT_TRUE(Sim.Flash.LoadImage(Old.data(), Old.size()));
     Detect();
-    std::vector<uint8_t> Image(1 << 20, 0xFF);
-    const std::vector<uint8_t> Data = RandomData(9000, 5);
-    std::copy(Data.begin(), Data.end(), Image.begin() + 0x3000);
-    WriteFile("image.bin", Image);
+    WriteFile("image.bin", RandomData(9000, 5));
     Answers.SetNextFile(Path("image.bin"));
+    Answers.SetNextText(QStringLiteral("0x3000"));
     Press(Page->btnOpen);
     TWireFrames WindowWire;
     Sim.Bench.AttachTraceSink(&WindowWire);
@@ -361,10 +234,13 @@ TEST_F(FlashPage, WritePutsTheSameBytesOnTheWireAsTheCommandLine)
     Sim.Bench.AttachTraceSink(nullptr);
 
     TSimulatedBench CliSim;
+    ASSERT_TRUE(CliSim.Flash.LoadImage(Old.data(), Old.size()));
     TWireFrames CliWire;
     CliSim.Bench.AttachTraceSink(&CliWire);
     std::ostringstream Out, Err;
-    ASSERT_EQ(RunCliOnBench(CliSim, {"flash", "write", Path("image.bin").toStdString(), "--no-verify"}, Out, Err), 0)
+    ASSERT_EQ(RunCliOnBench(CliSim,
+                  {"flash", "write", Path("image.bin").toStdString(), "--offset", "0x3000", "--no-verify"}, Out, Err),
+        0)
         << Err.str();
     CliSim.Bench.AttachTraceSink(nullptr);
 
@@ -439,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Flash, FlashPageOpen,
     [](const ::testing::TestParamInfo<TOpenCase>& Info) { return std::string(Info.param.Name); });
 
 // Save writes the selection, or the whole buffer without one, and puts it
-// in place whole.
+// in place whole; bytes not known are never saved as a guess.
 TEST_F(FlashPage, SaveWritesTheSelectionOrTheWholeBuffer)
 {
     Detect();
@@ -450,6 +326,17 @@ TEST_F(FlashPage, SaveWritesTheSelectionOrTheWholeBuffer)
     QFile Part(Path("part.bin"));
     ASSERT_TRUE(Part.open(QIODevice::ReadOnly));
     EXPECT_EQ(Part.readAll(), QByteArray("\x01\x02", 2));
+
+    Page->HexView->Select(0, 0);
+    Answers.SetNextFile(Path("whole.bin"));
+    Press(Page->btnSave);
+    EXPECT_FALSE(QFileInfo::exists(Path("whole.bin")));
+    EXPECT_TRUE(Answers.Boxes.back().Text.startsWith(QStringLiteral("the bytes 0x000000..0x00000F are not known")))
+        << Answers.Boxes.back().Text.toStdString();
+
+    Page->HexView->Select(0, Page->Buffer().size());
+    Answers.SetNextText(QStringLiteral("5A"));
+    Press(Page->btnFill);
     Page->HexView->Select(0, 0);
     Answers.SetNextFile(Path("whole.bin"));
     Press(Page->btnSave);
@@ -533,8 +420,7 @@ TEST_F(FlashPage, StatusShowsTheRegistersAndOffersTheRangesThePartCanProtect)
 }
 
 // The page on each adapter, the chip behind the adapter's model: found, a
-// sector erased, and (where the adapter has an SPI engine of its own, fast
-// enough to read the whole chip twice here) written and verified.
+// sector erased, and a byte written and verified.
 class AdapterFlashPage : public ::testing::TestWithParam<TAdapterKind> { };
 
 TEST_P(AdapterFlashPage, DetectsErasesWritesAndVerifiesThroughTheAdapter)
@@ -562,16 +448,13 @@ TEST_P(AdapterFlashPage, DetectsErasesWritesAndVerifiesThroughTheAdapter)
     EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Erase: erased the sector 0x005000..0x005FFF")));
     EXPECT_EQ(Rig.Sim.Flash.Memory()[0x5FFF], 0xFF);
     EXPECT_EQ(Rig.Sim.Flash.Memory()[0x6000], 0x00);
-    if (GetParam() == TAdapterKind::Gpio)
-        return;
-    Press(Page->btnRead);
     Page->HexView->setFocus();
     Page->HexView->Select(0x5000, 0);
     QTest::keyClicks(Page->HexView, QStringLiteral("A5"));
     Press(Page->btnAuto);
     EXPECT_EQ(Rig.Sim.Flash.Memory()[0x5000], 0xA5);
-    EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Auto: verified 1048576 bytes at 0x000000")))
-        << LastLine().toStdString();
+    EXPECT_EQ(Rig.Sim.Flash.Memory()[0x5001], 0xFF) << "what was not given stays as the chip held it";
+    EXPECT_TRUE(LastLine().endsWith(QStringLiteral("Auto: verified 1 byte at 0x005000"))) << LastLine().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, AdapterFlashPage,

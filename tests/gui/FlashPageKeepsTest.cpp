@@ -1,0 +1,232 @@
+// Nothing lost on the "Flash" page, whatever the user does: a write changes
+// only the bytes given, a buffer with nothing given writes nothing, bytes not
+// known are shown as such, a stop during a whole-chip write says what it
+// waits for and keeps what the chip held, Exit during a write asks, stops it
+// and then closes, and a start after a cut write offers to put it back.
+#include "FlashPageFixture.h"
+
+#include "flash/FlashRecovery.h"
+#include "flash/RecoveryFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+class FlashPageKeeps : public FlashPage {
+protected:
+    void SetUp() override
+    {
+        FlashPage::SetUp();
+        QDir(QString::fromStdString(RecoveryFolder())).removeRecursively();
+    }
+    void TearDown() override
+    {
+        QDir(QString::fromStdString(RecoveryFolder())).removeRecursively();
+        FlashPage::TearDown();
+    }
+    static QStringList RecoveryFiles()
+    {
+        return QDir(QString::fromStdString(RecoveryFolder())).entryList({QStringLiteral("*.recovery")}, QDir::Files);
+    }
+    void Load(const std::vector<uint8_t>& Cells) { ASSERT_TRUE(Sim.Flash.LoadImage(Cells.data(), Cells.size())); }
+    void Open(const char* Name, const std::vector<uint8_t>& Bytes, const char* At)
+    {
+        WriteFile(Name, Bytes);
+        Answers.SetNextFile(Path(Name));
+        if (At)
+            Answers.SetNextText(QString::fromLatin1(At));
+        Press(Page->btnOpen);
+    }
+    // Turns the loop until Done, or fails after a limit.
+    template <typename TDone> void TurnUntil(TDone Done)
+    {
+        const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Done() && std::chrono::steady_clock::now() < Limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(Done()) << "the limit came first";
+    }
+    // The small part on a bench paced to the wall clock, full of Old, the
+    // buffer given whole with New: a write of it erases the whole chip.
+    void ChipWideWrite(const std::vector<uint8_t>& Old, const std::vector<uint8_t>& New)
+    {
+        Sim.Flash.SetPart(SmallPart());
+        Load(Old);
+        Sim.Bench.SetAccessTimeNs(20);
+        Sim.Bench.SetPaced(true);
+        Detect();
+        Open("new.bin", New, nullptr);
+        Sim.Bench.AttachTraceSink(&ChipErase);
+        QTest::mouseClick(Page->btnWrite, Qt::LeftButton);
+        TurnUntil([this] { return ChipErase.Seen.load(); });
+    }
+
+    TOpcodeWatch ChipErase{OpChipErase};
+};
+
+// The issue's own case: a chip full of data, a 5000-byte file opened at
+// 0x10000 with nothing read, Write. The bytes of the file are in the chip and
+// every other byte is as it was; the confirmation said what changes.
+TEST_F(FlashPageKeeps, AWriteChangesOnlyTheBytesGiven)
+{
+    const std::vector<uint8_t> Old = RandomData(1 << 20, 11), File = RandomData(5000, 12);
+    Load(Old);
+    Detect();
+    Open("small.bin", File, "0x10000");
+    Press(Page->btnWrite);
+    std::vector<uint8_t> Expected = Old;
+    std::copy(File.begin(), File.end(), Expected.begin() + 0x10000);
+    const std::vector<uint8_t>& Cells = Sim.Flash.Memory();
+    EXPECT_TRUE(Cells == Expected) << "the first byte that differs is at "
+                                   << std::mismatch(Cells.begin(), Cells.end(), Expected.begin()).first - Cells.begin();
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpChipErase), 0u);
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpBlockErase), 0u);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("It changes 0x010000..0x011387; nothing else in the chip changes.\n"
+                                                "It erases 0x010000..0x011FFF (2 blocks) and programs back what "
+                                                "else they hold.")))
+        << Boxes().toStdString();
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << "the write succeeded: nothing is kept";
+}
+
+// Detect, then Write with nothing given: nothing is planned, nothing goes to
+// the chip but its ID, and the user is told.
+TEST_F(FlashPageKeeps, AWriteWithNothingGivenChangesNothing)
+{
+    const std::vector<uint8_t> Old = RandomData(1 << 20, 13);
+    Load(Old);
+    Detect();
+    TWireFrames Wire;
+    Sim.Bench.AttachTraceSink(&Wire);
+    for (QPushButton* Button : {Page->btnWrite, Page->btnAuto})
+        Press(Button);
+    EXPECT_TRUE(Wire.Frames.empty()) << Wire.Frames.front();
+    EXPECT_EQ(Sim.Flash.Memory(), Old);
+    EXPECT_EQ(Log().back(),
+        QStringLiteral("Auto: nothing to write: no byte of the buffer was read, opened, typed, filled or pasted, and "
+                       "the chip was not changed"));
+}
+
+// Before anything is read or given, every byte shows as not known; typed
+// and pasted bytes become known, and only they.
+TEST_F(FlashPageKeeps, BytesNotGivenShowAsNotKnown)
+{
+    Detect();
+    EXPECT_TRUE(Page->HexView->RowText(0).startsWith(QStringLiteral("000000  -- -- --"))) << Page->HexView->RowText(0).toStdString();
+    TypeAt(0, QStringLiteral("A"));
+    EXPECT_TRUE(Page->HexView->RowText(0).startsWith(QStringLiteral("000000  A0 -- --")))
+        << "a byte not known starts from nothing: " << Page->HexView->RowText(0).toStdString();
+    const int Row = 0x40 / Page->HexView->BytesPerRow();
+    Page->HexView->Select(0x41, 0);
+    EXPECT_TRUE(Page->HexView->Paste(QStringLiteral("de ad, be")));
+    EXPECT_FALSE(Page->HexView->Paste(QStringLiteral("not hex")));
+    EXPECT_TRUE(Page->HexView->RowText(Row).startsWith(QStringLiteral("000040  -- DE AD BE --")))
+        << Page->HexView->RowText(Row).toStdString();
+    EXPECT_TRUE(Page->IsGiven(0x43));
+    EXPECT_FALSE(Page->IsGiven(0x44));
+    EXPECT_TRUE(Page->HexView->accessibleDescription().startsWith(QStringLiteral("0x000044: not known")))
+        << Page->HexView->accessibleDescription().toStdString();
+}
+
+// Stop while a whole-chip write waits out its chip erase: the page says what
+// it waits for, then stops as soon as the erase ends, naming the chip as
+// lacking its data and where what it held is kept. Write again finishes the
+// write with it, and the kept file goes.
+TEST_F(FlashPageKeeps, StopDuringAChipEraseSaysWhatItWaitsForAndKeepsWhatTheChipHeld)
+{
+    const std::vector<uint8_t> Old = RandomData(SmallPart().Size, 14), New = RandomData(SmallPart().Size, 15);
+    ChipWideWrite(Old, New);
+    QTest::mouseClick(Page->btnStop, Qt::LeftButton);
+    WaitForTheWork();
+    Sim.Bench.AttachTraceSink(nullptr);
+
+    const QStringList Said = Log();
+    EXPECT_EQ(Said.filter(QRegularExpression(
+                              QStringLiteral("^Write: stopping: the chip erase under way ends in about \\d s; the stop "
+                                             "is taken then$")))
+                  .size(),
+        1)
+        << Said.join('\n').toStdString();
+    ASSERT_EQ(RecoveryFiles().size(), 1);
+    const QString Kept = QDir(QString::fromStdString(RecoveryFolder())).filePath(RecoveryFiles().front());
+    EXPECT_EQ(Said.back(),
+        QStringLiteral("Write: stopped after writing nothing (0 of 131072 bytes of the buffer); the chip "
+                       "(0x000000..0x01FFFF) does not hold its data: what it held is in %1; Write again finishes the "
+                       "write with it, or Recover... puts it back")
+            .arg(Kept));
+    QFile File(Kept);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll();
+    const TFlashRecovery Recovery = ParseRecovery(std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+    ASSERT_EQ(Recovery.Blocks.size(), 1u);
+    EXPECT_EQ(Recovery.Blocks[0].Bytes, Old) << "the file holds what the chip held";
+    EXPECT_TRUE(std::equal(New.begin(), New.end(), Page->Buffer().begin())) << "the buffer keeps what to write";
+
+    Sim.Bench.SetPaced(false);
+    Press(Page->btnWrite);
+    EXPECT_EQ(Sim.Flash.Memory(), New);
+    EXPECT_TRUE(RecoveryFiles().isEmpty()) << "written whole, nothing is kept";
+}
+
+// Exit while a write works: the window asks, stays while the write stops,
+// and closes once it has; the stop is in the log, and what the erase took is
+// kept for the next start.
+TEST_F(FlashPageKeeps, ExitDuringAWriteAsksStopsItAndThenCloses)
+{
+    // The window closing here ends no test run.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    Window->show();
+    const std::vector<uint8_t> Old = RandomData(SmallPart().Size, 16), New = RandomData(SmallPart().Size, 17);
+    ChipWideWrite(Old, New);
+    ui->mnuExit->trigger();
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("The Flash page is still working on the chip. Stop it and quit?")))
+        << Boxes().toStdString();
+    EXPECT_TRUE(Window->isVisible()) << "the window stays while the write stops";
+    EXPECT_TRUE(Page->Busy());
+    TurnUntil([this] { return !Window->isVisible(); });
+    Sim.Bench.AttachTraceSink(nullptr);
+    EXPECT_FALSE(Page->Busy());
+    EXPECT_TRUE(Log().back().startsWith(QStringLiteral("Write: stopped after writing"))) << Log().back().toStdString();
+    EXPECT_EQ(RecoveryFiles().size(), 1);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+// A recovery file left by a write cut short, found at the next start: the
+// window offers it, the chip is detected and the blocks put back, and the
+// file goes; at the start after, nothing is asked.
+TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
+{
+    const TFlashPart Part = SmallPart();
+    std::vector<uint8_t> Old = RandomData(Part.Size, 18);
+    TFlashRecovery Recovery{Part.Id, Part.Size, {{0x1000, std::vector<uint8_t>(Old.begin() + 0x1000, Old.begin() + 0x2000)}}};
+    MakeRecoveryFolder();
+    const std::string Kept = NewRecoveryPath("EF4011");
+    const std::vector<uint8_t> Bytes = RecoveryBytes(Recovery);
+    QFile File(QString::fromStdString(Kept));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(reinterpret_cast<const char*>(Bytes.data()), qint64(Bytes.size()));
+    File.close();
+    Sim.Flash.SetPart(Part);
+    std::vector<uint8_t> Cut = Old;
+    std::fill(Cut.begin() + 0x1000, Cut.begin() + 0x1800, 0xFF);
+    Load(Cut);
+
+    ui->PageControl1->setCurrentIndex(0);
+    Window->OfferFlashRecovery();
+    EXPECT_EQ(ui->PageControl1->currentWidget(), Page);
+    WaitForTheWork();
+    EXPECT_EQ(Sim.Flash.Memory(), Old);
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("A write to a flash chip answering EF 40 11 (128 KiB) was cut short")))
+        << Boxes().toStdString();
+    EXPECT_EQ(Log().back(),
+        QStringLiteral("Recover: restored 4096 bytes at 0x001000 from %1, and removed it").arg(QString::fromStdString(Kept)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Kept)));
+
+    const size_t Asked = Answers.Boxes.size();
+    Window->OfferFlashRecovery();
+    EXPECT_EQ(Answers.Boxes.size(), Asked) << "nothing left, nothing asked";
+}
+
+} // namespace
