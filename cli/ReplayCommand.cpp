@@ -216,7 +216,12 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         });
     };
     TVcdReader Reader(
-        O.Session ? [&O](char* Buffer, size_t Max) { return O.Session->Read(Buffer, Max); } : SourceOf(*O.Input));
+        O.Session ? [&O](char* Buffer, size_t Max) {
+            if (StopSignalled())
+                throw TCaptureStopped();
+            return O.Session->Read(Buffer, Max);
+        }
+                  : SourceOf(*O.Input));
     const auto Detach = [&] {
         if (O.Sound)
             Sim.Decoder.DetachSink(&*O.Sound);

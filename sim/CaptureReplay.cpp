@@ -69,6 +69,10 @@ public:
                 }
             }
         }
+        // A stop asked as the capture ended: what was made of it may be
+        // short of it (sound not made), so it is no whole replay.
+        if (Options.Stop && Options.Stop())
+            Summary.Stopped = true;
         const uint64_t End = std::min(Time, Options.ToNs);
         OpenWindow(End);
         Model.TimePassed(Options.OffsetNs + End);

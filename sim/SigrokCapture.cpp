@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr size_t MostChunksWaiting = 8;
+// The library's chunks are a few MB each: two waiting bound the memory.
+constexpr size_t MostChunksWaiting = 2;
 
 // libsigrok says why through its log; the last thing it said is the reason.
 std::mutex LogMutex;
@@ -87,7 +88,10 @@ struct TSigrokCapture::TSession {
     std::string Failure;
     std::thread Player;
 
-    // What the reader has turned into text.
+    // The chunk being turned into text, a sample at a time as the reader
+    // asks: the text of one sample waits in Text until it is taken.
+    std::vector<uint8_t> Chunk;
+    size_t ChunkAt = 0;
     std::string Text;
     size_t TextRead = 0;
     std::vector<uint8_t> Previous;
@@ -168,13 +172,16 @@ struct TSigrokCapture::TSession {
 
     bool Level(const uint8_t* Unit, int Bit) const { return Bit / 8 < UnitSize && (Unit[Bit / 8] >> (Bit % 8)) & 1; }
 
-    // Each sample that changes a level is a time and its changes.
-    void Convert(const std::vector<uint8_t>& Chunk)
+    // The text of the chunk's next sample that changes a level: a time and
+    // its changes. False at the chunk's end.
+    bool NextChange()
     {
         Text.clear();
         TextRead = 0;
-        for (size_t At = 0; At + UnitSize <= Chunk.size(); At += UnitSize, ++Sample) {
-            const uint8_t* Unit = Chunk.data() + At;
+        if (Chunk.empty())
+            return false;
+        for (; ChunkAt + UnitSize <= Chunk.size(); ChunkAt += UnitSize, ++Sample) {
+            const uint8_t* Unit = Chunk.data() + ChunkAt;
             if (!FirstSample && std::memcmp(Unit, Previous.data(), UnitSize) == 0)
                 continue;
             const auto Ns = static_cast<uint64_t>(static_cast<unsigned __int128>(Sample) * 1'000'000'000u / SampleRate);
@@ -186,7 +193,11 @@ struct TSigrokCapture::TSession {
             }
             Previous.assign(Unit, Unit + UnitSize);
             FirstSample = false;
+            ChunkAt += UnitSize;
+            ++Sample;
+            return true;
         }
+        return false;
     }
 };
 
@@ -238,9 +249,11 @@ TSigrokCapture::~TSigrokCapture()
 size_t TSigrokCapture::Read(char* Buffer, size_t Max)
 {
     TSession& S = *Session;
-    while (S.TextRead == S.Text.size()) {
-        std::vector<uint8_t> Chunk;
-        {
+    size_t Count = 0;
+    while (Count < Max) {
+        if (S.TextRead == S.Text.size() && !S.NextChange()) {
+            if (Count > 0)
+                return Count;
             std::unique_lock Lock(S.Mutex);
             while (!S.Changed.wait_for(
                 Lock, std::chrono::milliseconds(100), [&S] { return !S.Chunks.empty() || S.Ended; }))
@@ -253,15 +266,17 @@ size_t TSigrokCapture::Read(char* Buffer, size_t Max)
                     S.Fail(S.Failure);
                 return 0;
             }
-            Chunk = std::move(S.Chunks.front());
+            S.Chunk = std::move(S.Chunks.front());
+            S.ChunkAt = 0;
             S.Chunks.pop_front();
             S.Changed.notify_all();
+            continue;
         }
-        S.Convert(Chunk);
+        const size_t Taken = std::min(Max - Count, S.Text.size() - S.TextRead);
+        std::memcpy(Buffer + Count, S.Text.data() + S.TextRead, Taken);
+        S.TextRead += Taken;
+        Count += Taken;
     }
-    const size_t Count = std::min(Max, S.Text.size() - S.TextRead);
-    std::memcpy(Buffer, S.Text.data() + S.TextRead, Count);
-    S.TextRead += Count;
     return Count;
 }
 

@@ -360,7 +360,7 @@ void TFlashPage::RequireChangeable() const
 {
     RequireChip();
     if (Detected->Ambiguous)
-        throw std::runtime_error(Detected->Ambiguity() + ": choose which under \"Part\"; nothing was changed");
+        throw std::runtime_error(Detected->Ambiguity() + ": choose the part under \"Part\"; nothing was changed");
 }
 
 TFlashChip TFlashPage::SameChip()

@@ -5,6 +5,7 @@
 // restore" puts the chip back exactly as it was; a stop finishes the block
 // under way.
 #include "flash/FlashRecovery.h"
+#include "chips/FlashParts.h"
 #include "adapters/Ch341a.h"
 #include "cli/Cli.h"
 #include "port/StopSignals.h"
@@ -151,5 +152,86 @@ TEST(FlashStopped, AtEveryTransferTheChipHoldsTheOldOrTheWholeNew)
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashRecovery, ::testing::Values(TAdapterKind::Ch341a, TAdapterKind::Ftdi),
     [](const ::testing::TestParamInfo<TAdapterKind>& Info) { return std::string(AdapterName(Info.param)); });
+
+// A recovery file holds whole erase blocks in address order, as a write keeps
+// them; anything else no write could have made, and "flash restore" refuses
+// it at once (exit 2), the chip untouched.
+struct TMadeRecovery {
+    const char* Name;
+    std::vector<std::pair<uint32_t, uint32_t>> Blocks; // address, length
+    const char* Part;
+    const char* Says;
+};
+
+class FlashRecoveryRefused : public ::testing::TestWithParam<TMadeRecovery> { };
+
+TEST_P(FlashRecoveryRefused, WhatNoWriteKeepsIsRefused)
+{
+    const TMadeRecovery& Case = GetParam();
+    const TFlashPart& Part = *FlashPartNamed(Case.Part);
+    TFlashRecovery Made{Part.Id, Part.Size, {}};
+    for (const auto& [Address, Length] : Case.Blocks)
+        Made.Blocks.push_back({Address, std::vector<uint8_t>(Length, 0x5A)});
+    const std::string Path = (std::filesystem::temp_directory_path()
+        / ("korvane-refused-" + std::to_string(getpid()) + ".recovery"))
+                                 .string();
+    const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    TSimulatedBench Sim;
+    Sim.Flash.SetPart(Part);
+    const std::vector<uint8_t> Before = Sim.Flash.Memory();
+    std::ostringstream Out, Err;
+    EXPECT_EQ(RunCliOnBench(Sim, {"--flash-chip", Case.Part, "flash", "restore", Path}, Out, Err), 2) << Err.str();
+    EXPECT_NE(Err.str().find(Case.Says), std::string::npos) << Err.str();
+    EXPECT_EQ(Sim.Flash.Memory(), Before);
+    EXPECT_EQ(Sim.Flash.CommandsHeard(0x02), 0u);
+    std::filesystem::remove(Path);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> OneByteBlocks(uint32_t Count)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> Blocks;
+    for (uint32_t I = 0; I < Count; ++I)
+        Blocks.push_back({I, 1});
+    return Blocks;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashRecoveryRefused,
+    ::testing::Values(
+        TMadeRecovery{"Overlapping", {{0x0000, 0x2000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
+        TMadeRecovery{"OutOfOrder", {{0x2000, 0x1000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
+        TMadeRecovery{"EmptyAtTheChipsEnd", {{0x1000, 0x1000}, {0xFFFFF, 0}}, "W25Q80DV", "block 2 is empty"},
+        TMadeRecovery{"NotAligned", {{0x0800, 0x1000}}, "W25Q80DV", "block 1 (4096 bytes at 2048) is no erase block"},
+        TMadeRecovery{"AMillionBytesOneByOne", OneByteBlocks(1'000'000), "W25Q80DV",
+            "block 1 holds 1 byte, which no erase of the W25Q80DV takes, so no write kept it"},
+        TMadeRecovery{"ASizeThePartCannotErase", {{0x8000, 0x8000}}, "M25P80",
+            "block 1 holds 32 KiB, which no erase of the M25P80 takes"}),
+    [](const ::testing::TestParamInfo<TMadeRecovery>& Info) { return std::string(Info.param.Name); });
+
+// Blocks restored as one plan: the areas read once, erased and programmed
+// block by block, each verified; not one whole write for each block.
+TEST(FlashRestore, PutsBackEveryBlockInOnePass)
+{
+    const TFlashPart& Part = *FlashPartNamed("W25Q80DV");
+    const std::vector<uint8_t> Old = RandomData(Part.Size, 31);
+    TFlashRecovery Made{Part.Id, Part.Size, {}};
+    for (uint32_t Address = 0x10000; Address < 0x20000; Address += 0x1000)
+        Made.Blocks.push_back({Address, std::vector<uint8_t>(Old.begin() + Address, Old.begin() + Address + 0x1000)});
+    const std::string Path
+        = (std::filesystem::temp_directory_path() / ("korvane-pass-" + std::to_string(getpid()) + ".recovery")).string();
+    const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    TSimulatedBench Sim;
+    std::vector<uint8_t> Cut = Old;
+    std::fill(Cut.begin() + 0x10000, Cut.begin() + 0x20000, 0xFF);
+    ASSERT_TRUE(Sim.Flash.LoadImage(Cut.data(), Cut.size()));
+    std::ostringstream Out, Err;
+    ASSERT_EQ(RunCliOnBench(Sim, {"flash", "restore", Path}, Out, Err), 0) << Err.str();
+    EXPECT_EQ(Out.str(), "restored 16 blocks (65536 bytes) from " + Path + "\n");
+    EXPECT_EQ(Sim.Flash.Memory(), Old);
+    EXPECT_EQ(Sim.Flash.CommandsHeard(0x03), 1u + 16u) << "one read of the area to plan, one verify a block";
+    EXPECT_EQ(Sim.Flash.CommandsHeard(0x20) + Sim.Flash.CommandsHeard(0xD8), 0u) << "no erase: the blocks were blank";
+    std::filesystem::remove(Path);
+}
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "flash/RecoveryFolder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -227,6 +228,30 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
     const size_t Asked = Answers.Boxes.size();
     Window->OfferFlashRecovery();
     EXPECT_EQ(Answers.Boxes.size(), Asked) << "nothing left, nothing asked";
+}
+
+// Two parts that behave differently answer the chip's ID, and its SFDP fits
+// neither: Write is refused until "Part" names one, and then goes ahead.
+TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
+{
+    TFlashPart Odd = *FlashPartNamed("MX25L1606E");
+    Odd.Erases = {TEraseType{65536, 0xD8, 700, 2000}, {}, {}, {}};
+    Sim.Flash.SetPart(Odd);
+    Detect();
+    EXPECT_FALSE(Page->cmbPart->isHidden());
+    ASSERT_EQ(Page->cmbPart->count(), 2);
+    TypeAt(0x100, QStringLiteral("00"));
+    Press(Page->btnWrite);
+    EXPECT_TRUE(Answers.Boxes.back().Text.endsWith(QStringLiteral(": choose the part under \"Part\"; nothing was changed")))
+        << Answers.Boxes.back().Text.toStdString();
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
+
+    Page->cmbPart->setCurrentIndex(Page->cmbPart->findText(QStringLiteral("MX25L1606E")));
+    Page->cmbPartChange(Page->cmbPart->currentIndex());
+    WaitForTheWork();
+    TypeAt(0x100, QStringLiteral("00"));
+    Press(Page->btnWrite);
+    EXPECT_EQ(Sim.Flash.Memory()[0x100], 0x00);
 }
 
 } // namespace
