@@ -9,8 +9,9 @@ SANITIZED_BUILD ?= build-sanitize
 deps:
 	@scripts/install-deps
 
+# The benchmarks are built by make bench only.
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
@@ -31,7 +32,9 @@ test-sanitized: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
 	  ctest -j2 --output-on-failure -E '^(port.builds_for_windows|layout.include_rules|program.install)$$'
 
-bench: build
+bench: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_BENCHMARKS=ON >/dev/null
+	@cmake --build $(BUILD)
 	$(BUILD)/bench/korvane_bench
 	$(BUILD)/bench/korvane_playback cpu tests/fixtures/tone-44100-stereo-128k.mp3
 	$(BUILD)/bench/korvane_playback memory tests/fixtures/tone-48000-stereo-192k.mp3 100

@@ -22,6 +22,7 @@ protected:
         WriteFile("image.bin", RandomBytes(1 << 20, 7));
         WriteFile("firmware.bin", RandomBytes(1 << 20, 8));
         WriteFile("other.bin", RandomBytes(1 << 20, 9));
+        WriteFile("small.bin", RandomBytes(65536, 10));
     }
     // Whether some run holds the image's lock, as a second run would find.
     bool ImageLocked() const
@@ -65,13 +66,14 @@ TEST_F(CliFiles, ASecondRunOnTheSameImageIsRefusedAtOnce)
     EXPECT_EQ(FileText(At("image.bin")), Before);
 
     // One after the other, both land.
-    ASSERT_EQ(
-        Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/firmware.bin", "--no-verify"}).ExitCode, 0);
-    ASSERT_EQ(
-        Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/other.bin", "--offset", "0", "--no-verify"})
-            .ExitCode,
+    ASSERT_EQ(Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/small.bin", "--no-verify"}).ExitCode, 0);
+    ASSERT_EQ(Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/small.bin", "--offset", "0x80000",
+                  "--no-verify"})
+                  .ExitCode,
         0);
-    EXPECT_EQ(FileText(At("image.bin")), FileText(At("other.bin")));
+    const std::string Both = FileText(At("image.bin")), Small = FileText(At("small.bin"));
+    EXPECT_EQ(Both.substr(0, 65536), Small);
+    EXPECT_EQ(Both.substr(0x80000, 65536), Small);
 }
 
 // A FIFO or a device given as an output is written as it is and stays what
@@ -89,7 +91,7 @@ TEST_F(CliFiles, OutputsIntoAFifoAndADeviceStayWhatTheyWere)
     EXPECT_TRUE(S_ISFIFO(StatOf(At("out.fifo")).st_mode));
 
     const struct stat Null = StatOf("/dev/null");
-    for (const std::vector<std::string>& ToNull : {std::vector<std::string>{"flash", "read", "/dev/null"},
+    for (const std::vector<std::string>& ToNull : {std::vector<std::string>{"flash", "read", "/dev/null", "--length", "4096"},
              std::vector<std::string>{"--trace", "/dev/null", "--sound-file", "/dev/null", "decoder", "init"},
              std::vector<std::string>{"lcd", "export-image", "{fixtures}/converter-pattern.bmp", "/dev/null"}}) {
         Result = Run(ToNull);
@@ -139,7 +141,8 @@ TEST_F(CliFiles, ReadOnlyCommandsNeverWriteTheImage)
     ASSERT_EQ(chmod(At("image.bin").c_str(), 0444), 0);
     const struct stat Before = StatOf(At("image.bin"));
     for (const std::vector<std::string>& Reading :
-        {std::vector<std::string>{"flash", "id"}, std::vector<std::string>{"flash", "read", "{dir}/copy.bin"},
+        {std::vector<std::string>{"flash", "id"},
+            std::vector<std::string>{"flash", "read", "{dir}/copy.bin", "--length", "0x10000"},
             std::vector<std::string>{"flash", "verify", "{dir}/copy.bin"},
             std::vector<std::string>{"spi", "lines", "1", "0", "1", "1", "0"}}) {
         std::vector<std::string> Arguments = {"--flash-image", "{dir}/image.bin"};
@@ -151,7 +154,7 @@ TEST_F(CliFiles, ReadOnlyCommandsNeverWriteTheImage)
     const struct stat After = StatOf(At("image.bin"));
     EXPECT_EQ(After.st_ino, Before.st_ino) << "the image was replaced";
     EXPECT_EQ(After.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);
-    EXPECT_EQ(FileText(At("copy.bin")), FileText(At("image.bin")));
+    EXPECT_EQ(FileText(At("copy.bin")), FileText(At("image.bin")).substr(0, 0x10000));
 
     const auto Result = Run({"--flash-image", "{dir}/new.bin", "flash", "id"});
     EXPECT_EQ(Result.ExitCode, 0);

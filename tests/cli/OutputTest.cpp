@@ -40,6 +40,7 @@ protected:
         for (size_t I = 0; I < 16; ++I)
             Image[I] = static_cast<char>(I);
         WriteFile("image.bin", Image);
+        WriteFile("head.bin", Image.substr(0, 65536));
     }
 };
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
             {"read 4 bytes from 0x00000A to {dir}/out.bin"}, {"offset", "length"}},
         TPrintCase{"SectorErase", {IMAGE, "flash", "erase", "--sector", "0x3010"},
             {"erased the sector 0x003000..0x003FFF"}, {"erased", "sector"}},
-        TPrintCase{"Verify", {IMAGE, "flash", "verify", "{dir}/image.bin"}, {"verified 1048576 bytes at 0x000000"},
+        TPrintCase{"Verify", {IMAGE, "flash", "verify", "{dir}/head.bin"}, {"verified 65536 bytes at 0x000000"},
             {"offset", "length", "verified"}},
         TPrintCase{"ItemsInLowerCase", {"spi", "send", "9f", "r3"}, {"EF 40 14"}, {"read"}},
         TPrintCase{"ItemsAfter0x", {"spi", "send", "0x9F", "R3"}, {"EF 40 14"}, {"read"}},

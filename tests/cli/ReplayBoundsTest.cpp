@@ -129,13 +129,15 @@ TEST_P(ReplayBounds, EndsWithOneLineInBoundedMemory)
     }
     const auto Result = Cli.Wait(std::chrono::seconds(60));
     ASSERT_FALSE(Result.TimedOut) << "it ran on";
-    if (Case.StopSignal)
+    if (Case.StopSignal) {
         EXPECT_LT(Result.Seconds, 1.0) << "it took too long to stop";
+    }
     EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
     const auto Lines = TextLines(Result.Err);
     ASSERT_EQ(Lines.size(), Case.ExitCode == 0 ? 0u : 1u) << Result.Err;
-    if (*Case.Says)
+    if (*Case.Says) {
         EXPECT_NE(Lines[0].find(Filled(Case.Says)), std::string::npos) << Lines[0];
+    }
     EXPECT_LT(Result.PeakRssKiB, Case.MostMiB * 1024) << "peak " << Result.PeakRssKiB / 1024 << " MiB";
 }
 

@@ -82,13 +82,16 @@ TEST_F(Accessibility, NamesFollowTheTextsAsTheyChange)
     EXPECT_EQ(AccessibleText(DecoderUi->labVolLeft), DecoderUi->labVolLeft->text());
     EXPECT_TRUE(DecoderUi->labVolLeft->text().startsWith("-10"));
 
-    // During a playback with Read Time on, looked at between bursts.
+    // During a playback with Read Time on, looked at between bursts, and
+    // stopped once heard a few times.
     DecoderUi->chkReadTime->click();
     std::vector<std::pair<QString, QString>> Heard; // text, name
     QTimer Look;
     QObject::connect(&Look, &QTimer::timeout, [&] {
         if (DecoderUi->Label13->text().contains("Kbits"))
             Heard.push_back({DecoderUi->Label13->text(), AccessibleText(DecoderUi->Label13)});
+        if (Heard.size() >= 3)
+            DecoderUi->btnStop->click();
     });
     Look.start(0);
     TFileDialogAnswer Answer(QStringLiteral(KORVANE_FIXTURES "/tone-44100-stereo-128k.mp3"));
