@@ -41,7 +41,7 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/korvane_responsiveness tests/fixtures/tone-44100-stereo-128k.mp3
 	$(BUILD)/bench/korvane_cli_memory $(BUILD)/korvane-cli
 	$(BUILD)/tests/korvane_adapter_times
-	$(BUILD)/bench/korvane_capture_replay 30 300
+	$(BUILD)/bench/korvane_capture_replay 30 300 sparse:1000
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD)

@@ -18,6 +18,27 @@ if "$korvane" --port parport0 --trace "$PWD/t.vcd" 2>err.txt; then fail "a trace
 grep -q "^korvane: --trace records the simulated bench; use it with --port sim$" err.txt || fail "no clear message for a trace of a real port"
 if "$korvane" --trace /nonexistent/dir/t.vcd 2>err.txt; then fail "an unwritable trace file was accepted"; fi
 grep -q "^korvane: cannot write /nonexistent/dir/t.vcd: No such file or directory$" err.txt || fail "no clear message for an unwritable trace file"
+# The bench's flash image: the command line's file, checked before the window.
+head -c 4096 /dev/zero > small.bin
+if "$korvane" --flash-image small.bin 2>err.txt; then fail "an image of the wrong size was accepted"; fi
+grep -q "^korvane: cannot use the flash image small.bin: it holds 4096 bytes, not the chip's 1048576$" err.txt \
+  || fail "no clear message for an image of the wrong size: $(cat err.txt)"
+head -c 1048576 /dev/zero > image.bin
+if "$korvane" --flash-image image.bin --trace image.bin 2>err.txt; then fail "a trace over the image was accepted"; fi
+grep -q "^korvane: --trace image.bin is --flash-image image.bin (the same file)" err.txt \
+  || fail "no clear message for a trace over the image: $(cat err.txt)"
+if "$korvane" --port parport0 --flash-image image.bin 2>err.txt; then fail "an image for a real port was accepted"; fi
+grep -q "^korvane: --flash-image holds the simulated bench's flash; use it with --port sim$" err.txt \
+  || fail "no clear message for an image with a real port: $(cat err.txt)"
+# A new image is made when the program ends, holding the erased chip.
+rm -f new.bin
+QT_QPA_PLATFORM=offscreen "$korvane" --port sim --flash-image new.bin 2>err.txt &
+sleep 2
+kill -TERM $!
+wait $! || fail "the program did not end well on a stop signal: $(cat err.txt)"
+[ "$(od -An -tx1 -v new.bin | tr -d ' \n' | tr -d f | wc -c)" = 0 ] && [ "$(wc -c < new.bin)" = 1048576 ] \
+  || fail "the new image does not hold the erased chip"
+grep -q "made the flash image new.bin" err.txt || fail "the new image was not said: $(cat err.txt)"
 if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvane" 2>err.txt; then fail "started without a display"; fi
 grep -q "no display available" err.txt || fail "no clear message without a display"
 echo "command line: all passed"
