@@ -21,15 +21,17 @@ test: build
 	cd $(BUILD) && ctest -j2 --output-on-failure
 	@$(MAKE) --no-print-directory test-sanitized
 
-# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# The whole suite again, built by clang (a second compiler, and the quicker
+# one with sanitizers) with AddressSanitizer and UndefinedBehaviorSanitizer
 # (leaks included); any finding fails its test. The Windows cross-build, the
 # include rules and the install check build nothing of ours to sanitize.
 test-sanitized: deps
 	@cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZED_BUILD)
 	cd $(SANITIZED_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest -j2 --output-on-failure -E '^(port.builds_for_windows|layout.include_rules|program.install)$$'
 
 bench: deps

@@ -37,8 +37,6 @@ public:
 // jobs, with the user's answer between them.
 class TFlashWrite {
 public:
-    enum class TStage { Planning, Planned, Changing, Verifying, Ended };
-
     // Spans in address order, apart and inside the chip; Of names them in
     // messages ("fw.bin", "the buffer").
     TFlashWrite(std::vector<TFlashSpan> Spans, std::string Of);
@@ -47,10 +45,9 @@ public:
     const TFlashPlan& Plan(TFlashProgrammer& Programmer, const TFlashProgress& Progress = {});
     const TFlashPlan& Planned() const { return WritePlan; }
     bool ChangesNothing() const { return WritePlan.Erases.empty() && WritePlan.Pages.empty(); }
-    TStage Stage() const { return At; }
     uint64_t GivenCount() const { return GivenBytes; }
     const std::vector<TFlashSpan>& Spans() const { return Data; }
-    
+
     // Runs the plan: the protection in its way cleared for the job and said
     // through Say (TFlashRefused with KeepProtection, or where the chip keeps
     // it), what the erases take kept by Keeper (nullptr where the caller
@@ -74,6 +71,8 @@ public:
     std::string KeptText() const;
 
 private:
+    enum class TStage { Planning, Planned, Changing, Verifying, Ended };
+
     std::string DoneText() const;
     std::string LackingText() const;
     void Release();

@@ -414,16 +414,18 @@ void TFlashPage::btnDetectClick()
             Detected = *Found;
             Registers = *Status;
             if (Another) {
-                // Nothing is known of another chip: not what it holds, and
-                // not what a buffer made for the last one means for it.
+                // Nothing a buffer made for another part means for this one.
                 Bytes.assign(Found->Part.Size, 0xFF);
                 Given.assign(Found->Part.Size, false);
                 Baseline = Bytes;
-                ChipUnknown();
                 HexView->BytesChanged();
             }
-            if (LeftBehind && (LeftBehind->Recovery.Id != Found->Id || LeftBehind->Recovery.ChipSize != Found->Part.Size))
-                LeftBehind.reset();
+            // What the chip holds is known no more: it may be another of
+            // the same part.
+            ChipUnknown();
+            std::erase_if(LeftBehind, [&](const TLeftBehind& Left) {
+                return Left.Recovery.Id != Found->Id || Left.Recovery.ChipSize != Found->Part.Size;
+            });
             ShowChip();
             SetWorking(false);
             if (!RestoreAfterDetect.empty())

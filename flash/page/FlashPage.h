@@ -125,7 +125,8 @@ private:
         std::function<void()> Anyway;
     };
     // What a write cut short left in the recovery folder: written again, the
-    // buffer takes what it holds under the given bytes.
+    // buffer takes what it holds under the given bytes (the oldest's first:
+    // it holds what the chip held before any of them).
     struct TLeftBehind {
         std::string Path;
         TFlashRecovery Recovery;
@@ -182,7 +183,7 @@ private:
     std::vector<bool> Given;
     std::vector<uint8_t> Baseline;
     std::vector<bool> ChipKnown;
-    std::optional<TLeftBehind> LeftBehind;
+    std::vector<TLeftBehind> LeftBehind;
     // A recovery file to put back once the chip is detected.
     std::string RestoreAfterDetect;
     QString Phase;

@@ -61,8 +61,8 @@ std::vector<TFlashSpan> TFlashPage::SpansToWrite() const
     // goes over it, the rest is put back.
     std::vector<bool> Wanted = Given;
     std::vector<uint8_t> Content = Bytes;
-    if (LeftBehind)
-        for (const TRecoveredBlock& Block : LeftBehind->Recovery.Blocks)
+    for (const TLeftBehind& Left : LeftBehind)
+        for (const TRecoveredBlock& Block : Left.Recovery.Blocks)
             for (size_t I = 0; I < Block.Bytes.size(); ++I)
                 if (!Wanted[Block.Address + I]) {
                     Wanted[Block.Address + I] = true;

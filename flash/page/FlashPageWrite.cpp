@@ -90,7 +90,7 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
 {
     auto Difference = std::make_shared<std::optional<uint32_t>>();
     auto Kept = std::make_shared<TPageRecovery>();
-    const std::optional<TLeftBehind> Before = LeftBehind;
+    const size_t Before = LeftBehind.size();
     Begin({Name,
         [this, Write, ThenVerify, Difference, Kept](TFlashJob& Job) {
             TFlashProgrammer Programmer(Session, *Detected, DefaultFlashTimeoutMs);
@@ -116,10 +116,9 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
                 ChipHolds(Span.Offset, Span.Bytes.size());
             }
             // What a former write left is in the chip now.
-            if (Before && LeftBehind && LeftBehind->Path == Before->Path) {
-                QFile::remove(QString::fromStdString(Before->Path));
-                LeftBehind.reset();
-            }
+            for (size_t I = 0; I < Before && I < LeftBehind.size(); ++I)
+                QFile::remove(QString::fromStdString(LeftBehind[I].Path));
+            LeftBehind.erase(LeftBehind.begin(), LeftBehind.begin() + ptrdiff_t(std::min(Before, LeftBehind.size())));
         },
         // A write cut short with blocks lacking their data keeps what they
         // held, and the next write puts it back with the buffer; what the
@@ -128,7 +127,7 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
             if (Job->Failure())
                 ChipUnknown();
             if (Kept->Held())
-                LeftBehind = TLeftBehind{Kept->Where(), *Kept->Held()};
+                LeftBehind.push_back({Kept->Where(), *Kept->Held()});
             if (*Difference)
                 HexView->Select(**Difference, 1);
             HexView->viewport()->update();
@@ -190,8 +189,7 @@ void TFlashPage::RestoreFrom(const std::string& Path)
                 QFile::remove(QString::fromStdString(Path));
                 Said += ", and removed it";
             }
-            if (LeftBehind && LeftBehind->Path == Path)
-                LeftBehind.reset();
+            std::erase_if(LeftBehind, [&Path](const TLeftBehind& Left) { return Left.Path == Path; });
             Log(QStringLiteral("Recover"), Words(Said));
             for (const TFlashSpan& Span : Write->Spans()) {
                 std::copy(Span.Bytes.begin(), Span.Bytes.end(), Baseline.begin() + Span.Offset);

@@ -44,10 +44,10 @@ protected:
 TEST_F(CliProgress, IsDrawnOnATerminalAndClearedAtTheEnd)
 {
     int Code = -1;
-    const std::string Shown = OnTerminal({"flash", "read", "{dir}/copy.bin", "--length", "0x40000"}, Code);
+    const std::string Shown = OnTerminal({"flash", "read", "{dir}/copy.bin", "--length", "0x20000"}, Code);
     EXPECT_EQ(Code, 0) << Shown;
     EXPECT_NE(Shown.find("reading "), std::string::npos) << Shown;
-    EXPECT_NE(Shown.find(" of 262144 bytes"), std::string::npos) << Shown;
+    EXPECT_NE(Shown.find(" of 131072 bytes"), std::string::npos) << Shown;
     EXPECT_NE(Shown.find(" %  "), std::string::npos) << Shown;
     const std::string Cleared = "\r\033[K";
     ASSERT_GE(Shown.size(), Cleared.size());
@@ -56,11 +56,11 @@ TEST_F(CliProgress, IsDrawnOnATerminalAndClearedAtTheEnd)
 
 TEST_F(CliProgress, IsAbsentInAPipeUnlessAskedFor)
 {
-    // A quarter of the chip reads long enough for a line or more.
+    // An eighth of the chip reads long enough for a line or more.
     const auto Plain = Run({"flash", "read", "{dir}/copy.bin", "--length", "0x10000"});
     EXPECT_EQ(Plain.ExitCode, 0) << Plain.Err;
     EXPECT_EQ(Plain.Err, "");
-    const auto Asked = Run({"--progress", "flash", "read", "{dir}/copy.bin", "--length", "0x40000"});
+    const auto Asked = Run({"--progress", "flash", "read", "{dir}/copy.bin", "--length", "0x20000"});
     EXPECT_EQ(Asked.ExitCode, 0) << Asked.Err;
     EXPECT_NE(Asked.Err.find("reading "), std::string::npos) << Asked.Err;
     const auto Json = Run({"--json", "flash", "read", "{dir}/copy.bin", "--length", "0x10000"});

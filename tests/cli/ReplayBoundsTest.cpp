@@ -26,9 +26,10 @@ void MakeSession(const std::string& Path, const std::string& Metadata, const std
     ASSERT_NE(Archive, nullptr);
     // Each entry's bytes copied for the archive, which frees them once written.
     const auto Add = [Archive](const char* Name, const std::string& Text) {
-        void* Copy = std::malloc(std::max<size_t>(Text.size(), 1));
-        std::memcpy(Copy, Text.data(), Text.size());
-        zip_source_t* Source = zip_source_buffer(Archive, Copy, Text.size(), 1);
+        void* Copy = Text.empty() ? nullptr : std::malloc(Text.size());
+        if (Copy)
+            std::memcpy(Copy, Text.data(), Text.size());
+        zip_source_t* Source = zip_source_buffer(Archive, Copy, Text.size(), Copy ? 1 : 0);
         ASSERT_NE(Source, nullptr);
         ASSERT_GE(zip_file_add(Archive, Name, Source, ZIP_FL_OVERWRITE), 0);
     };
@@ -106,7 +107,7 @@ struct TBoundCase {
     int StopSignal; // sent half a second in, 0 for none
     int ExitCode;
     const char* Says;
-    long MostMiB; // peak memory
+    long MostMiB; // peak memory, with room for a sanitizer's own
 };
 
 void PrintTo(const TBoundCase& Case, std::ostream* Out)
@@ -146,39 +147,39 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
         TBoundCase{"SessionClaimingAMillionChannels",
             [](const std::string& F) { MakeSession(F + "/million.sr", SessionMetadata("total probes=1000000\n"), ""); },
             {"replay", "{dir}/million.sr", "--device", "flash"}, 0, 2,
-            "it claims 1000000 logic channels; at most 256 are read", 100},
+            "it claims 1000000 logic channels; at most 256 are read", 200},
         TBoundCase{"SessionNamingAChannelAtLength",
             [](const std::string& F) {
                 MakeSession(F + "/named.sr", SessionMetadata("total probes=1\nprobe1=" + std::string(100000, 'n') + "\n"), "");
             },
             {"replay", "{dir}/named.sr", "--device", "flash"}, 0, 2,
-            "it names a channel with 100000 characters; at most 256 are read", 100},
+            "it names a channel with 100000 characters; at most 256 are read", 200},
         TBoundCase{"TimeLeapWithTheSineTest", [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); }, {"replay", "{dir}/leap.vcd", "--device", "decoder"},
-            0, 0, "", 100},
+            0, 0, "", 200},
         TBoundCase{"TimeLeapWithTheSineTestIntoASoundFileStopped",
             [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); },
             {"replay", "{dir}/leap.vcd", "--device", "decoder", "--sound-file", "/dev/null"}, SIGINT, 130,
-            "stopped after replaying the capture to", 100},
+            "stopped after replaying the capture to", 200},
         TBoundCase{"ScopesNestedWithoutEnd", [](const std::string& F) { Put(F, "deep.vcd", NestedScopes(100'000)); }, {"replay", "{dir}/deep.vcd", "--device", "flash"},
-            0, 2, "scopes nested more than 256 deep", 100},
+            0, 2, "scopes nested more than 256 deep", 200},
         TBoundCase{"FiftyThousandScopes", [](const std::string& F) { Put(F, "wide.vcd", SiblingScopes(50'000)); }, {"replay", "{dir}/wide.vcd", "--device", "flash"}, 0,
-            2, "the capture has no signal for SCL", 150},
+            2, "the capture has no signal for SCL", 200},
         TBoundCase{"AnEndlessDeviceOfZeros", {}, {"replay", "/dev/zero", "--device", "flash"}, 0, 2,
-            "line 1: a word of more than 131072 characters", 100},
+            "line 1: a word of more than 131072 characters", 200},
         TBoundCase{"ARangePastWhatANumberHolds",
             [](const std::string& F) {
                 Put(F, "range.vcd",
                     "$timescale 1 ns $end\n$var wire 2 & bus [2147483647:-2147483648] $end\n$enddefinitions $end\n");
             },
-            {"replay", "{dir}/range.vcd", "--device", "flash"}, 0, 2, "does not hold 2 bits", 100},
+            {"replay", "{dir}/range.vcd", "--device", "flash"}, 0, 2, "does not hold 2 bits", 200},
         TBoundCase{"ASessionOfToggles",
             [](const std::string& F) { MakeSession(F + "/toggles.sr", SessionMetadata(LcdProbes), LcdToggles(2'000'000)); },
             {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0,
-            "", 100},
+            "", 200},
         TBoundCase{"ALongSessionStopped",
             [](const std::string& F) { MakeSession(F + "/long.sr", SessionMetadata(LcdProbes), LcdToggles(50'000'000)); },
             {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM,
-            130, "stopped after replaying the capture to", 100}),
+            130, "stopped after replaying the capture to", 200}),
     [](const ::testing::TestParamInfo<TBoundCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -78,6 +78,10 @@ TEST_F(FlashCommands, StatusSaysEveryBitAndWhatIsProtected)
         "SR1 = 0x1C: BUSY 0, WEL 0, BP0 1, BP1 1, BP2 1, TB 0, SEC 0, SRP0 0\n"
         "SR2 = 0x00: SRP1 0, QE 0, CMP 0\n"
         "BP2..BP0 = 111, TB = 0, SEC = 0, CMP = 0: all 1 MiB protected\n");
+    // Protection set in one run is gone in the next: the bench says so.
+    EXPECT_EQ(Result.Err,
+        "korvane-cli: the bench's flash starts every run with its status registers as the part ships (every block "
+        "protected with --flash-protected): --flash-image keeps its cells, not its registers\n");
 }
 
 TEST_F(FlashCommands, AWriteOverAProtectedAreaSaysSoWritesAndProtectsAgain)

@@ -133,8 +133,9 @@ TEST_P(FlashParts, ErasePlansUseThePartsOwnEraseTypes)
     EXPECT_EQ(Seen.OfSmallest, 1u) << "4 KiB inside a block: one erase of the smallest";
     EXPECT_EQ(Seen.Of64k + Seen.Others, 0u);
 
-    const bool Has32k = std::any_of(Part().EraseTypes().begin(), Part().EraseTypes().end(),
-        [](const TEraseType& Type) { return Type.Size == 32768; });
+    const std::vector<TEraseType> Types = Part().EraseTypes();
+    const bool Has32k
+        = std::any_of(Types.begin(), Types.end(), [](const TEraseType& Type) { return Type.Size == 32768; });
     if (!Has32k) {
         EXPECT_EQ(Rig.Watch.Count(SpiNor::OpBlockErase32), 0u) << "a 32 KiB erase sent to a part without one";
     }

@@ -143,14 +143,17 @@ protected:
     QTemporaryDir Folder;
 };
 
-// A part of the W25Q80DV's facts but 128 KiB, under an ID no table holds, so
+// A part of the W25Q80DV's facts but 64 KiB, under an ID no table holds, so
 // known by its SFDP: a whole chip read, erased and written in a moment. Its
-// chip erase, a quarter of a second, is cheaper than its two block erases.
+// chip erase, a quarter of a second, is cheaper than any of its block
+// erases that would do.
 inline TFlashPart SmallPart()
 {
     TFlashPart Part = *FlashPartNamed("W25Q80DV");
-    Part.Size = 128 * 1024;
-    Part.Id = {0xEF, 0x40, 0x11};
+    Part.Size = 64 * 1024;
+    Part.Id = {0xEF, 0x40, 0x10};
+    Part.Erases = {TEraseType{4096, 0x20, 45, 400}, TEraseType{32768, 0x52, 300, 800},
+        TEraseType{65536, 0xD8, 400, 1000}, {}};
     Part.ChipEraseTypicalMs = 256;
     return Part;
 }

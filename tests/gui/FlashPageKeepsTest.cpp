@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <sys/stat.h>
+
 #include <chrono>
 
 namespace {
@@ -153,8 +156,8 @@ TEST_F(FlashPageKeeps, StopDuringAChipEraseSaysWhatItWaitsForAndKeepsWhatTheChip
     ASSERT_EQ(RecoveryFiles().size(), 1);
     const QString Kept = QDir(QString::fromStdString(RecoveryFolder())).filePath(RecoveryFiles().front());
     EXPECT_EQ(Said.back(),
-        QStringLiteral("Write: stopped after writing nothing (0 of 131072 bytes of the buffer); the chip "
-                       "(0x000000..0x01FFFF) does not hold its data: what it held is in %1; Write again finishes the "
+        QStringLiteral("Write: stopped after writing nothing (0 of 65536 bytes of the buffer); the chip "
+                       "(0x000000..0x00FFFF) does not hold its data: what it held is in %1; Write again finishes the "
                        "write with it, or Recover... puts it back")
             .arg(Kept));
     QFile File(Kept);
@@ -203,7 +206,7 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
     std::vector<uint8_t> Old = RandomData(Part.Size, 18);
     TFlashRecovery Recovery{Part.Id, Part.Size, {{0x1000, std::vector<uint8_t>(Old.begin() + 0x1000, Old.begin() + 0x2000)}}};
     MakeRecoveryFolder();
-    const std::string Kept = NewRecoveryPath("EF4011");
+    const std::string Kept = NewRecoveryPath("EF4010");
     const std::vector<uint8_t> Bytes = RecoveryBytes(Recovery);
     QFile File(QString::fromStdString(Kept));
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
@@ -219,7 +222,7 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
     EXPECT_EQ(ui->PageControl1->currentWidget(), Page);
     WaitForTheWork();
     EXPECT_EQ(Sim.Flash.Memory(), Old);
-    EXPECT_TRUE(Boxes().contains(QStringLiteral("A write to a flash chip answering EF 40 11 (128 KiB) was cut short")))
+    EXPECT_TRUE(Boxes().contains(QStringLiteral("A write to a flash chip answering EF 40 10 (64 KiB) was cut short")))
         << Boxes().toStdString();
     EXPECT_EQ(Log().back(),
         QStringLiteral("Recover: restored 4096 bytes at 0x001000 from %1, and removed it").arg(QString::fromStdString(Kept)));
@@ -253,5 +256,93 @@ TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
     Press(Page->btnWrite);
     EXPECT_EQ(Sim.Flash.Memory()[0x100], 0x00);
 }
+
+// What "Recover..." is given that is no recovery file for this chip: each is
+// refused with its reason, the chip untouched.
+struct TRecoverCase {
+    const char* Name;
+    // Makes the file in Folder and says where it is.
+    std::function<QString(const QDir& Folder)> Make;
+    const char* Says;
+};
+
+QString Written(const QDir& Folder, const char* Name, const std::vector<uint8_t>& Bytes)
+{
+    QFile File(Folder.filePath(QLatin1String(Name)));
+    File.open(QIODevice::WriteOnly);
+    File.write(reinterpret_cast<const char*>(Bytes.data()), qint64(Bytes.size()));
+    return File.fileName();
+}
+
+std::vector<uint8_t> RecoveryOf(const char* Part, std::vector<TRecoveredBlock> Blocks)
+{
+    const TFlashPart& Made = *FlashPartNamed(Part);
+    return RecoveryBytes({Made.Id, Made.Size, std::move(Blocks)});
+}
+
+class FlashPageRecover : public FlashPageKeeps, public ::testing::WithParamInterface<TRecoverCase> { };
+
+TEST_P(FlashPageRecover, RefusesWhatIsNoRecoveryForThisChip)
+{
+    const std::vector<uint8_t> Old = RandomData(1 << 20, 19);
+    Load(Old);
+    Detect();
+    const QDir Here(Folder.path());
+    Answers.SetNextFile(GetParam().Make(Here));
+    Press(Page->btnRecover);
+    ASSERT_FALSE(Answers.Boxes.empty());
+    EXPECT_TRUE(Answers.Boxes.back().Text.contains(QString::fromLatin1(GetParam().Says)))
+        << Answers.Boxes.back().Text.toStdString();
+    EXPECT_EQ(Sim.Flash.Memory(), Old);
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashPageRecover,
+    ::testing::Values(
+        TRecoverCase{"Folder",
+            [](const QDir& F) {
+                F.mkdir(QStringLiteral("folder"));
+                return F.filePath(QStringLiteral("folder"));
+            },
+            "is no regular file"},
+        TRecoverCase{"Fifo",
+            [](const QDir& F) {
+                const QString Path = F.filePath(QStringLiteral("fifo"));
+                mkfifo(Path.toLocal8Bit().constData(), 0600);
+                return Path;
+            },
+            "is no regular file"},
+        TRecoverCase{"Device", [](const QDir&) { return QStringLiteral("/dev/zero"); }, "is no regular file"},
+        TRecoverCase{"Missing", [](const QDir& F) { return F.filePath(QStringLiteral("missing.recovery")); },
+            "is no regular file"},
+        TRecoverCase{"Empty", [](const QDir& F) { return Written(F, "empty.recovery", {}); },
+            "it is no recovery file of korvane-cli"},
+        TRecoverCase{"Damaged",
+            [](const QDir& F) {
+                std::vector<uint8_t> Bytes
+                    = RecoveryOf("W25Q80DV", {{0x1000, std::vector<uint8_t>(4096, 0x11)}});
+                Bytes[40] ^= 0xFF;
+                return Written(F, "damaged.recovery", Bytes);
+            },
+            "it is damaged (its CRC-32 does not match)"},
+        TRecoverCase{"Huge",
+            [](const QDir& F) {
+                QFile File(F.filePath(QStringLiteral("huge.recovery")));
+                File.open(QIODevice::WriteOnly);
+                File.resize(qint64(200) << 20);
+                return File.fileName();
+            },
+            "is larger than any recovery file"},
+        TRecoverCase{"AnotherChip",
+            [](const QDir& F) {
+                return Written(F, "other.recovery", RecoveryOf("M25P16", {{0, std::vector<uint8_t>(65536, 0x22)}}));
+            },
+            "was made for a chip answering 20 20 15 (2 MiB); this one answers EF 40 14 (1 MiB)"},
+        TRecoverCase{"NoEraseBlock",
+            [](const QDir& F) {
+                return Written(F, "bytes.recovery", RecoveryOf("W25Q80DV", {{0x10, {0x33}}, {0x11, {0x34}}}));
+            },
+            "block 1 holds 1 byte, which no erase of the W25Q80DV takes"}),
+    [](const ::testing::TestParamInfo<TRecoverCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

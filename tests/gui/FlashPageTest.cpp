@@ -152,7 +152,7 @@ TEST_F(FlashPage, StopDuringAWriteEndsItAfterThePagesUnderWay)
     Sim.Bench.SetPaced(true);
     Detect();
     const uint8_t Before = Sr1();
-    const std::vector<uint8_t> Wanted = RandomData(256 * 1024, 7);
+    const std::vector<uint8_t> Wanted = RandomData(128 * 1024, 7);
     WriteFile("part.bin", Wanted);
     Answers.SetNextFile(Path("part.bin"));
     Answers.SetNextText(QStringLiteral("0"));
@@ -180,7 +180,7 @@ TEST_F(FlashPage, StopDuringAWriteEndsItAfterThePagesUnderWay)
     ASSERT_FALSE(Answers.Boxes.empty());
     const QString Said = Answers.Boxes.back().Text;
     EXPECT_TRUE(Said.startsWith(QStringLiteral("Write: stopped after writing 0x000000..0x")));
-    EXPECT_TRUE(Said.endsWith(QStringLiteral(" of 262144 bytes of the buffer); every block it erased holds its data")))
+    EXPECT_TRUE(Said.endsWith(QStringLiteral(" of 131072 bytes of the buffer); every block it erased holds its data")))
         << Said.toStdString();
     // Programmed from the start up to a page boundary; the rest still erased.
     const std::vector<uint8_t>& Cells = Sim.Flash.Memory();

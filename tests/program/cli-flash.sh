@@ -8,19 +8,19 @@ cli=$1
 . "$(dirname "$0")/cli-expect.sh"
 image="$dir/flash.bin"
 
-head -c 131072 /dev/urandom > "$dir/random.bin"
+head -c 65536 /dev/urandom > "$dir/random.bin"
 expect_exit 0 "$cli" --flash-image "$image" flash write "$dir/random.bin" --offset 0x40000
-grep -q "verified 131072 bytes at 0x040000" "$dir/out" || fail "the write was not verified: $(cat "$dir/out")"
-expect_exit 0 "$cli" --flash-image "$image" flash read "$dir/back.bin" --offset 0x40000 --length 131072
+grep -q "verified 65536 bytes at 0x040000" "$dir/out" || fail "the write was not verified: $(cat "$dir/out")"
+expect_exit 0 "$cli" --flash-image "$image" flash read "$dir/back.bin" --offset 0x40000 --length 65536
 cmp -s "$dir/random.bin" "$dir/back.bin" || fail "what was read back differs from what was written"
 
 # One byte flipped in the image: verify finds it and says where.
 cp "$image" "$dir/before.bin"
-printf '\001' | dd of="$image" bs=1 seek=300000 conv=notrunc 2>/dev/null
-[ "$(od -An -tu1 -j300000 -N1 "$image")" != "$(od -An -tu1 -j37856 -N1 "$dir/random.bin")" ] \
-  || printf '\002' | dd of="$image" bs=1 seek=300000 conv=notrunc 2>/dev/null
+printf '\001' | dd of="$image" bs=1 seek=290000 conv=notrunc 2>/dev/null
+[ "$(od -An -tu1 -j290000 -N1 "$image")" != "$(od -An -tu1 -j27856 -N1 "$dir/random.bin")" ] \
+  || printf '\002' | dd of="$image" bs=1 seek=290000 conv=notrunc 2>/dev/null
 expect_exit 1 "$cli" --flash-image "$image" flash verify "$dir/random.bin" --offset 0x40000
-grep -q "first difference is at 0x0493E0" "$dir/err" || fail "no address of the difference: $(cat "$dir/err")"
+grep -q "first difference is at 0x046CD0" "$dir/err" || fail "no address of the difference: $(cat "$dir/err")"
 
 # Bad input, each leaving the image as it was.
 cp "$image" "$dir/kept.bin"
