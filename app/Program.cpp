@@ -83,8 +83,8 @@ TProgram::TProgram(const TCommandLine& Line)
                 Refusal = QStringLiteral("--flash-image holds the simulated bench's flash; use it with --port sim");
                 return;
             }
-            Image.emplace(QFile::encodeName(Line.FlashImage).toStdString(), "the flash image", Sim.Flash.Size(), true,
-                true);
+            Image.emplace(
+                QFile::encodeName(Line.FlashImage).toStdString(), "the flash image", Sim.Flash.Size(), true, true);
             if (Image->Contents())
                 Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
         }

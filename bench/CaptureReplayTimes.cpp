@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -167,7 +167,10 @@ void ReplayOnce(uint64_t Bytes, TKind Kind)
     const TReplaySummary Summary = ReplayCapture(Reader, IntoFlash ? static_cast<TDeviceModel&>(Flash) : Lcd, Options);
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     std::printf("%-6s %6.0f MB  %11llu changes  %6.2f s  %6.2f M changes/s  %llu disagreements",
-        Kind == TKind::Sparse ? "sparse" : IntoFlash ? "flash" : "lcd", double(Bytes) / 1e6, static_cast<unsigned long long>(Summary.Changes), Seconds,
+        Kind == TKind::Sparse ? "sparse"
+            : IntoFlash       ? "flash"
+                              : "lcd",
+        double(Bytes) / 1e6, static_cast<unsigned long long>(Summary.Changes), Seconds,
         double(Summary.Changes) / Seconds / 1e6, static_cast<unsigned long long>(Summary.Disagreements));
     std::fflush(stdout);
 }

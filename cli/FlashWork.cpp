@@ -93,7 +93,8 @@ std::function<void(const std::string&)> Notes(TCliRun& Run)
 // A word for the shell: as it is where nothing in it needs quoting.
 std::string ShellWord(const std::string& Word)
 {
-    if (!Word.empty() && Word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@%+,-")
+    if (!Word.empty()
+        && Word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=@%+,-")
             == std::string::npos)
         return Word;
     std::string Quoted = "'";
@@ -186,8 +187,8 @@ template <typename TWork> void Said(TFlashWrite& Write, TWork Work)
 }
 
 // A difference is reported with its address (and AfterFailure), exit 1.
-void SayVerified(TCliRun& Run, std::optional<uint32_t> Difference, uint64_t Offset, uint64_t Length,
-    const std::string& AfterFailure)
+void SayVerified(
+    TCliRun& Run, std::optional<uint32_t> Difference, uint64_t Offset, uint64_t Length, const std::string& AfterFailure)
 {
     if (Difference) {
         Run.Field("first_difference", *Difference);
@@ -510,8 +511,9 @@ void PrepareRecovery(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
                 throw TUsageError(std::string(Error.what()) + ": name one with --backup FILE");
             }
             const size_t Slash = O.In.rfind('/');
-            O.RecoveryPath
-                = NewRecoveryPath(O.In == "-" ? "stdin" : Slash == std::string::npos ? O.In : O.In.substr(Slash + 1));
+            O.RecoveryPath = NewRecoveryPath(O.In == "-" ? "stdin"
+                    : Slash == std::string::npos         ? O.In
+                                                         : O.In.substr(Slash + 1));
         }
         if (access(O.RecoveryPath.c_str(), F_OK) == 0)
             throw TUsageError(O.RecoveryPath + " exists: a former write was cut short; "

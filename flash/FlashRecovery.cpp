@@ -77,8 +77,8 @@ TFlashRecovery ParseRecovery(const std::vector<uint8_t>& Bytes)
         if (Length == 0)
             throw TRecoveryDamaged(Which + " is empty");
         if ((Length & (Length - 1)) != 0 || Block.Address % Length != 0)
-            throw TRecoveryDamaged(Which + " (" + std::to_string(Length) + " bytes at "
-                + std::to_string(Block.Address) + ") is no erase block, which is a power of two in size and aligned to it");
+            throw TRecoveryDamaged(Which + " (" + std::to_string(Length) + " bytes at " + std::to_string(Block.Address)
+                + ") is no erase block, which is a power of two in size and aligned to it");
         if (!Recovery.Blocks.empty()
             && Block.Address < uint64_t(Recovery.Blocks.back().Address) + Recovery.Blocks.back().Bytes.size())
             throw TRecoveryDamaged(Which + " lies before the end of block " + std::to_string(I)

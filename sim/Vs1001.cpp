@@ -20,7 +20,8 @@ int16_t SineSample(uint64_t Phase)
     static const auto Table = [] {
         std::array<int16_t, 32> Samples{};
         for (size_t I = 0; I < Samples.size(); ++I)
-            Samples[I] = static_cast<int16_t>(std::lround(TVs1001::SineAmplitude * std::sin(2 * std::numbers::pi * double(I) / 32)));
+            Samples[I] = static_cast<int16_t>(
+                std::lround(TVs1001::SineAmplitude * std::sin(2 * std::numbers::pi * double(I) / 32)));
         return Samples;
     }();
     return Table[Phase % Table.size()];

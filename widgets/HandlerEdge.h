@@ -22,31 +22,43 @@ bool AskToGoOn(QWidget* Parent, const QString& Text);
 // A line of text asked for, starting as Default; empty when cancelled.
 std::optional<QString> AskText(QWidget* Parent, const QString& Label, const QString& Default);
 
-namespace HandlerEdgeDetail {
-// The handler called without the arguments it does not take.
-template <typename THandler, typename... TDropped> void CallDropping(const THandler& Handler, TDropped&&...)
-{
-    Handler();
-}
-} // namespace HandlerEdgeDetail
+// Whether a handler takes these arguments, or none (dropping them).
+template <typename THandler, typename... TArgs>
+concept CTakesOrDrops = std::is_invocable_v<const THandler&, TArgs...> || std::is_invocable_v<const THandler&>;
 
-// Wraps a handler so that an error it raises ends that handler and is shown in
-// the error box; the window stays usable. Signal arguments the handler does
-// not take are dropped.
-template <typename THandler> auto HandlerEdge(QWidget* Parent, THandler Handler)
-{
-    // Callable with the arguments the handler takes, or with any it drops,
-    // and no others: Qt asks which before it connects.
-    return [Parent, Handler = std::move(Handler)](auto&&... Args) -> void
-               requires std::is_invocable_v<const THandler&, decltype(Args)...> || std::is_invocable_v<const THandler&>
+// A handler wrapped so that an error it raises ends that handler and is
+// shown in the error box; the window stays usable. Signal arguments the
+// handler does not take are dropped. Callable with the arguments the handler
+// takes, or with any it drops, and no others: Qt asks which before it
+// connects.
+template <typename THandler> class THandlerEdge {
+public:
+    THandlerEdge(QWidget* Parent, THandler Handler)
+        : Parent(Parent)
+        , Handler(std::move(Handler))
+    {
+    }
+
+    template <typename... TArgs>
+    requires CTakesOrDrops<THandler, TArgs...>
+    void operator()(TArgs&&... Args) const
     {
         try {
-            if constexpr (std::is_invocable_v<const THandler&, decltype(Args)...>)
-                Handler(std::forward<decltype(Args)>(Args)...);
+            if constexpr (std::is_invocable_v<const THandler&, TArgs...>)
+                Handler(std::forward<TArgs>(Args)...);
             else
-                HandlerEdgeDetail::CallDropping(Handler, std::forward<decltype(Args)>(Args)...);
+                Handler();
         } catch (const std::exception& Error) {
             ShowErrorBox(Parent, QString::fromLocal8Bit(Error.what()));
         }
-    };
+    }
+
+private:
+    QWidget* Parent;
+    THandler Handler;
+};
+
+template <typename THandler> THandlerEdge<THandler> HandlerEdge(QWidget* Parent, THandler Handler)
+{
+    return {Parent, std::move(Handler)};
 }

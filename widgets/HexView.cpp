@@ -268,11 +268,12 @@ void THexView::SayWhereTheCursorIs()
     if (Bytes.empty())
         return;
     const QString Address = QStringLiteral("%1").arg(CursorAt, AddressDigits(), 16, QLatin1Char('0')).toUpper();
-    const QString Value = Known(CursorAt)
-        ? QStringLiteral("%1").arg(Bytes[CursorAt], 2, 16, QLatin1Char('0')).toUpper()
-        : QStringLiteral("not known");
-    setAccessibleDescription(QStringLiteral("0x%1: %2%3").arg(Address, Value,
-        SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString()));
+    const QString Value = Known(CursorAt) ? QStringLiteral("%1").arg(Bytes[CursorAt], 2, 16, QLatin1Char('0')).toUpper()
+                                          : QStringLiteral("not known");
+    setAccessibleDescription(
+        QStringLiteral("0x%1: %2%3")
+            .arg(Address, Value,
+                SelectionLength() > 1 ? QStringLiteral(", %1 bytes selected").arg(SelectionLength()) : QString()));
 }
 
 void THexView::TypeOver(const QString& Typed)

@@ -122,8 +122,8 @@ void TFlashPage::MakeControls()
     btnErase = Button("&Erase", "btnErase", "Erase|Erase the whole chip, or the blocks of the selection");
     btnWrite = Button("&Write", "btnWrite", "Write|Write the buffer to the chip: only what differs");
     btnAuto = Button("&Auto", "btnAuto", "Auto|Write the buffer, then verify it");
-    btnRecover = Button("Re&cover...", "btnRecover",
-        "Recover|Put back what a write cut short had erased, from its recovery file");
+    btnRecover = Button(
+        "Re&cover...", "btnRecover", "Recover|Put back what a write cut short had erased, from its recovery file");
     btnStop = Button("Stop", "btnStop", "Stop|Stop after the chip operation under way (Esc)");
     btnStop->setShortcut(Qt::Key_Escape);
     barProgress = new QProgressBar;
@@ -319,8 +319,8 @@ void TFlashPage::JobEnded()
         if (const std::exception_ptr Failed = Job->Failure())
             std::rethrow_exception(Failed);
     } catch (const TFlashStopped& Stop) {
-        const QString Text = QStringLiteral("stopped")
-            + (Action.Stopped ? QLatin1Char(' ') + Words(Action.Stopped(Stop)) : QString());
+        const QString Text
+            = QStringLiteral("stopped") + (Action.Stopped ? QLatin1Char(' ') + Words(Action.Stopped(Stop)) : QString());
         labProgress->setText(Action.Name + QStringLiteral(": ") + Text);
         Log(Action.Name, Text);
         if (Closing)

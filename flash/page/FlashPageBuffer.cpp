@@ -215,4 +215,3 @@ void TFlashPage::btnFindClick()
     }
     HexView->Select(*Found, Wanted.size());
 }
-

@@ -152,7 +152,8 @@ void TFlashPage::RestoreFrom(const std::string& Path)
             + SizeText(Recovery.ChipSize) + "); this one answers " + IdText(Detected->Id) + " ("
             + SizeText(Detected->Part.Size) + "): nothing was changed");
     if (const std::string Misfit = RecoveryMisfit(Detected->Part, Recovery); !Misfit.empty())
-        throw std::runtime_error(Path + " cannot be restored: " + Misfit + ", so no write kept it; nothing was changed");
+        throw std::runtime_error(
+            Path + " cannot be restored: " + Misfit + ", so no write kept it; nothing was changed");
     std::vector<TFlashSpan> Blocks;
     std::string Where;
     for (const TRecoveredBlock& Block : Recovery.Blocks) {
@@ -220,7 +221,8 @@ void TFlashPage::OfferToPutBack(const std::string& Path)
     uint64_t Held = 0;
     for (const TRecoveredBlock& Block : Recovery.Blocks)
         Held += Block.Bytes.size();
-    const QString When = QFileInfo(QString::fromStdString(Path)).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString When
+        = QFileInfo(QString::fromStdString(Path)).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (!AskToGoOn(this,
             QStringLiteral("A write to a flash chip answering %1 (%2) was cut short on %3. What %4 of its erased "
                            "blocks held (%5 bytes) is kept in %6.\n\nPut it back now? The chip is detected first, "

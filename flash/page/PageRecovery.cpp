@@ -24,8 +24,8 @@ void TPageRecovery::Keep(const TFlashRecovery& Recovery)
     if (!File.open(QIODevice::WriteOnly)
         || File.write(reinterpret_cast<const char*>(Bytes.data()), qint64(Bytes.size())) != qint64(Bytes.size())
         || !File.commit())
-        throw std::runtime_error(
-            "cannot keep what the erases take in " + Path + " (" + File.errorString().toStdString() + "): nothing was changed");
+        throw std::runtime_error("cannot keep what the erases take in " + Path + " (" + File.errorString().toStdString()
+            + "): nothing was changed");
     Kept = Recovery;
 }
 
@@ -45,7 +45,8 @@ std::vector<std::string> RecoveryFilesLeft()
 {
     const QDir Folder(QString::fromStdString(RecoveryFolder()));
     std::vector<std::string> Found;
-    for (const QFileInfo& File : Folder.entryInfoList({QStringLiteral("*.recovery")}, QDir::Files, QDir::Time | QDir::Reversed))
+    for (const QFileInfo& File :
+        Folder.entryInfoList({QStringLiteral("*.recovery")}, QDir::Files, QDir::Time | QDir::Reversed))
         Found.push_back(File.absoluteFilePath().toStdString());
     return Found;
 }

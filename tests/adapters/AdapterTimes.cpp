@@ -15,8 +15,8 @@
 #include "port/Session.h"
 #include "support/AdapterRig.h"
 #include "support/MemorySource.h"
-#include "support/RandomData.h"
 #include "support/Mp3Reference.h"
+#include "support/RandomData.h"
 
 #include <cstdio>
 #include <random>
@@ -78,7 +78,6 @@ void Playback(TAdapterKind Kind, const char* File)
     std::printf("  play %-29s %8llu round trips, %.0f ms, ran dry %zu times\n", File,
         static_cast<unsigned long long>(Figure.RoundTrips), Figure.Ms, Dry);
 }
-
 
 void Limit(const char* What, double LimitMs, const TMeasured& Figure)
 {

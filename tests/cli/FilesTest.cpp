@@ -66,9 +66,10 @@ TEST_F(CliFiles, ASecondRunOnTheSameImageIsRefusedAtOnce)
     EXPECT_EQ(FileText(At("image.bin")), Before);
 
     // One after the other, both land.
-    ASSERT_EQ(Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/small.bin", "--no-verify"}).ExitCode, 0);
+    ASSERT_EQ(
+        Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/small.bin", "--no-verify"}).ExitCode, 0);
     ASSERT_EQ(Run({"--flash-image", "{dir}/image.bin", "flash", "write", "{dir}/small.bin", "--offset", "0x80000",
-                  "--no-verify"})
+                      "--no-verify"})
                   .ExitCode,
         0);
     const std::string Both = FileText(At("image.bin")), Small = FileText(At("small.bin"));
@@ -91,9 +92,10 @@ TEST_F(CliFiles, OutputsIntoAFifoAndADeviceStayWhatTheyWere)
     EXPECT_TRUE(S_ISFIFO(StatOf(At("out.fifo")).st_mode));
 
     const struct stat Null = StatOf("/dev/null");
-    for (const std::vector<std::string>& ToNull : {std::vector<std::string>{"flash", "read", "/dev/null", "--length", "4096"},
-             std::vector<std::string>{"--trace", "/dev/null", "--sound-file", "/dev/null", "decoder", "init"},
-             std::vector<std::string>{"lcd", "export-image", "{fixtures}/converter-pattern.bmp", "/dev/null"}}) {
+    for (const std::vector<std::string>& ToNull :
+        {std::vector<std::string>{"flash", "read", "/dev/null", "--length", "4096"},
+            std::vector<std::string>{"--trace", "/dev/null", "--sound-file", "/dev/null", "decoder", "init"},
+            std::vector<std::string>{"lcd", "export-image", "{fixtures}/converter-pattern.bmp", "/dev/null"}}) {
         Result = Run(ToNull);
         EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
     }
@@ -140,11 +142,10 @@ TEST_F(CliFiles, ReadOnlyCommandsNeverWriteTheImage)
 {
     ASSERT_EQ(chmod(At("image.bin").c_str(), 0444), 0);
     const struct stat Before = StatOf(At("image.bin"));
-    for (const std::vector<std::string>& Reading :
-        {std::vector<std::string>{"flash", "id"},
-            std::vector<std::string>{"flash", "read", "{dir}/copy.bin", "--length", "0x10000"},
-            std::vector<std::string>{"flash", "verify", "{dir}/copy.bin"},
-            std::vector<std::string>{"spi", "lines", "1", "0", "1", "1", "0"}}) {
+    for (const std::vector<std::string>& Reading : {std::vector<std::string>{"flash", "id"},
+             std::vector<std::string>{"flash", "read", "{dir}/copy.bin", "--length", "0x10000"},
+             std::vector<std::string>{"flash", "verify", "{dir}/copy.bin"},
+             std::vector<std::string>{"spi", "lines", "1", "0", "1", "1", "0"}}) {
         std::vector<std::string> Arguments = {"--flash-image", "{dir}/image.bin"};
         Arguments.insert(Arguments.end(), Reading.begin(), Reading.end());
         const auto Result = Run(Arguments);

@@ -49,9 +49,8 @@ TEST_P(OutputsApart, IsRefusedBeforeThePortOpensNamingBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, OutputsApart,
-    ::testing::Values(
-        TApartCase{"BackupIsTheInput", {"flash", "write", "{dir}/fw.bin", "--backup", "{dir}/fw.bin"},
-            "--backup {dir}/fw.bin is FILE {dir}/fw.bin (the same file)"},
+    ::testing::Values(TApartCase{"BackupIsTheInput", {"flash", "write", "{dir}/fw.bin", "--backup", "{dir}/fw.bin"},
+                          "--backup {dir}/fw.bin is FILE {dir}/fw.bin (the same file)"},
         TApartCase{"BackupIsTheInputSpeltOtherwise",
             {"flash", "write", "{dir}/fw.bin", "--backup", "{dir}/sub/../fw.bin"},
             "--backup {dir}/sub/../fw.bin is FILE {dir}/fw.bin"},

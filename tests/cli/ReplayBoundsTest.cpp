@@ -54,8 +54,7 @@ std::string LcdToggles(size_t Samples)
     return Bytes;
 }
 
-const std::string LcdProbes
-    = "total probes=5\nprobe1=SCLK\nprobe2=SDIN\nprobe3=RST\nprobe4=SCE\nprobe5=DC\n";
+const std::string LcdProbes = "total probes=5\nprobe1=SCLK\nprobe2=SDIN\nprobe3=RST\nprobe4=SCE\nprobe5=DC\n";
 
 // A VCD of the decoder's five lines: a reset, start-up waited out, the sine
 // test's eight bytes framed by BSYNC, then a time leap near the end of what
@@ -150,20 +149,21 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
             "it claims 1000000 logic channels; at most 256 are read", 200},
         TBoundCase{"SessionNamingAChannelAtLength",
             [](const std::string& F) {
-                MakeSession(F + "/named.sr", SessionMetadata("total probes=1\nprobe1=" + std::string(100000, 'n') + "\n"), "");
+                MakeSession(
+                    F + "/named.sr", SessionMetadata("total probes=1\nprobe1=" + std::string(100000, 'n') + "\n"), "");
             },
             {"replay", "{dir}/named.sr", "--device", "flash"}, 0, 2,
             "it names a channel with 100000 characters; at most 256 are read", 200},
-        TBoundCase{"TimeLeapWithTheSineTest", [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); }, {"replay", "{dir}/leap.vcd", "--device", "decoder"},
-            0, 0, "", 200},
+        TBoundCase{"TimeLeapWithTheSineTest", [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); },
+            {"replay", "{dir}/leap.vcd", "--device", "decoder"}, 0, 0, "", 200},
         TBoundCase{"TimeLeapWithTheSineTestIntoASoundFileStopped",
             [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); },
             {"replay", "{dir}/leap.vcd", "--device", "decoder", "--sound-file", "/dev/null"}, SIGINT, 130,
             "stopped after replaying the capture to", 200},
-        TBoundCase{"ScopesNestedWithoutEnd", [](const std::string& F) { Put(F, "deep.vcd", NestedScopes(100'000)); }, {"replay", "{dir}/deep.vcd", "--device", "flash"},
-            0, 2, "scopes nested more than 256 deep", 200},
-        TBoundCase{"FiftyThousandScopes", [](const std::string& F) { Put(F, "wide.vcd", SiblingScopes(50'000)); }, {"replay", "{dir}/wide.vcd", "--device", "flash"}, 0,
-            2, "the capture has no signal for SCL", 200},
+        TBoundCase{"ScopesNestedWithoutEnd", [](const std::string& F) { Put(F, "deep.vcd", NestedScopes(100'000)); },
+            {"replay", "{dir}/deep.vcd", "--device", "flash"}, 0, 2, "scopes nested more than 256 deep", 200},
+        TBoundCase{"FiftyThousandScopes", [](const std::string& F) { Put(F, "wide.vcd", SiblingScopes(50'000)); },
+            {"replay", "{dir}/wide.vcd", "--device", "flash"}, 0, 2, "the capture has no signal for SCL", 200},
         TBoundCase{"AnEndlessDeviceOfZeros", {}, {"replay", "/dev/zero", "--device", "flash"}, 0, 2,
             "line 1: a word of more than 131072 characters", 200},
         TBoundCase{"ARangePastWhatANumberHolds",
@@ -173,13 +173,16 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
             },
             {"replay", "{dir}/range.vcd", "--device", "flash"}, 0, 2, "does not hold 2 bits", 200},
         TBoundCase{"ASessionOfToggles",
-            [](const std::string& F) { MakeSession(F + "/toggles.sr", SessionMetadata(LcdProbes), LcdToggles(2'000'000)); },
-            {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0,
-            "", 200},
+            [](const std::string& F) {
+                MakeSession(F + "/toggles.sr", SessionMetadata(LcdProbes), LcdToggles(2'000'000));
+            },
+            {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0, "", 200},
         TBoundCase{"ALongSessionStopped",
-            [](const std::string& F) { MakeSession(F + "/long.sr", SessionMetadata(LcdProbes), LcdToggles(50'000'000)); },
-            {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM,
-            130, "stopped after replaying the capture to", 200}),
+            [](const std::string& F) {
+                MakeSession(F + "/long.sr", SessionMetadata(LcdProbes), LcdToggles(50'000'000));
+            },
+            {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM, 130, "stopped after replaying the capture to",
+            200}),
     [](const ::testing::TestParamInfo<TBoundCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

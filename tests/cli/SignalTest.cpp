@@ -64,8 +64,8 @@ TEST_P(StopSignal, EndsTheRunWithinASecondAndLeavesTheFilesAsTheyWere)
 #define PLAY_FIFO "--access-time", "0", "decoder", "play", "{dir}/silent.fifo"
 
 INSTANTIATE_TEST_SUITE_P(Cli, StopSignal,
-    ::testing::Values(
-        TStopCase{"WriteInterrupted", SIGINT, {WRITE_MIB}, "stopped by a signal while reading the chip to plan the write ("},
+    ::testing::Values(TStopCase{"WriteInterrupted", SIGINT, {WRITE_MIB},
+                          "stopped by a signal while reading the chip to plan the write ("},
         TStopCase{"WriteTerminated", SIGTERM, {WRITE_MIB}, "the flash image {dir}/image.bin was left as it was"},
         TStopCase{"WriteHungUp", SIGHUP, {WRITE_MIB}, "bytes read); nothing was changed"},
         TStopCase{"ReadInterrupted", SIGINT, {READ_CHIP}, "{dir}/out.bin was not written"},

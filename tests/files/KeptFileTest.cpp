@@ -1,8 +1,8 @@
 // A file kept between runs (the flash image) is locked from before it is
 // read until after it is replaced: two runs on one image never lose each
 // other's writes, even when one opens it just before the other replaces it.
-#include "files/FileError.h"
 #include "files/KeptFile.h"
+#include "files/FileError.h"
 
 #include <gtest/gtest.h>
 

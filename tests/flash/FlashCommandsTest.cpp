@@ -283,7 +283,8 @@ TEST_F(FlashCommands, AWriteFromAFifoKeepsItsRecoveryInTheUsersDataFolder)
         const TCliResult Refused = Run({"flash", "write", At("fifo")});
         Writer.join();
         EXPECT_EQ(Refused.Code, 2);
-        EXPECT_NE(Refused.Err.find("for recovery files: Not a directory: name one with --backup FILE"), std::string::npos)
+        EXPECT_NE(
+            Refused.Err.find("for recovery files: Not a directory: name one with --backup FILE"), std::string::npos)
             << Refused.Err;
         Writer = Feed();
         const TCliResult Backed = Run({"flash", "write", At("fifo"), "--backup", At("kept.recovery")});
@@ -358,16 +359,15 @@ TEST_F(FlashCommands, A32MiBPartStoppedBySignalIsLeftIn3ByteMode)
         const bool Named = Err.str().find("the block 0x1400000..0x140FFFF does not hold its data: what it held is in "
                                + At("big.bin.recovery"))
             != std::string::npos;
-        const bool Held = std::search(Recovery.begin(), Recovery.end(), Full.begin() + 0x1400000,
-                              Full.begin() + 0x1410000)
+        const bool Held
+            = std::search(Recovery.begin(), Recovery.end(), Full.begin() + 0x1400000, Full.begin() + 0x1410000)
             != Recovery.end();
         _exit(Code == 130 && !Own.Flash.InFourByteMode() && Named && Held ? 0 : 1);
     }
     int Status = 0;
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 0)
-        << "not exit 130 with the chip in 3-byte mode and the cut block named and kept";
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << "not exit 130 with the chip in 3-byte mode and the cut block named and kept";
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 // restore" puts the chip back exactly as it was; a stop finishes the block
 // under way.
 #include "flash/FlashRecovery.h"
-#include "chips/FlashParts.h"
 #include "adapters/Ch341a.h"
+#include "chips/FlashParts.h"
 #include "cli/Cli.h"
 #include "port/StopSignals.h"
 #include "support/AdapterRig.h"
@@ -27,7 +27,6 @@
 namespace {
 
 using TDevice = TSimulatedBench::TDevice;
-
 
 std::vector<uint8_t> FileBytes(const std::string& Path)
 {
@@ -172,11 +171,12 @@ TEST_P(FlashRecoveryRefused, WhatNoWriteKeepsIsRefused)
     TFlashRecovery Made{Part.Id, Part.Size, {}};
     for (const auto& [Address, Length] : Case.Blocks)
         Made.Blocks.push_back({Address, std::vector<uint8_t>(Length, 0x5A)});
-    const std::string Path = (std::filesystem::temp_directory_path()
-        / ("korvane-refused-" + std::to_string(getpid()) + ".recovery"))
-                                 .string();
+    const std::string Path
+        = (std::filesystem::temp_directory_path() / ("korvane-refused-" + std::to_string(getpid()) + ".recovery"))
+              .string();
     const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
     TSimulatedBench Sim;
     Sim.Flash.SetPart(Part);
     const std::vector<uint8_t> Before = Sim.Flash.Memory();
@@ -197,9 +197,10 @@ std::vector<std::pair<uint32_t, uint32_t>> OneByteBlocks(uint32_t Count)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashRecoveryRefused,
-    ::testing::Values(
-        TMadeRecovery{"Overlapping", {{0x0000, 0x2000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
-        TMadeRecovery{"OutOfOrder", {{0x2000, 0x1000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
+    ::testing::Values(TMadeRecovery{"Overlapping", {{0x0000, 0x2000}, {0x1000, 0x1000}}, "W25Q80DV",
+                          "block 2 lies before the end of block 1"},
+        TMadeRecovery{
+            "OutOfOrder", {{0x2000, 0x1000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
         TMadeRecovery{"EmptyAtTheChipsEnd", {{0x1000, 0x1000}, {0xFFFFF, 0}}, "W25Q80DV", "block 2 is empty"},
         TMadeRecovery{"NotAligned", {{0x0800, 0x1000}}, "W25Q80DV", "block 1 (4096 bytes at 2048) is no erase block"},
         TMadeRecovery{"AMillionBytesOneByOne", OneByteBlocks(1'000'000), "W25Q80DV",
@@ -218,9 +219,11 @@ TEST(FlashRestore, PutsBackEveryBlockInOnePass)
     for (uint32_t Address = 0x10000; Address < 0x20000; Address += 0x1000)
         Made.Blocks.push_back({Address, std::vector<uint8_t>(Old.begin() + Address, Old.begin() + Address + 0x1000)});
     const std::string Path
-        = (std::filesystem::temp_directory_path() / ("korvane-pass-" + std::to_string(getpid()) + ".recovery")).string();
+        = (std::filesystem::temp_directory_path() / ("korvane-pass-" + std::to_string(getpid()) + ".recovery"))
+              .string();
     const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
     TSimulatedBench Sim;
     std::vector<uint8_t> Cut = Old;
     std::fill(Cut.begin() + 0x10000, Cut.begin() + 0x20000, 0xFF);

@@ -8,11 +8,12 @@
 #include "flash/FlashRecovery.h"
 #include "port/StopSignals.h"
 #include "sim/SimulatedBench.h"
+#include "support/OpcodeWatch.h"
 #include "support/RandomData.h"
-#include "support/StopAtOpcode.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +46,8 @@ std::vector<uint8_t> FileBytes(const std::string& Path)
 
 void Put(const std::string& Path, const std::vector<uint8_t>& Bytes)
 {
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
 }
 
 std::string Filled(std::string Text, const std::string& Key, const std::string& Value)
@@ -79,11 +81,13 @@ TEST_P(FlashStopStages, SaysWhatThatStageLeftAndKeepsWhatMustBeKept)
     if (Child == 0) {
         CatchStopSignals();
         TSimulatedBench Sim;
-        TStopAtOpcode Stopper(Case.StopAt, Case.Nth);
+        TOpcodeWatch Stopper;
+        Stopper.When(Case.StopAt, Case.Nth, [] { std::raise(SIGINT); });
         Sim.Bench.AttachTraceSink(&Stopper);
         std::ostringstream Out, Err;
         const int Code = RunCliOnBench(Sim,
-            {"--flash-image", At("image.bin"), "flash", "write", At("data.bin"), "--offset", std::to_string(Case.Offset)},
+            {"--flash-image", At("image.bin"), "flash", "write", At("data.bin"), "--offset",
+                std::to_string(Case.Offset)},
             Out, Err);
         Sim.Bench.AttachTraceSink(nullptr);
         std::ofstream(At("said.txt")) << Code << "\n" << Err.str();
@@ -103,7 +107,8 @@ TEST_P(FlashStopStages, SaysWhatThatStageLeftAndKeepsWhatMustBeKept)
     std::string Expected = Filled(Case.Says, "{file}", At("data.bin"));
     Expected = Filled(Expected, "{recovery}", At("data.bin.recovery"));
     Expected = Filled(Expected, "{image}", At("image.bin"));
-    EXPECT_EQ(Said, "korvane-cli: stopped by a signal " + Expected + "; the flash image " + At("image.bin")
+    EXPECT_EQ(Said,
+        "korvane-cli: stopped by a signal " + Expected + "; the flash image " + At("image.bin")
             + " was left as it was\n");
 
     EXPECT_EQ(FileBytes(At("image.bin")), Old) << "a stopped run leaves the image as it was";

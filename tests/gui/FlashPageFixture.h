@@ -7,6 +7,7 @@
 
 #include "flash/page/FlashPage.h"
 #include "sim/Trace.h"
+#include "support/OpcodeWatch.h"
 #include "support/RandomData.h"
 #include "widgets/DialogAnswers.h"
 #include "widgets/HexView.h"
@@ -152,38 +153,8 @@ inline TFlashPart SmallPart()
     TFlashPart Part = *FlashPartNamed("W25Q80DV");
     Part.Size = 64 * 1024;
     Part.Id = {0xEF, 0x40, 0x10};
-    Part.Erases = {TEraseType{4096, 0x20, 45, 400}, TEraseType{32768, 0x52, 300, 800},
-        TEraseType{65536, 0xD8, 400, 1000}, {}};
+    Part.Erases
+        = {TEraseType{4096, 0x20, 45, 400}, TEraseType{32768, 0x52, 300, 800}, TEraseType{65536, 0xD8, 400, 1000}, {}};
     Part.ChipEraseTypicalMs = 256;
     return Part;
 }
-
-// Seen from the job's thread: a whole command of an opcode went out.
-class TOpcodeWatch final : public TTraceSink {
-public:
-    explicit TOpcodeWatch(uint8_t Opcode)
-        : Opcode(Opcode)
-    {
-    }
-    void Start(uint64_t, uint8_t NewLines) override { Lines = NewLines; }
-    void Change(uint64_t, uint8_t NewLines) override
-    {
-        const bool Selected = !Line::Level(NewLines, Line::CE);
-        if (Line::Level(Lines, Line::CE) && Selected)
-            Bits = 0;
-        if (Selected && !Line::Level(Lines, Line::SCL) && Line::Level(NewLines, Line::SCL) && Bits < 8) {
-            Shift = static_cast<uint8_t>(Shift << 1 | Line::Level(NewLines, Line::SI));
-            if (++Bits == 8 && Shift == Opcode)
-                Seen = true;
-        }
-        Lines = NewLines;
-    }
-    std::atomic<bool> Seen{false};
-
-private:
-    uint8_t Opcode;
-    uint8_t Lines = 0xFF;
-    uint8_t Shift = 0;
-    unsigned Bits = 0;
-};
-

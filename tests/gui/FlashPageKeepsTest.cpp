@@ -63,12 +63,14 @@ protected:
         Sim.Bench.SetPaced(true);
         Detect();
         Open("new.bin", New, nullptr);
+        ChipErase.When(OpChipErase, 1, [this] { ChipEraseSent = true; });
         Sim.Bench.AttachTraceSink(&ChipErase);
         QTest::mouseClick(Page->btnWrite, Qt::LeftButton);
-        TurnUntil([this] { return ChipErase.Seen.load(); });
+        TurnUntil([this] { return ChipEraseSent.load(); });
     }
 
-    TOpcodeWatch ChipErase{OpChipErase};
+    std::atomic<bool> ChipEraseSent{false};
+    TOpcodeWatch ChipErase;
 };
 
 // The issue's own case: a chip full of data, a 5000-byte file opened at
@@ -118,7 +120,8 @@ TEST_F(FlashPageKeeps, AWriteWithNothingGivenChangesNothing)
 TEST_F(FlashPageKeeps, BytesNotGivenShowAsNotKnown)
 {
     Detect();
-    EXPECT_TRUE(Page->HexView->RowText(0).startsWith(QStringLiteral("000000  -- -- --"))) << Page->HexView->RowText(0).toStdString();
+    EXPECT_TRUE(Page->HexView->RowText(0).startsWith(QStringLiteral("000000  -- -- --")))
+        << Page->HexView->RowText(0).toStdString();
     TypeAt(0, QStringLiteral("A"));
     EXPECT_TRUE(Page->HexView->RowText(0).startsWith(QStringLiteral("000000  A0 -- --")))
         << "a byte not known starts from nothing: " << Page->HexView->RowText(0).toStdString();
@@ -204,7 +207,8 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
 {
     const TFlashPart Part = SmallPart();
     std::vector<uint8_t> Old = RandomData(Part.Size, 18);
-    TFlashRecovery Recovery{Part.Id, Part.Size, {{0x1000, std::vector<uint8_t>(Old.begin() + 0x1000, Old.begin() + 0x2000)}}};
+    TFlashRecovery Recovery{
+        Part.Id, Part.Size, {{0x1000, std::vector<uint8_t>(Old.begin() + 0x1000, Old.begin() + 0x2000)}}};
     MakeRecoveryFolder();
     const std::string Kept = NewRecoveryPath("EF4010");
     const std::vector<uint8_t> Bytes = RecoveryBytes(Recovery);
@@ -225,7 +229,8 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
     EXPECT_TRUE(Boxes().contains(QStringLiteral("A write to a flash chip answering EF 40 10 (64 KiB) was cut short")))
         << Boxes().toStdString();
     EXPECT_EQ(Log().back(),
-        QStringLiteral("Recover: restored 4096 bytes at 0x001000 from %1, and removed it").arg(QString::fromStdString(Kept)));
+        QStringLiteral("Recover: restored 4096 bytes at 0x001000 from %1, and removed it")
+            .arg(QString::fromStdString(Kept)));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Kept)));
 
     const size_t Asked = Answers.Boxes.size();
@@ -245,7 +250,8 @@ TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
     ASSERT_EQ(Page->cmbPart->count(), 2);
     TypeAt(0x100, QStringLiteral("00"));
     Press(Page->btnWrite);
-    EXPECT_TRUE(Answers.Boxes.back().Text.endsWith(QStringLiteral(": choose the part under \"Part\"; nothing was changed")))
+    EXPECT_TRUE(
+        Answers.Boxes.back().Text.endsWith(QStringLiteral(": choose the part under \"Part\"; nothing was changed")))
         << Answers.Boxes.back().Text.toStdString();
     EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
 
@@ -298,13 +304,12 @@ TEST_P(FlashPageRecover, RefusesWhatIsNoRecoveryForThisChip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashPageRecover,
-    ::testing::Values(
-        TRecoverCase{"Folder",
-            [](const QDir& F) {
-                F.mkdir(QStringLiteral("folder"));
-                return F.filePath(QStringLiteral("folder"));
-            },
-            "is no regular file"},
+    ::testing::Values(TRecoverCase{"Folder",
+                          [](const QDir& F) {
+                              F.mkdir(QStringLiteral("folder"));
+                              return F.filePath(QStringLiteral("folder"));
+                          },
+                          "is no regular file"},
         TRecoverCase{"Fifo",
             [](const QDir& F) {
                 const QString Path = F.filePath(QStringLiteral("fifo"));
@@ -319,8 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Flash, FlashPageRecover,
             "it is no recovery file of korvane-cli"},
         TRecoverCase{"Damaged",
             [](const QDir& F) {
-                std::vector<uint8_t> Bytes
-                    = RecoveryOf("W25Q80DV", {{0x1000, std::vector<uint8_t>(4096, 0x11)}});
+                std::vector<uint8_t> Bytes = RecoveryOf("W25Q80DV", {{0x1000, std::vector<uint8_t>(4096, 0x11)}});
                 Bytes[40] ^= 0xFF;
                 return Written(F, "damaged.recovery", Bytes);
             },

@@ -75,7 +75,8 @@ TEST_F(FlashPage, AFileOpenedWrittenAndVerifiedIsInTheChip)
                                                 "It changes 0x010000..0x011387; nothing else in the chip changes.\n"
                                                 "It erases nothing")))
         << Boxes().toStdString();
-    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 5000 bytes at 0x010000"))) << Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("Write: wrote 5000 bytes at 0x010000")))
+        << Log().join('\n').toStdString();
     EXPECT_FALSE(Page->HexView->Marked(0x10000));
     TypeAt(0x10000, QStringLiteral("%1").arg(Data[0] ^ 0xFF, 2, 16, QLatin1Char('0')));
     EXPECT_TRUE(Page->HexView->Marked(0x10000)) << "once written, what the chip holds there is known";
