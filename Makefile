@@ -9,9 +9,13 @@ SANITIZED_BUILD ?= build-sanitize
 deps:
 	@scripts/install-deps
 
+# Line tables are debug information enough for a backtrace, and full debug
+# information costs a quarter of the build's time.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+
 # The benchmarks are built by make bench only.
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+	@$(CONFIGURE) -DKORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
@@ -35,7 +39,7 @@ test-sanitized: deps
 	  ctest -j2 --output-on-failure -E '^(port.builds_for_windows|layout.include_rules|program.install)$$'
 
 bench: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_BENCHMARKS=ON >/dev/null
+	@$(CONFIGURE) -DKORVANE_BUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BUILD)
 	$(BUILD)/bench/korvane_bench
 	$(BUILD)/bench/korvane_playback cpu tests/fixtures/tone-44100-stereo-128k.mp3

@@ -155,9 +155,13 @@ INSTANTIATE_TEST_SUITE_P(Flash, FlashRecovery, ::testing::Values(TAdapterKind::C
 // A recovery file holds whole erase blocks in address order, as a write keeps
 // them; anything else no write could have made, and "flash restore" refuses
 // it at once (exit 2), the chip untouched.
+using TMadeBlocks = std::vector<std::pair<uint32_t, uint32_t>>; // address, length
+
+// The blocks are made when the case runs: every process of the suite builds
+// this table at start.
 struct TMadeRecovery {
     const char* Name;
-    std::vector<std::pair<uint32_t, uint32_t>> Blocks; // address, length
+    TMadeBlocks (*Blocks)();
     const char* Part;
     const char* Says;
 };
@@ -169,7 +173,7 @@ TEST_P(FlashRecoveryRefused, WhatNoWriteKeepsIsRefused)
     const TMadeRecovery& Case = GetParam();
     const TFlashPart& Part = *FlashPartNamed(Case.Part);
     TFlashRecovery Made{Part.Id, Part.Size, {}};
-    for (const auto& [Address, Length] : Case.Blocks)
+    for (const auto& [Address, Length] : Case.Blocks())
         Made.Blocks.push_back({Address, std::vector<uint8_t>(Length, 0x5A)});
     const std::string Path
         = (std::filesystem::temp_directory_path() / ("korvane-refused-" + std::to_string(getpid()) + ".recovery"))
@@ -188,25 +192,40 @@ TEST_P(FlashRecoveryRefused, WhatNoWriteKeepsIsRefused)
     std::filesystem::remove(Path);
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> OneByteBlocks(uint32_t Count)
-{
-    std::vector<std::pair<uint32_t, uint32_t>> Blocks;
-    for (uint32_t I = 0; I < Count; ++I)
-        Blocks.push_back({I, 1});
-    return Blocks;
-}
-
 INSTANTIATE_TEST_SUITE_P(Flash, FlashRecoveryRefused,
-    ::testing::Values(TMadeRecovery{"Overlapping", {{0x0000, 0x2000}, {0x1000, 0x1000}}, "W25Q80DV",
-                          "block 2 lies before the end of block 1"},
-        TMadeRecovery{
-            "OutOfOrder", {{0x2000, 0x1000}, {0x1000, 0x1000}}, "W25Q80DV", "block 2 lies before the end of block 1"},
-        TMadeRecovery{"EmptyAtTheChipsEnd", {{0x1000, 0x1000}, {0xFFFFF, 0}}, "W25Q80DV", "block 2 is empty"},
-        TMadeRecovery{"NotAligned", {{0x0800, 0x1000}}, "W25Q80DV", "block 1 (4096 bytes at 2048) is no erase block"},
-        TMadeRecovery{"AMillionBytesOneByOne", OneByteBlocks(1'000'000), "W25Q80DV",
-            "block 1 holds 1 byte, which no erase of the W25Q80DV takes, so no write kept it"},
-        TMadeRecovery{"ASizeThePartCannotErase", {{0x8000, 0x8000}}, "M25P80",
-            "block 1 holds 32 KiB, which no erase of the M25P80 takes"}),
+    ::testing::Values(TMadeRecovery{"Overlapping",
+                          [] {
+                              return TMadeBlocks{{0x0000, 0x2000}, {0x1000, 0x1000}};
+                          },
+                          "W25Q80DV", "block 2 lies before the end of block 1"},
+        TMadeRecovery{"OutOfOrder",
+            [] {
+                return TMadeBlocks{{0x2000, 0x1000}, {0x1000, 0x1000}};
+            },
+            "W25Q80DV", "block 2 lies before the end of block 1"},
+        TMadeRecovery{"EmptyAtTheChipsEnd",
+            [] {
+                return TMadeBlocks{{0x1000, 0x1000}, {0xFFFFF, 0}};
+            },
+            "W25Q80DV", "block 2 is empty"},
+        TMadeRecovery{"NotAligned",
+            [] {
+                return TMadeBlocks{{0x0800, 0x1000}};
+            },
+            "W25Q80DV", "block 1 (4096 bytes at 2048) is no erase block"},
+        TMadeRecovery{"AMillionBytesOneByOne",
+            [] {
+                TMadeBlocks Blocks;
+                for (uint32_t Address = 0; Address < 1'000'000; ++Address)
+                    Blocks.push_back({Address, 1});
+                return Blocks;
+            },
+            "W25Q80DV", "block 1 holds 1 byte, which no erase of the W25Q80DV takes, so no write kept it"},
+        TMadeRecovery{"ASizeThePartCannotErase",
+            [] {
+                return TMadeBlocks{{0x8000, 0x8000}};
+            },
+            "M25P80", "block 1 holds 32 KiB, which no erase of the M25P80 takes"}),
     [](const ::testing::TestParamInfo<TMadeRecovery>& Info) { return std::string(Info.param.Name); });
 
 // Blocks restored as one plan: the areas read once, erased and programmed

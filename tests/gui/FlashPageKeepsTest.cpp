@@ -171,7 +171,10 @@ TEST_F(FlashPageKeeps, StopDuringAChipEraseSaysWhatItWaitsForAndKeepsWhatTheChip
     EXPECT_EQ(Recovery.Blocks[0].Bytes, Old) << "the file holds what the chip held";
     EXPECT_TRUE(std::equal(New.begin(), New.end(), Page->Buffer().begin())) << "the buffer keeps what to write";
 
+    // Unpaced at the port's own speed, a page program is waited out in a few
+    // status polls, not hundreds.
     Sim.Bench.SetPaced(false);
+    Sim.Bench.SetAccessTimeNs(TBench::DefaultAccessTimeNs);
     Press(Page->btnWrite);
     EXPECT_EQ(Sim.Flash.Memory(), New);
     EXPECT_TRUE(RecoveryFiles().isEmpty()) << "written whole, nothing is kept";
