@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <stdexcept>
 
@@ -60,8 +61,14 @@ void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
         [Write](const TFlashStopped& Stop) { return Write->Stopped(Stop); },
         [Write](const std::string& Error) { return Write->Failed(Error); },
         [this, Name, ThenVerify, Write, Text] {
+            // What ends the write here ends it in the log and under the buttons.
+            const auto Ended = [this, &Name](const QString& Text) {
+                Log(Name, Text);
+                labProgress->setText(Name + QStringLiteral(": ") + Text);
+                barProgress->setValue(0);
+            };
             if (Write->ChangesNothing()) {
-                Log(Name, QStringLiteral("nothing to change: the chip holds the given bytes already"));
+                Ended(QStringLiteral("nothing to change: the chip holds the given bytes already"));
                 if (!ThenVerify)
                     return;
             } else {
@@ -77,7 +84,7 @@ void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
                             .arg(Write->GivenCount())
                             .arg(Words(Detected->Name()), Words(ChangesText(Detected->Part, Write->Planned())),
                                 Words(*Text), Guard))) {
-                    Log(Name, QStringLiteral("cancelled: nothing was changed"));
+                    Ended(QStringLiteral("cancelled: nothing was changed"));
                     return;
                 }
             }

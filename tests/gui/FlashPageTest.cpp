@@ -93,6 +93,8 @@ TEST_F(FlashPage, AWriteRefusedAtItsConfirmationChangesNothing)
     Answers.RefuseNextQuestion();
     Press(Page->btnWrite);
     EXPECT_EQ(Log().back(), QStringLiteral("Write: cancelled: nothing was changed"));
+    EXPECT_EQ(Page->labProgress->text(), QStringLiteral("Write: cancelled: nothing was changed"))
+        << "the line under the buttons says so too, not that the write waits";
     EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
     EXPECT_EQ(Sim.Flash.Memory()[0x100], 0xFF);
 }
