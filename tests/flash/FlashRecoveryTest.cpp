@@ -152,6 +152,18 @@ TEST(FlashStopped, AtEveryTransferTheChipHoldsTheOldOrTheWholeNew)
 INSTANTIATE_TEST_SUITE_P(Flash, FlashRecovery, ::testing::Values(TAdapterKind::Ch341a, TAdapterKind::Ftdi),
     [](const ::testing::TestParamInfo<TAdapterKind>& Info) { return std::string(AdapterName(Info.param)); });
 
+// Made written where "flash restore" can be given it, named for the test.
+std::string WrittenRecovery(const TFlashRecovery& Made, const std::string& Name)
+{
+    const std::string Path
+        = (std::filesystem::temp_directory_path() / ("korvane-" + Name + "-" + std::to_string(getpid()) + ".recovery"))
+              .string();
+    const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    return Path;
+}
+
 // A recovery file holds whole erase blocks in address order, as a write keeps
 // them; anything else no write could have made, and "flash restore" refuses
 // it at once (exit 2), the chip untouched.
@@ -175,12 +187,7 @@ TEST_P(FlashRecoveryRefused, WhatNoWriteKeepsIsRefused)
     TFlashRecovery Made{Part.Id, Part.Size, {}};
     for (const auto& [Address, Length] : Case.Blocks())
         Made.Blocks.push_back({Address, std::vector<uint8_t>(Length, 0x5A)});
-    const std::string Path
-        = (std::filesystem::temp_directory_path() / ("korvane-refused-" + std::to_string(getpid()) + ".recovery"))
-              .string();
-    const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    const std::string Path = WrittenRecovery(Made, "refused");
     TSimulatedBench Sim;
     Sim.Flash.SetPart(Part);
     const std::vector<uint8_t> Before = Sim.Flash.Memory();
@@ -237,12 +244,7 @@ TEST(FlashRestore, PutsBackEveryBlockInOnePass)
     TFlashRecovery Made{Part.Id, Part.Size, {}};
     for (uint32_t Address = 0x10000; Address < 0x20000; Address += 0x1000)
         Made.Blocks.push_back({Address, std::vector<uint8_t>(Old.begin() + Address, Old.begin() + Address + 0x1000)});
-    const std::string Path
-        = (std::filesystem::temp_directory_path() / ("korvane-pass-" + std::to_string(getpid()) + ".recovery"))
-              .string();
-    const std::vector<uint8_t> Bytes = RecoveryBytes(Made);
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
+    const std::string Path = WrittenRecovery(Made, "pass");
     TSimulatedBench Sim;
     std::vector<uint8_t> Cut = Old;
     std::fill(Cut.begin() + 0x10000, Cut.begin() + 0x20000, 0xFF);
