@@ -123,9 +123,10 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
                 ChipHolds(Span.Offset, Span.Bytes.size());
             }
             // What a former write left is in the chip now.
-            for (size_t I = 0; I < Before && I < LeftBehind.size(); ++I)
-                QFile::remove(QString::fromStdString(LeftBehind[I].Path));
-            LeftBehind.erase(LeftBehind.begin(), LeftBehind.begin() + ptrdiff_t(std::min(Before, LeftBehind.size())));
+            const auto PutBack = LeftBehind.begin() + ptrdiff_t(std::min(Before, LeftBehind.size()));
+            for (auto Left = LeftBehind.begin(); Left != PutBack; ++Left)
+                QFile::remove(QString::fromStdString(Left->Path));
+            LeftBehind.erase(LeftBehind.begin(), PutBack);
         },
         // A write cut short with blocks lacking their data keeps what they
         // held, and the next write puts it back with the buffer; what the

@@ -106,8 +106,10 @@ struct TBoundCase {
     int StopSignal; // sent half a second in, 0 for none
     int ExitCode;
     const char* Says;
-    long MostMiB; // peak memory, with room for a sanitizer's own
 };
+
+// Every case's peak memory, with room for a sanitizer's own.
+constexpr long MostMiB = 200;
 
 void PrintTo(const TBoundCase& Case, std::ostream* Out)
 {
@@ -138,7 +140,7 @@ TEST_P(ReplayBounds, EndsWithOneLineInBoundedMemory)
     if (*Case.Says) {
         EXPECT_NE(Lines[0].find(Filled(Case.Says)), std::string::npos) << Lines[0];
     }
-    EXPECT_LT(Result.PeakRssKiB, Case.MostMiB * 1024) << "peak " << Result.PeakRssKiB / 1024 << " MiB";
+    EXPECT_LT(Result.PeakRssKiB, MostMiB * 1024) << "peak " << Result.PeakRssKiB / 1024 << " MiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
@@ -146,43 +148,42 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
         TBoundCase{"SessionClaimingAMillionChannels",
             [](const std::string& F) { MakeSession(F + "/million.sr", SessionMetadata("total probes=1000000\n"), ""); },
             {"replay", "{dir}/million.sr", "--device", "flash"}, 0, 2,
-            "it claims 1000000 logic channels; at most 256 are read", 200},
+            "it claims 1000000 logic channels; at most 256 are read"},
         TBoundCase{"SessionNamingAChannelAtLength",
             [](const std::string& F) {
                 MakeSession(
                     F + "/named.sr", SessionMetadata("total probes=1\nprobe1=" + std::string(100000, 'n') + "\n"), "");
             },
             {"replay", "{dir}/named.sr", "--device", "flash"}, 0, 2,
-            "it names a channel with 100000 characters; at most 256 are read", 200},
+            "it names a channel with 100000 characters; at most 256 are read"},
         TBoundCase{"TimeLeapWithTheSineTest", [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); },
-            {"replay", "{dir}/leap.vcd", "--device", "decoder"}, 0, 0, "", 200},
+            {"replay", "{dir}/leap.vcd", "--device", "decoder"}, 0, 0, ""},
         TBoundCase{"TimeLeapWithTheSineTestIntoASoundFileStopped",
             [](const std::string& F) { Put(F, "leap.vcd", SineTestThenLeap()); },
             {"replay", "{dir}/leap.vcd", "--device", "decoder", "--sound-file", "/dev/null"}, SIGINT, 130,
-            "stopped after replaying the capture to", 200},
+            "stopped after replaying the capture to"},
         TBoundCase{"ScopesNestedWithoutEnd", [](const std::string& F) { Put(F, "deep.vcd", NestedScopes(100'000)); },
-            {"replay", "{dir}/deep.vcd", "--device", "flash"}, 0, 2, "scopes nested more than 256 deep", 200},
+            {"replay", "{dir}/deep.vcd", "--device", "flash"}, 0, 2, "scopes nested more than 256 deep"},
         TBoundCase{"FiftyThousandScopes", [](const std::string& F) { Put(F, "wide.vcd", SiblingScopes(50'000)); },
-            {"replay", "{dir}/wide.vcd", "--device", "flash"}, 0, 2, "the capture has no signal for SCL", 200},
+            {"replay", "{dir}/wide.vcd", "--device", "flash"}, 0, 2, "the capture has no signal for SCL"},
         TBoundCase{"AnEndlessDeviceOfZeros", {}, {"replay", "/dev/zero", "--device", "flash"}, 0, 2,
-            "line 1: a word of more than 131072 characters", 200},
+            "line 1: a word of more than 131072 characters"},
         TBoundCase{"ARangePastWhatANumberHolds",
             [](const std::string& F) {
                 Put(F, "range.vcd",
                     "$timescale 1 ns $end\n$var wire 2 & bus [2147483647:-2147483648] $end\n$enddefinitions $end\n");
             },
-            {"replay", "{dir}/range.vcd", "--device", "flash"}, 0, 2, "does not hold 2 bits", 200},
+            {"replay", "{dir}/range.vcd", "--device", "flash"}, 0, 2, "does not hold 2 bits"},
         TBoundCase{"ASessionOfToggles",
             [](const std::string& F) {
                 MakeSession(F + "/toggles.sr", SessionMetadata(LcdProbes), LcdToggles(2'000'000));
             },
-            {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0, "", 200},
+            {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0, ""},
         TBoundCase{"ALongSessionStopped",
             [](const std::string& F) {
                 MakeSession(F + "/long.sr", SessionMetadata(LcdProbes), LcdToggles(50'000'000));
             },
-            {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM, 130, "stopped after replaying the capture to",
-            200}),
+            {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM, 130, "stopped after replaying the capture to"}),
     [](const ::testing::TestParamInfo<TBoundCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
