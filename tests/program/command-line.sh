@@ -30,6 +30,31 @@ grep -q "^korvane: --trace image.bin is --flash-image image.bin (the same file)"
 if "$korvane" --port parport0 --flash-image image.bin 2>err.txt; then fail "an image for a real port was accepted"; fi
 grep -q "^korvane: --flash-image holds the simulated bench's flash; use it with --port sim$" err.txt \
   || fail "no clear message for an image with a real port: $(cat err.txt)"
+# Whatever is no image file is refused before the window opens.
+rm -rf folder.bin pipe.bin
+mkdir folder.bin
+mkfifo pipe.bin
+for path in folder.bin:"it is a folder" pipe.bin:"a flash image must be a regular file" \
+  /dev/zero:"a flash image must be a regular file"; do
+  if timeout 10 "$korvane" --port sim --flash-image "${path%%:*}" 2>err.txt; then fail "${path%%:*} was taken as the flash image"; fi
+  grep -q "^korvane: cannot use the flash image ${path%%:*}: ${path#*:}$" err.txt \
+    || fail "no clear message for ${path%%:*} as the flash image: $(cat err.txt)"
+done
+# One image serves one run at a time: the window's holds it from another window and from korvane-cli.
+QT_QPA_PLATFORM=offscreen "$korvane" --port sim --flash-image image.bin 2>/dev/null >/dev/null &
+holder=$!
+trap 'kill $holder 2>/dev/null' EXIT
+inode=$(stat -c %i image.bin)
+for _ in $(seq 100); do grep -q ":$inode " /proc/locks && break; sleep 0.2; done
+for second in "$korvane --port sim" "$(dirname "$korvane")/korvane-cli flash id"; do
+  # shellcheck disable=SC2086
+  if QT_QPA_PLATFORM=offscreen timeout 10 $second --flash-image image.bin >/dev/null 2>err.txt; then fail "$second used an image another run holds"; fi
+  grep -q "cannot use the flash image image.bin: another run of korvane-cli or Korvane is using it$" err.txt \
+    || fail "no clear message for an image another run holds: $(cat err.txt)"
+done
+kill -TERM $holder
+wait $holder || fail "the run holding the image did not end well on a stop signal"
+trap - EXIT
 # A new image is made when the program ends, holding the erased chip.
 rm -f new.bin
 QT_QPA_PLATFORM=offscreen "$korvane" --port sim --flash-image new.bin 2>err.txt &
