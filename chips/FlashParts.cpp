@@ -273,6 +273,28 @@ std::vector<TEraseType> TFlashPart::EraseTypes() const
     return Types;
 }
 
+bool TFlashPart::EraseWorksAt(size_t Index, uint64_t Address) const
+{
+    const TEraseType& Type = Erases[Index];
+    if (Type.Size == 0)
+        return false;
+    const uint64_t Block = Address - Address % Type.Size;
+    if (Regions.empty())
+        return true;
+    for (const TEraseRegion& Region : Regions)
+        if (Block >= Region.Start && Block < Region.End())
+            return (Region.Types >> Index & 1) && Block + Type.Size <= Region.End();
+    return false;
+}
+
+const TEraseType* TFlashPart::EraseTypeAt(uint8_t Opcode, uint64_t Address) const
+{
+    for (size_t Index = 0; Index < Erases.size(); ++Index)
+        if (Erases[Index].Size != 0 && Erases[Index].Opcode == Opcode && EraseWorksAt(Index, Address))
+            return &Erases[Index];
+    return nullptr;
+}
+
 const std::vector<TFlashPart>& FlashParts()
 {
     static const std::vector<TFlashPart> Parts = BuildParts();
@@ -311,7 +333,7 @@ bool SameBehaviour(const TFlashPart& A, const TFlashPart& B)
         return Kinds;
     };
     const TStatusLayout &Sa = A.Status, &Sb = B.Status;
-    return A.Size == B.Size && A.PageSize == B.PageSize && Erases(A) == Erases(B)
+    return A.Size == B.Size && A.PageSize == B.PageSize && Erases(A) == Erases(B) && A.Regions == B.Regions
         && A.ChipEraseOpcode == B.ChipEraseOpcode && A.FourByte == B.FourByte && A.Program == B.Program
         && Sa.Scheme == Sb.Scheme && Sa.BpShift == Sb.BpShift && Sa.BpCount == Sb.BpCount && Sa.Tb == Sb.Tb
         && Sa.Sec == Sb.Sec && Sa.Srp0 == Sb.Srp0 && Sa.Cmp == Sb.Cmp && Sa.Srp1 == Sb.Srp1

@@ -18,6 +18,17 @@ struct TEraseType {
     uint32_t MaxMs = 0;
 };
 
+// Where erase types work on a part whose erases differ across the chip (an
+// SFDP Sector Map): bit I of Types is the part's Erases[I].
+struct TEraseRegion {
+    uint32_t Start = 0;
+    uint32_t Size = 0;
+    uint8_t Types = 0;
+
+    uint64_t End() const { return uint64_t(Start) + Size; }
+    bool operator==(const TEraseRegion&) const = default;
+};
+
 // How a part larger than 16 MiB takes 4-byte addresses.
 enum class TFourByteMethod : uint8_t {
     None, // 16 MiB or less: three address bytes
@@ -72,6 +83,9 @@ struct TFlashPart {
     uint32_t Size = 0;
     uint32_t PageSize = 256;
     std::array<TEraseType, 4> Erases{}; // smallest first; Size 0 ends them
+    // Where each erase type works, in address order covering the chip;
+    // empty where every type works everywhere.
+    std::vector<TEraseRegion> Regions;
     uint8_t ChipEraseOpcode = 0xC7;
     uint32_t ChipEraseTypicalMs = 0;
     uint32_t ChipEraseMaxMs = 0;
@@ -91,6 +105,12 @@ struct TFlashPart {
     // The erase types the part has, smallest first.
     std::vector<TEraseType> EraseTypes() const;
     const TEraseType& SmallestErase() const { return Erases[0]; }
+    // Whether Erases[Index] erases the aligned block of its size at Address
+    // (inside one region that has it).
+    bool EraseWorksAt(size_t Index, uint64_t Address) const;
+    // The erase type an opcode (3-byte form) performs at Address; nullptr
+    // where it performs none.
+    const TEraseType* EraseTypeAt(uint8_t Opcode, uint64_t Address) const;
 };
 
 // Every part of the table.

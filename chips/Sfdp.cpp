@@ -1,5 +1,7 @@
 #include "Sfdp.h"
 
+#include "SpiNorFlash.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +14,14 @@ constexpr unsigned HeaderBytes = 8;
 constexpr unsigned LeastDwords = 9;
 constexpr unsigned MostDwordsRead = 16;
 constexpr uint32_t TablePointer = 0x30;
+constexpr uint16_t BasicTableId = 0xFF00;
+constexpr uint16_t SectorMapId = 0xFF81;
+constexpr uint16_t FourByteTableId = 0xFF84;
+// A Sector Map of 256 DWORDs holds 64 configurations of several regions;
+// more is read as damage.
+constexpr unsigned MostMapDwords = 256;
+// 2^34 bits, 2 GiB: the most a part's 32-bit size holds as a power of two.
+constexpr uint32_t MostDensityExponent = 34;
 
 uint32_t Dword(const std::vector<uint8_t>& Bytes, size_t Index)
 {
@@ -61,8 +71,10 @@ unsigned Log2(uint64_t Value)
     return Bits;
 }
 
-// The erase types of DWORDs 8 and 9, with DWORD 10's times where present.
-bool ReadEraseTypes(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& Sfdp, std::string& Why)
+// The erase types of DWORDs 8 and 9 in the table's numbering (Size 0:
+// none), with DWORD 10's times where present.
+bool ReadEraseTypes(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& Sfdp,
+    std::array<TEraseType, 4>& Numbered, std::string& Why)
 {
     const uint32_t Times = Dwords >= 10 ? Dword(Table, 9) : 0;
     const uint32_t Multiplier = 2 * ((Times & 0xF) + 1);
@@ -77,25 +89,53 @@ bool ReadEraseTypes(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& S
             Why = "the SFDP names an erase type of 2^" + std::to_string(SizeExponent) + " bytes";
             return false;
         }
-        TEraseType Erase{uint32_t(1) << SizeExponent, Opcode, 0, 0};
+        Numbered[Type] = {uint32_t(1) << SizeExponent, Opcode, 0, 0};
         if (Times) {
-            Erase.TypicalMs = EraseTimeMs(Times >> (4 + 7 * Type));
-            Erase.MaxMs = Erase.TypicalMs * Multiplier;
+            Numbered[Type].TypicalMs = EraseTimeMs(Times >> (4 + 7 * Type));
+            Numbered[Type].MaxMs = Numbered[Type].TypicalMs * Multiplier;
         }
-        Sfdp.Erases.push_back(Erase);
     }
-    std::sort(Sfdp.Erases.begin(), Sfdp.Erases.end(),
-        [](const TEraseType& A, const TEraseType& B) { return A.Size < B.Size; });
-    if (Sfdp.Erases.empty() && Sfdp.Erase4kOpcode != 0)
-        Sfdp.Erases.push_back({4096, Sfdp.Erase4kOpcode, 0, 0});
-    if (Sfdp.Erases.empty()) {
+    const bool None = std::none_of(Numbered.begin(), Numbered.end(), [](const TEraseType& E) { return E.Size; });
+    if (None && Sfdp.Erase4kOpcode != 0)
+        Numbered[0] = {4096, Sfdp.Erase4kOpcode, 0, 0};
+    else if (None) {
         Why = "the SFDP names no erase type";
         return false;
     }
     return true;
 }
 
-bool ReadTable(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& Sfdp, std::string& Why)
+bool ReadDensity(uint32_t Density, TSfdp& Sfdp, std::string& Why)
+{
+    if (Density & 0x80000000u) {
+        const uint32_t Exponent = Density & 0x7FFFFFFF;
+        if (Exponent < 13) {
+            Why = "the SFDP gives a density of 2^" + std::to_string(Exponent) + " bits";
+            return false;
+        }
+        if (Exponent > MostDensityExponent) {
+            Why = "the SFDP gives a density of 2^" + std::to_string(Exponent)
+                + " bits, larger than the 2 GiB a 32-bit address reaches";
+            return false;
+        }
+        Sfdp.Size = uint64_t(1) << (Exponent - 3);
+        return true;
+    }
+    Sfdp.Size = (uint64_t(Density) + 1) / 8;
+    if (Sfdp.Size < 1024) {
+        Why = "the SFDP gives a density of " + std::to_string(uint64_t(Density) + 1) + " bits";
+        return false;
+    }
+    if (Sfdp.Size > (uint64_t(1) << (MostDensityExponent - 3))) {
+        Why = "the SFDP gives a density of " + std::to_string(uint64_t(Density) + 1)
+            + " bits, larger than the 2 GiB a 32-bit address reaches";
+        return false;
+    }
+    return true;
+}
+
+bool ReadTable(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& Sfdp, std::array<TEraseType, 4>& Numbered,
+    std::string& Why)
 {
     const uint32_t First = Dword(Table, 0);
     if ((First & 3) == 1)
@@ -114,35 +154,151 @@ bool ReadTable(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& Sfdp, 
         Why = "the SFDP's address bytes field holds the reserved value 11";
         return false;
     }
-    const uint32_t Density = Dword(Table, 1);
-    if (Density & 0x80000000u) {
-        const uint32_t Exponent = Density & 0x7FFFFFFF;
-        if (Exponent < 13 || Exponent > 35) {
-            Why = "the SFDP gives a density of 2^" + std::to_string(Exponent) + " bits";
-            return false;
-        }
-        Sfdp.Size = uint64_t(1) << (Exponent - 3);
-    } else {
-        Sfdp.Size = (uint64_t(Density) + 1) / 8;
-        if (Sfdp.Size < 1024) {
-            Why = "the SFDP gives a density of " + std::to_string(uint64_t(Density) + 1) + " bits";
-            return false;
-        }
-    }
-    if (!ReadEraseTypes(Table, Dwords, Sfdp, Why))
+    if (!ReadDensity(Dword(Table, 1), Sfdp, Why) || !ReadEraseTypes(Table, Dwords, Sfdp, Numbered, Why))
         return false;
+    Sfdp.Fast444 = (Dword(Table, 4) >> 4) & 1;
     if (Dwords >= 11) {
         const uint32_t Eleventh = Dword(Table, 10);
+        const uint32_t Multiplier = 2 * ((Eleventh & 0xF) + 1);
         const unsigned PageExponent = (Eleventh >> 4) & 0xF;
         if (PageExponent >= 4)
             Sfdp.PageSize = uint32_t(1) << PageExponent;
         Sfdp.ProgramTypicalUs = (((Eleventh >> 8) & 0x1F) + 1) * ((Eleventh >> 13) & 1 ? 64 : 8);
+        Sfdp.ProgramMaxUs = Sfdp.ProgramTypicalUs * Multiplier;
         static constexpr uint32_t ChipUnitsMs[] = {16, 256, 4000, 64000};
         Sfdp.ChipEraseTypicalMs = (((Eleventh >> 24) & 0x1F) + 1) * ChipUnitsMs[(Eleventh >> 29) & 3];
+        Sfdp.ChipEraseMaxMs = Sfdp.ChipEraseTypicalMs * Multiplier;
     }
-    if (Dwords >= 16)
-        Sfdp.FourByteEntry = static_cast<uint8_t>(Dword(Table, 15) >> 24);
+    if (Dwords >= 15)
+        Sfdp.QuadEnable = static_cast<TSfdpQuadEnable>((Dword(Table, 14) >> 20) & 7);
+    if (Dwords >= 16) {
+        const uint32_t Sixteenth = Dword(Table, 15);
+        Sfdp.HasFourByteEntry = true;
+        Sfdp.FourByteEntry = static_cast<uint8_t>(Sixteenth >> 24);
+        Sfdp.StatusWrite = static_cast<uint8_t>(Sixteenth & 0x7F);
+    }
     return true;
+}
+
+struct TParameterHeader {
+    uint16_t Id = 0;
+    uint8_t Minor = 0;
+    uint8_t Major = 0;
+    unsigned Dwords = 0;
+    uint32_t Pointer = 0;
+};
+
+TParameterHeader HeaderAt(const std::vector<uint8_t>& Bytes, size_t At)
+{
+    return {static_cast<uint16_t>(Bytes[At + 7] << 8 | Bytes[At]), Bytes[At + 1], Bytes[At + 2], Bytes[At + 3],
+        uint32_t(Bytes[At + 4]) | uint32_t(Bytes[At + 5]) << 8 | uint32_t(Bytes[At + 6]) << 16};
+}
+
+// A parameter table's DWORDs (at most Most), or empty with Why set where its
+// place cannot hold a table: inside the headers, unaligned, or past the end.
+std::vector<uint8_t> TableOf(const TSfdpReader& Read, const TParameterHeader& Header, unsigned Headers, unsigned Most,
+    const char* Name, std::string& Why)
+{
+    if (Header.Pointer % 4 != 0 || Header.Pointer < HeaderBytes + Headers * 8) {
+        Why = std::string("the ") + Name + " SFDP table's pointer " + HexText(Header.Pointer)
+            + " is not a table's place";
+        return {};
+    }
+    const unsigned Used = std::min(Header.Dwords, Most);
+    std::vector<uint8_t> Table = Read(Header.Pointer, Used * 4);
+    if (Table.size() < Used * 4) {
+        Why = std::string("the ") + Name + " SFDP table at " + HexText(Header.Pointer)
+            + " runs past the end of the SFDP";
+        return {};
+    }
+    return Table;
+}
+
+// The erase types (in the table's numbering) every region of every
+// configuration of a Sector Map has.
+uint8_t TypesEverywhere(const std::vector<uint8_t>& Map)
+{
+    uint8_t Common = 0x0F;
+    for (size_t Word = 0; Word < Map.size() / 4;) {
+        const uint32_t Descriptor = Dword(Map, Word);
+        if (!(Descriptor & 2)) { // a detection command: two DWORDs
+            Word += 2;
+            continue;
+        }
+        const size_t Regions = ((Descriptor >> 16) & 0xFF) + 1;
+        for (size_t Region = 1; Region <= Regions && Word + Region < Map.size() / 4; ++Region)
+            Common &= Dword(Map, Word + Region) & 0x0F;
+        Word += 1 + Regions;
+        if (Descriptor & 1)
+            break;
+    }
+    return Common;
+}
+
+// The regions of a Sector Map that holds one configuration and no
+// detection commands; empty with Note set where it cannot be used.
+std::vector<TEraseRegion> RegionsOf(const std::vector<uint8_t>& Map, uint64_t Size, std::string& Note)
+{
+    if (Map.size() < 8) {
+        Note = "its Sector Map is too short to hold a region";
+        return {};
+    }
+    const uint32_t Descriptor = Dword(Map, 0);
+    if (!(Descriptor & 2)) {
+        Note = "its Sector Map's configuration is chosen by commands";
+        return {};
+    }
+    const size_t Count = ((Descriptor >> 16) & 0xFF) + 1;
+    if (!(Descriptor & 1)) {
+        Note = "its Sector Map holds more than one configuration";
+        return {};
+    }
+    if (1 + Count > Map.size() / 4) {
+        Note = "its Sector Map's regions run past its end";
+        return {};
+    }
+    std::vector<TEraseRegion> Regions;
+    uint64_t At = 0;
+    for (size_t Region = 1; Region <= Count; ++Region) {
+        const uint32_t Word = Dword(Map, Region);
+        const uint64_t Length = (uint64_t(Word >> 8) + 1) * 256;
+        if (At + Length > Size) {
+            Note = "its Sector Map's regions reach past the chip's size";
+            return {};
+        }
+        Regions.push_back(
+            {static_cast<uint32_t>(At), static_cast<uint32_t>(Length), static_cast<uint8_t>(Word & 0x0F)});
+        At += Length;
+    }
+    if (At != Size) {
+        Note = "its Sector Map's regions end short of the chip's size";
+        return {};
+    }
+    return Regions;
+}
+
+// The table's numbered erase types sorted smallest first, with the regions'
+// masks renumbered to match; types not in Keep dropped.
+void PlaceErases(const std::array<TEraseType, 4>& Numbered, uint8_t Keep, TSfdp& Sfdp)
+{
+    std::array<int, 4> Order{};
+    std::vector<int> Numbers;
+    for (int Number = 0; Number < 4; ++Number)
+        if (Numbered[Number].Size && (Keep >> Number & 1))
+            Numbers.push_back(Number);
+    std::stable_sort(Numbers.begin(), Numbers.end(), [&](int A, int B) { return Numbered[A].Size < Numbered[B].Size; });
+    Order.fill(-1);
+    for (size_t Index = 0; Index < Numbers.size(); ++Index) {
+        Order[Numbers[Index]] = static_cast<int>(Index);
+        Sfdp.Erases.push_back(Numbered[Numbers[Index]]);
+    }
+    for (TEraseRegion& Region : Sfdp.Regions) {
+        uint8_t Types = 0;
+        for (int Number = 0; Number < 4; ++Number)
+            if ((Region.Types >> Number & 1) && Order[Number] >= 0)
+                Types |= static_cast<uint8_t>(1u << Order[Number]);
+        Region.Types = Types;
+    }
 }
 
 } // namespace
@@ -164,44 +320,125 @@ std::optional<TSfdp> ReadSfdp(const TSfdpReader& Read, std::string& Why)
         Why = "the SFDP header is cut short";
         return std::nullopt;
     }
-    // The first parameter header is the Basic Flash Parameter Table's.
-    if (Parameters[0] != 0x00 || Parameters[7] != 0xFF || Parameters[2] != 1) {
+    // The first parameter header is the basic table's; a later one of a
+    // higher revision supersedes it.
+    TParameterHeader Basic = HeaderAt(Parameters, 0);
+    if (Basic.Id != BasicTableId || Basic.Major != 1) {
         Why = "the first SFDP parameter table is not the basic one";
         return std::nullopt;
     }
-    const unsigned Dwords = Parameters[3];
-    const uint32_t Pointer = uint32_t(Parameters[4]) | uint32_t(Parameters[5]) << 8 | uint32_t(Parameters[6]) << 16;
-    if (Dwords < LeastDwords) {
-        Why = "the basic SFDP table has " + std::to_string(Dwords) + " DWORDs, fewer than "
+    std::optional<TParameterHeader> Map, FourByte;
+    for (size_t At = 8; At + 8 <= Parameters.size(); At += 8) {
+        const TParameterHeader Next = HeaderAt(Parameters, At);
+        if (Next.Major != 1)
+            continue;
+        if (Next.Id == BasicTableId && Next.Minor > Basic.Minor && Next.Dwords >= LeastDwords)
+            Basic = Next;
+        else if (Next.Id == SectorMapId && !Map)
+            Map = Next;
+        else if (Next.Id == FourByteTableId && !FourByte && Next.Dwords >= 2)
+            FourByte = Next;
+    }
+    if (Basic.Dwords < LeastDwords) {
+        Why = "the basic SFDP table has " + std::to_string(Basic.Dwords) + " DWORDs, fewer than "
             + std::to_string(LeastDwords);
         return std::nullopt;
     }
-    if (Pointer % 4 != 0 || Pointer < HeaderBytes + 8) {
-        Why = "the basic SFDP table's pointer " + HexText(Pointer) + " is not a table's place";
+    const std::vector<uint8_t> Table = TableOf(Read, Basic, Headers, MostDwordsRead, "basic", Why);
+    if (Table.empty())
         return std::nullopt;
-    }
-    const unsigned Used = std::min(Dwords, MostDwordsRead);
-    const std::vector<uint8_t> Table = Read(Pointer, Used * 4);
-    if (Table.size() < Used * 4) {
-        Why = "the basic SFDP table at " + HexText(Pointer) + " runs past the end of the SFDP";
-        return std::nullopt;
-    }
     TSfdp Sfdp;
-    Sfdp.Minor = Parameters[1];
-    Sfdp.Dwords = Used;
-    if (!ReadTable(Table, Used, Sfdp, Why))
+    Sfdp.Minor = Basic.Minor;
+    Sfdp.Dwords = std::min(Basic.Dwords, MostDwordsRead);
+    std::array<TEraseType, 4> Numbered{};
+    if (!ReadTable(Table, Sfdp.Dwords, Sfdp, Numbered, Why))
         return std::nullopt;
+    uint8_t Keep = 0x0F;
+    if (Map) {
+        std::string Broken;
+        const std::vector<uint8_t> MapTable = TableOf(Read, *Map, Headers, MostMapDwords, "Sector Map", Broken);
+        Sfdp.Regions = MapTable.empty() ? std::vector<TEraseRegion>{} : RegionsOf(MapTable, Sfdp.Size, Sfdp.MapNote);
+        if (!Broken.empty())
+            Sfdp.MapNote = Broken;
+        if (Sfdp.Regions.empty()) {
+            Keep = MapTable.empty() ? 0 : TypesEverywhere(MapTable);
+            if (Keep == 0) {
+                Why = "the SFDP's Sector Map cannot be read (" + Sfdp.MapNote + ") and no erase type works everywhere";
+                return std::nullopt;
+            }
+        }
+    }
+    PlaceErases(Numbered, Keep, Sfdp);
+    if (Sfdp.Erases.empty()) {
+        Why = "the SFDP names no erase type that works everywhere";
+        return std::nullopt;
+    }
+    // Blocks are planned down to the smallest erase, which must work in
+    // every region.
+    if (std::any_of(Sfdp.Regions.begin(), Sfdp.Regions.end(), [](const TEraseRegion& R) { return !(R.Types & 1); })) {
+        Why = "the SFDP's Sector Map leaves a region without the smallest erase";
+        return std::nullopt;
+    }
+    if (FourByte) {
+        std::string Broken;
+        const std::vector<uint8_t> Words = TableOf(Read, *FourByte, Headers, 2, "4-byte address", Broken);
+        if (!Words.empty()) {
+            const uint32_t Supported = Dword(Words, 0), Opcodes = Dword(Words, 1);
+            Sfdp.HasFourByteTable = true;
+            Sfdp.FourByteReadAndProgram = (Supported & 0x01) && (Supported & 0x40);
+            for (size_t Index = 0; Index < Sfdp.Erases.size(); ++Index)
+                for (int Number = 0; Number < 4; ++Number)
+                    if (Numbered[Number].Size == Sfdp.Erases[Index].Size
+                        && Numbered[Number].Opcode == Sfdp.Erases[Index].Opcode && (Supported >> (9 + Number) & 1)
+                        && static_cast<uint8_t>(Opcodes >> (8 * Number))
+                            == SpiNor::FourByteOpcode(Sfdp.Erases[Index].Opcode))
+                        Sfdp.FourByteErases |= static_cast<uint8_t>(1u << Index);
+        }
+    }
     return Sfdp;
 }
+
+namespace {
+
+// DWORD 15's quad enable requirement for a part's status layout.
+uint32_t QuadEnableOf(const TStatusLayout& Status)
+{
+    if (Status.QeInSr1)
+        return uint32_t(TSfdpQuadEnable::Sr1Bit6);
+    if (!Status.HasSr2 || !Status.Qe)
+        return uint32_t(TSfdpQuadEnable::None);
+    if (Status.Sr2Write == TStatusWrite::Separate31)
+        return uint32_t(TSfdpQuadEnable::Sr2Bit1Write31);
+    return uint32_t(Status.Srp1 ? TSfdpQuadEnable::Sr2Bit1OneByteClears : TSfdpQuadEnable::Sr2Bit1TwoBytes);
+}
+
+// A Sector Map of one configuration: the regions and the erase types each has.
+std::vector<uint8_t> SectorMapOf(const TFlashPart& Part)
+{
+    std::vector<uint8_t> Map;
+    PutDword(Map, 0xFF000003u | uint32_t(Part.Regions.size() - 1) << 16);
+    for (const TEraseRegion& Region : Part.Regions)
+        PutDword(Map, (Region.Size / 256 - 1) << 8 | 0xF0 | Region.Types);
+    return Map;
+}
+
+} // namespace
 
 std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
 {
     std::vector<uint8_t> Space;
     if (!Part.HasSfdp)
         return Space;
-    // The header, then the basic table's parameter header.
-    Space = {
-        'S', 'F', 'D', 'P', 6, 1, 0, 0xFF, 0x00, 6, 1, static_cast<uint8_t>(MostDwordsRead), TablePointer, 0, 0, 0xFF};
+    constexpr uint32_t MapPointer = TablePointer + MostDwordsRead * 4;
+    const bool HasMap = !Part.Regions.empty();
+    // The header, then the basic table's parameter header, then the map's.
+    Space = {'S', 'F', 'D', 'P', 6, 1, static_cast<uint8_t>(HasMap ? 1 : 0), 0xFF, 0x00, 6, 1,
+        static_cast<uint8_t>(MostDwordsRead), TablePointer, 0, 0, 0xFF};
+    if (HasMap) {
+        const std::vector<uint8_t> Map = SectorMapOf(Part);
+        Space.insert(Space.end(),
+            {0x81, 0, 1, static_cast<uint8_t>(Map.size() / 4), static_cast<uint8_t>(MapPointer), 0, 0, 0xFF});
+    }
     Space.resize(TablePointer, 0xFF);
     const std::vector<TEraseType> Erases = Part.EraseTypes();
     const auto Small = std::find_if(Erases.begin(), Erases.end(), [](const TEraseType& E) { return E.Size == 4096; });
@@ -232,8 +469,9 @@ std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
     PutDword(Space,
         ChipUnit << 29 | (ChipCount - 1) << 24 | (ProgramUnit == 64 ? 1u : 0u) << 13 | (ProgramCount - 1) << 8
             | Log2(Part.PageSize) << 4 | 1);
-    for (int Unused = 0; Unused < 4; ++Unused)
+    for (int Unused = 0; Unused < 3; ++Unused)
         PutDword(Space, 0);
+    PutDword(Space, QuadEnableOf(Part.Status) << 20);
     uint32_t Enter = 0;
     switch (Part.FourByte) {
     case TFourByteMethod::Opcodes:
@@ -245,38 +483,124 @@ std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
     case TFourByteMethod::EnterExitWithWriteEnable:
         Enter = SfdpEnterWriteEnableB7;
         break;
+    case TFourByteMethod::Always:
+        Enter = SfdpAlwaysFourByte;
+        break;
     default:
         break;
     }
-    PutDword(Space, Enter << 24 | (Enter ? 1u << 14 : 0u));
+    const uint32_t StatusWrite = Part.Status.EnableWriteStatus ? 0x04 : 0x01;
+    PutDword(Space, Enter << 24 | (Enter ? 1u << 14 : 0u) | StatusWrite);
+    if (HasMap) {
+        const std::vector<uint8_t> Map = SectorMapOf(Part);
+        Space.insert(Space.end(), Map.begin(), Map.end());
+    }
     return Space;
 }
 
+namespace {
+
+// The erases a part known by its SFDP uses, with the regions renumbered:
+// where it takes 4-byte opcodes, only those that have one.
+void TakeErases(TFlashPart& Part, const TSfdp& Sfdp, uint8_t Usable)
+{
+    std::array<int, 4> Index{};
+    Index.fill(-1);
+    size_t Next = 0;
+    for (size_t Type = 0; Type < Sfdp.Erases.size() && Type < Part.Erases.size(); ++Type) {
+        if (!(Usable >> Type & 1))
+            continue;
+        TEraseType Erase = Sfdp.Erases[Type];
+        if (Erase.TypicalMs == 0) // the JESD216 table gives no times
+            Erase = {Erase.Size, Erase.Opcode, 50, 5000};
+        Index[Type] = static_cast<int>(Next);
+        Part.Erases[Next++] = Erase;
+    }
+    Part.Regions = Sfdp.Regions;
+    for (TEraseRegion& Region : Part.Regions) {
+        uint8_t Types = 0;
+        for (size_t Type = 0; Type < Index.size(); ++Type)
+            if ((Region.Types >> Type & 1) && Index[Type] >= 0)
+                Types |= static_cast<uint8_t>(1u << Index[Type]);
+        Region.Types = Types;
+    }
+}
+
+// How a part larger than 16 MiB takes 4-byte addresses, by what its SFDP
+// offers; None where it offers nothing this programmer knows.
+TFourByteMethod FourByteMethodOf(const TSfdp& Sfdp)
+{
+    if (Sfdp.AddressBytes == TSfdpAddressBytes::FourOnly || Sfdp.FourByteEntry & SfdpAlwaysFourByte)
+        return TFourByteMethod::Always;
+    if ((Sfdp.HasFourByteTable && Sfdp.FourByteReadAndProgram && Sfdp.FourByteErases)
+        || Sfdp.FourByteEntry & SfdpFourByteOpcodes)
+        return TFourByteMethod::Opcodes;
+    if (Sfdp.FourByteEntry & SfdpEnterB7)
+        return TFourByteMethod::EnterExit;
+    if (Sfdp.FourByteEntry & SfdpEnterWriteEnableB7)
+        return TFourByteMethod::EnterExitWithWriteEnable;
+    // A table without DWORD 16 names no method: B7 and E9, as such parts
+    // commonly take.
+    return Sfdp.HasFourByteEntry ? TFourByteMethod::None : TFourByteMethod::EnterExit;
+}
+
+void TakeStatusLayout(TStatusLayout& Status, const TSfdp& Sfdp)
+{
+    switch (Sfdp.QuadEnable) {
+    case TSfdpQuadEnable::Sr1Bit6:
+        Status.QeInSr1 = true;
+        Status.Qe = 0x40;
+        break;
+    case TSfdpQuadEnable::Sr2Bit1OneByteClears:
+    case TSfdpQuadEnable::Sr2Bit1TwoBytes:
+    case TSfdpQuadEnable::Sr2Bit1Read35:
+        Status.HasSr2 = true;
+        Status.Qe = 0x02;
+        Status.Sr2Write = TStatusWrite::TwoBytes01;
+        break;
+    case TSfdpQuadEnable::Sr2Bit1Write31:
+        Status.HasSr2 = true;
+        Status.Qe = 0x02;
+        Status.Sr2Write = TStatusWrite::Separate31;
+        break;
+    default:
+        break;
+    }
+    // Only a volatile register written after 50.
+    Status.EnableWriteStatus = (Sfdp.StatusWrite & 0x0F) == 0x04;
+}
+
+} // namespace
+
 TFlashPart PartFromSfdp(const std::array<uint8_t, 3>& Id, const TSfdp& Sfdp)
 {
+    constexpr uint32_t ThreeByteReach = 16u << 20;
     TFlashPart Part;
     Part.Id = Id;
     Part.Maker = "";
     Part.Name = "(known by its SFDP)";
-    Part.Size = static_cast<uint32_t>(std::min<uint64_t>(Sfdp.Size, uint64_t(1) << 31));
+    Part.Size = static_cast<uint32_t>(Sfdp.Size);
     Part.PageSize = Sfdp.PageSize;
-    for (size_t Type = 0; Type < Sfdp.Erases.size() && Type < Part.Erases.size(); ++Type) {
-        Part.Erases[Type] = Sfdp.Erases[Type];
-        if (Part.Erases[Type].TypicalMs == 0) // the JESD216 table gives no times
-            Part.Erases[Type] = {Sfdp.Erases[Type].Size, Sfdp.Erases[Type].Opcode, 50, 5000};
-    }
-    Part.ChipEraseTypicalMs = Sfdp.ChipEraseTypicalMs ? Sfdp.ChipEraseTypicalMs : Part.Size / 1024 * 20;
-    Part.ChipEraseMaxMs = Part.ChipEraseTypicalMs * 8;
-    Part.ProgramTypicalUs = Sfdp.ProgramTypicalUs ? Sfdp.ProgramTypicalUs : 700;
-    Part.ProgramMaxUs = Part.ProgramTypicalUs * 8;
-    if (Sfdp.AddressBytes == TSfdpAddressBytes::FourOnly)
+    uint8_t Usable = 0x0F;
+    if (Part.Size > ThreeByteReach) {
+        Part.FourByte = FourByteMethodOf(Sfdp);
+        if (Part.FourByte == TFourByteMethod::Opcodes && Sfdp.HasFourByteTable && Sfdp.FourByteErases)
+            Usable = Sfdp.FourByteErases;
+        if (Part.FourByte == TFourByteMethod::None) {
+            Part.Size = ThreeByteReach;
+            Part.Name = "(known by its SFDP, which names no 4-byte address method: its first 16 MiB)";
+        }
+    } else if (Sfdp.AddressBytes == TSfdpAddressBytes::FourOnly) {
         Part.FourByte = TFourByteMethod::Always;
-    else if (Part.Size > 16 * 1024 * 1024)
-        Part.FourByte = Sfdp.FourByteEntry & SfdpFourByteOpcodes ? TFourByteMethod::Opcodes
-            : Sfdp.FourByteEntry & SfdpEnterWriteEnableB7        ? TFourByteMethod::EnterExitWithWriteEnable
-                                                                 : TFourByteMethod::EnterExit;
+    }
+    TakeErases(Part, Sfdp, Usable);
+    Part.ChipEraseTypicalMs = Sfdp.ChipEraseTypicalMs ? Sfdp.ChipEraseTypicalMs : Part.Size / 1024 * 20;
+    Part.ChipEraseMaxMs = Sfdp.ChipEraseMaxMs ? Sfdp.ChipEraseMaxMs : Part.ChipEraseTypicalMs * 8;
+    Part.ProgramTypicalUs = Sfdp.ProgramTypicalUs ? Sfdp.ProgramTypicalUs : 700;
+    Part.ProgramMaxUs = Sfdp.ProgramMaxUs ? Sfdp.ProgramMaxUs : Part.ProgramTypicalUs * 8;
     Part.Status.Scheme = TProtectionScheme::Unknown;
     Part.Status.BpCount = 4;
+    TakeStatusLayout(Part.Status, Sfdp);
     Part.HasSfdp = true;
     Part.Source = "the chip's own SFDP";
     return Part;

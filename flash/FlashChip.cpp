@@ -6,15 +6,11 @@
 
 namespace {
 
-// The SFDP space asked of a chip: no more than its header, 256 parameter
-// headers and one table.
-constexpr uint32_t MostSfdpRead = 4096;
-
 std::optional<TSfdp> SfdpOf(TFlashBus& Bus)
 {
     uint32_t Asked = 0;
     const TSfdpReader Read = [&Bus, &Asked](uint32_t Address, uint32_t Count) {
-        if (Asked + Count > MostSfdpRead)
+        if (Asked + Count > SfdpMostRead)
             return std::vector<uint8_t>();
         Asked += Count;
         return Bus.ReadSfdp(Address, Count);

@@ -20,6 +20,16 @@ struct TChoice {
     }
 };
 
+// The largest erase type from Highest down that erases the aligned block at
+// At, inside End and where the part's map lets it; the smallest otherwise.
+size_t LevelAt(const TFlashPart& Part, const std::vector<TEraseType>& Types, size_t Highest, uint64_t At, uint64_t End)
+{
+    size_t Level = Highest;
+    while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > End || !Part.EraseWorksAt(Level, At)))
+        --Level;
+    return Level;
+}
+
 // The cheapest way to bring one area to what it must hold.
 class TPlanner {
 public:
@@ -37,9 +47,7 @@ public:
     {
         TChoice All;
         for (uint64_t At = Area.From; At < Area.End();) {
-            size_t Level = Types.size() - 1;
-            while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > Area.End()))
-                --Level;
+            const size_t Level = LevelAt(Part, Types, Types.size() - 1, At, Area.End());
             All.Append(Block(Level, static_cast<uint32_t>(At)));
             At += Types[Level].Size;
         }
@@ -117,9 +125,12 @@ private:
             return Kept;
         }
         TChoice Split;
-        const uint32_t Smaller = Types[Level - 1].Size;
-        for (uint32_t At = Address; At < Address + Type.Size; At += Smaller)
-            Split.Append(Block(Level - 1, At));
+        const uint64_t End = uint64_t(Address) + Type.Size;
+        for (uint64_t At = Address; At < End;) {
+            const size_t Smaller = LevelAt(Part, Types, Level - 1, At, End);
+            Split.Append(Block(Smaller, static_cast<uint32_t>(At)));
+            At += Types[Smaller].Size;
+        }
         if (Split.Erases.empty() || Split.Ns <= Erased.Ns)
             return Split;
         return Erased;
@@ -244,9 +255,7 @@ TFlashPlan PlanErase(const TFlashPart& Part, uint32_t Offset, uint32_t Length)
     }
     const std::vector<TEraseType> Types = Part.EraseTypes();
     for (uint64_t At = From; At < End;) {
-        size_t Level = Types.size() - 1;
-        while (Level > 0 && (At % Types[Level].Size != 0 || At + Types[Level].Size > End))
-            --Level;
+        const size_t Level = LevelAt(Part, Types, Types.size() - 1, At, End);
         Plan.Erases.push_back({static_cast<uint32_t>(At), Types[Level].Size, Types[Level].Opcode, false});
         At += Types[Level].Size;
     }

@@ -114,7 +114,7 @@ void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t Max
 
 bool TSpiFlash::TakesAddress(uint8_t Opcode) const
 {
-    if (Opcode == OpRead || Opcode == OpPageProgram || EraseTypeOf(Opcode) || IsFourByteOpcode(Opcode))
+    if (Opcode == OpRead || Opcode == OpPageProgram || ErasesWith(Opcode) || IsFourByteOpcode(Opcode))
         return true;
     return Opcode == OpAaiWordProgram && !AaiActive;
 }
@@ -133,13 +133,19 @@ uint32_t TSpiFlash::Address() const
     return static_cast<uint32_t>(Value % FlashPart.Size);
 }
 
+bool TSpiFlash::ErasesWith(uint8_t Opcode) const
+{
+    const uint8_t Plain = FlashPart.FourByte == TFourByteMethod::Opcodes ? ThreeByteOpcode(Opcode) : Opcode;
+    return std::any_of(FlashPart.Erases.begin(), FlashPart.Erases.end(),
+        [Plain](const TEraseType& Type) { return Type.Size != 0 && Type.Opcode == Plain; });
+}
+
+// Where one opcode erases blocks of several sizes (the SST26's D8), the
+// address says which.
 const TEraseType* TSpiFlash::EraseTypeOf(uint8_t Opcode) const
 {
     const uint8_t Plain = FlashPart.FourByte == TFourByteMethod::Opcodes ? ThreeByteOpcode(Opcode) : Opcode;
-    for (const TEraseType& Type : FlashPart.Erases)
-        if (Type.Size != 0 && Type.Opcode == Plain)
-            return &Type;
-    return nullptr;
+    return FlashPart.EraseTypeAt(Plain, Address());
 }
 
 void TSpiFlash::Select()
@@ -276,9 +282,10 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     default:
         break;
     }
-    if (const TEraseType* Type = EraseTypeOf(Opcode)) {
+    if (ErasesWith(Opcode)) {
         if (Header.size() == 1 + AddressBytes(Opcode) && DataIn.empty())
-            EraseAt(TimeNs, *Type);
+            if (const TEraseType* Type = EraseTypeOf(Opcode))
+                EraseAt(TimeNs, *Type);
         return;
     }
     for (const uint8_t Known :

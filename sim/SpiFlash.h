@@ -85,6 +85,7 @@ private:
     bool TakesAddress(uint8_t Opcode) const;
     uint32_t Address() const;
     void StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t MaxNs, std::string Name);
+    bool ErasesWith(uint8_t Opcode) const;
     const TEraseType* EraseTypeOf(uint8_t Opcode) const;
     bool Protected(uint64_t From, uint64_t To) const;
     // Whether a program or erase may go on; says why not in the log.

@@ -137,7 +137,7 @@ void Fuzz::Sfdp(const uint8_t* Data, size_t Size)
     size_t Asked = 0;
     const TSfdpReader Read = [&](uint32_t Address, uint32_t Count) {
         Asked += Count;
-        Require(Asked <= 8 + 256 * 8 + 16 * 4); // never more than the header, 256 headers and one table
+        Require(Asked <= SfdpMostRead);
         if (Address >= Size)
             return std::vector<uint8_t>();
         return std::vector<uint8_t>(Data + Address, Data + std::min<size_t>(Size, size_t(Address) + Count));
@@ -154,6 +154,13 @@ void Fuzz::Sfdp(const uint8_t* Data, size_t Size)
         Require(Parsed->Erases[I].Size >= 256 && Parsed->Erases[I].Size <= Parsed->Size);
         Require(I == 0 || Parsed->Erases[I - 1].Size <= Parsed->Erases[I].Size);
     }
+    // A map read covers the chip, and the smallest erase works in every region.
+    uint64_t Covered = 0;
+    for (const TEraseRegion& Region : Parsed->Regions) {
+        Require(Region.Start == Covered && (Region.Types & 1));
+        Covered = Region.End();
+    }
+    Require(Parsed->Regions.empty() || Covered == Parsed->Size);
     // A part built from it answers an SFDP that reads back to the same size
     // and erase types.
     TFlashPart Part = PartFromSfdp({0x12, 0x34, 0x56}, *Parsed);
@@ -168,7 +175,8 @@ void Fuzz::Sfdp(const uint8_t* Data, size_t Size)
                 Built.begin() + Address, Built.begin() + std::min<size_t>(Built.size(), size_t(Address) + Count));
         },
         Why);
-    Require(Again && Again->Size == Parsed->Size && Again->Erases.size() == std::min<size_t>(Parsed->Erases.size(), 4));
+    Require(Again && Again->Size == Parsed->Size && Again->Erases.size() == Part.EraseTypes().size()
+        && Again->Regions == Part.Regions);
 }
 
 void Fuzz::Picture(const uint8_t* Data, size_t Size)
