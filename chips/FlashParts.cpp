@@ -69,6 +69,17 @@ constexpr TStatusLayout FourBpStatus(bool QeInSr1)
     return Layout;
 }
 
+// Macronix's older parts and EON's EN25QH: BP0..2 (bits 2..4) counted in
+// Unit blocks (111: all), bit 5 making the range count from the bottom,
+// SRWD (7); no QE (x1/x2 parts) where QeInSr1 is false.
+constexpr TStatusLayout ThreeBpWithBottom(uint32_t Unit)
+{
+    TStatusLayout Layout;
+    Layout.Tb = 0x20;
+    Layout.SmallestBlock = Unit;
+    return Layout;
+}
+
 // The M25P: BP0..2 (bits 2..4) and SRWD (7).
 constexpr TStatusLayout M25pStatus()
 {
@@ -136,6 +147,39 @@ TFlashPart PartOf(const TRow& Row)
     return Part;
 }
 
+// The SST26VF: 4 KiB sectors everywhere, and D8 erasing 8 KiB in the
+// outer 32 KiB at each end, 32 KiB in the next 32 KiB and 64 KiB between
+// (its datasheet's memory map, and the chip's own Sector Map); a block
+// protection register of two bits per 8 KiB block and one per other block,
+// all set at power-up. Times from the SST26VF064B datasheet (DS20005119):
+// sector and block erase 18 ms typical, 25 ms maximum; chip erase 35/50 ms;
+// page program 1.5 ms maximum (its typical, 1 ms, unconfirmed).
+TFlashPart Sst26(uint8_t Capacity, const char* Name, uint32_t Size, const char* Source)
+{
+    TFlashPart Part;
+    Part.Id = {0xBF, 0x26, Capacity};
+    Part.Maker = "Microchip";
+    Part.Name = Name;
+    Part.Size = Size;
+    Part.Erases
+        = {{{4 * KiB, 0x20, 18, 25}, {8 * KiB, 0xD8, 18, 25}, {32 * KiB, 0xD8, 18, 25}, {64 * KiB, 0xD8, 18, 25}}};
+    Part.Regions = {{0, 32 * KiB, 0b0011}, {32 * KiB, 32 * KiB, 0b0101}, {64 * KiB, Size - 128 * KiB, 0b1001},
+        {Size - 64 * KiB, 32 * KiB, 0b0101}, {Size - 32 * KiB, 32 * KiB, 0b0011}};
+    Part.ChipEraseTypicalMs = 35;
+    Part.ChipEraseMaxMs = 50;
+    Part.ProgramTypicalUs = 1000;
+    Part.ProgramMaxUs = 1500;
+    Part.Status.Scheme = TProtectionScheme::BlockRegister;
+    Part.Status.BpCount = 0;
+    Part.Status.Srp0 = 0;
+    // 8 blocks of 8 KiB with two bits, the rest with one.
+    Part.Status.BlockRegisterBytes = static_cast<uint8_t>((16 + 2 + (Size - 128 * KiB) / (64 * KiB)) / 8);
+    Part.PowersUpProtected = true;
+    Part.HasSfdp = true;
+    Part.Source = Source;
+    return Part;
+}
+
 std::vector<TFlashPart> BuildParts()
 {
     const auto W
@@ -173,28 +217,38 @@ std::vector<TFlashPart> BuildParts()
             Winbond256Status(), true, WFv},
         {{0xEF, 0x40, 0x19}, "Winbond", "W25Q256JV", 32 * MiB, WinbondErases, 80000, 400000, 400, 3000,
             Winbond256Status(), true, WJv},
-        {{0xC2, 0x20, 0x14}, "Macronix", "MX25L8005", 1 * MiB, SmallAndLarge, 8000, 20000, 1400, 5000,
-            FourBpStatus(false), false, "Macronix MX25L8005 datasheet"},
+        // BP0..2 only, and its erase times, as the KH25L8005 datasheet (the
+        // same die) gives them.
+        {{0xC2, 0x20, 0x14}, "Macronix", "MX25L8005", 1 * MiB, {Sector4k(60, 120), Block64k(1000, 2000), {}, {}}, 8000,
+            20000, 1400, 5000, M25pStatus(), false, "Macronix MX25L8005 / KH25L8005 datasheets"},
         {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605D", 2 * MiB, SmallAndLarge, 15000, 30000, 1400, 5000,
             FourBpStatus(false), false, "Macronix MX25L1605D datasheet"},
-        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1606E", 2 * MiB,
-            {Sector4k(60, 300), Block32k(500, 2000), Block64k(700, 2000), {}}, 14000, 20000, 1400, 5000,
-            FourBpStatus(true), true, "Macronix MX25L1606E datasheet"},
+        // No 52 and no QE: its own SFDP (C22015) lists only 20 and D8, and
+        // it is a x1/x2 part.
+        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1606E", 2 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 14000,
+            20000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L1606E datasheet; its SFDP"},
         {{0xC2, 0x20, 0x16}, "Macronix", "MX25L3206E", 4 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 25000,
-            50000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L3206E datasheet"},
+            50000, 1400, 5000, ThreeBpWithBottom(64 * KiB), true,
+            "Macronix MX25L3206E datasheet (SR1 bit 5 the bottom bit, as flashrom decodes it)"},
         // 20 erases 4 KiB on the MX25L6406E that shares the older part's ID;
         // what it does on the MX25L6405D is unconfirmed, so only D8 is used
         // there.
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6405D", 8 * MiB, {Block64k(1000, 2000), {}, {}, {}}, 50000, 80000, 1400,
-            5000, FourBpStatus(false), false, "Macronix MX25L6405D datasheet"},
+            5000, ThreeBpWithBottom(128 * KiB), false,
+            "Macronix MX25L6405D datasheet (BP0..2 in 128 KiB units, bit 5 from the bottom, as flashrom decodes it)"},
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6406E", 8 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 50000,
-            80000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L6406E datasheet"},
+            80000, 1400, 5000, ThreeBpWithBottom(128 * KiB), true, "Macronix MX25L6406E datasheet (as the MX25L6405D)"},
         {{0xC2, 0x20, 0x18}, "Macronix", "MX25L12835F", 16 * MiB,
             {Sector4k(43, 200), Block32k(150, 1000), Block64k(280, 2000), {}}, 50000, 150000, 330, 1200,
             FourBpStatus(true), true, "Macronix MX25L12835F datasheet"},
         {{0xC2, 0x20, 0x19}, "Macronix", "MX25L25635F", 32 * MiB,
             {Sector4k(43, 200), Block32k(150, 1000), Block64k(280, 2000), {}}, 150000, 300000, 330, 1200,
             FourBpStatus(true), true, "Macronix MX25L25635F datasheet"},
+        // The same ID without 4-byte opcodes; its SFDP offers no 4-4-4 read
+        // where the F's does (as the Linux kernel tells them apart).
+        {{0xC2, 0x20, 0x19}, "Macronix", "MX25L25635E", 32 * MiB,
+            {Sector4k(60, 300), Block32k(500, 2000), Block64k(700, 2000), {}}, 250000, 400000, 1400, 5000,
+            FourBpStatus(true), true, "Macronix MX25L25635E datasheet"},
         {{0xC8, 0x40, 0x16}, "GigaDevice", "GD25Q32", 4 * MiB,
             {Sector4k(50, 300), Block32k(150, 800), Block64k(250, 1200), {}}, 15000, 30000, 600, 2400, W(64 * KiB),
             true, "GigaDevice GD25Q32C datasheet"},
@@ -204,25 +258,27 @@ std::vector<TFlashPart> BuildParts()
         {{0xC8, 0x40, 0x18}, "GigaDevice", "GD25Q128", 16 * MiB,
             {Sector4k(50, 300), Block32k(150, 800), Block64k(250, 1200), {}}, 60000, 120000, 600, 2400,
             W(256 * KiB, TStatusWrite::Separate31), true, "GigaDevice GD25Q128C datasheet"},
-        {{0x20, 0x20, 0x14}, "Micron", "M25P80", 1 * MiB, OnlyLarge, 8000, 20000, 800, 5000, M25pStatus(), false,
+        {{0x20, 0x20, 0x14}, "Micron", "M25P80", 1 * MiB, OnlyLarge, 8000, 20000, 640, 5000, M25pStatus(), false,
             "Micron (ST) M25P80 datasheet"},
         {{0x20, 0x20, 0x15}, "Micron", "M25P16", 2 * MiB, OnlyLarge, 13000, 40000, 800, 5000, M25pStatus(), false,
             "Micron (ST) M25P16 datasheet"},
         {{0xBF, 0x25, 0x41}, "SST", "25VF016B", 2 * MiB, Sst, 35, 50, 7, 10, SstStatus(), false,
             "Microchip (SST) SST25VF016B datasheet"},
-        {{0x1C, 0x70, 0x16}, "EON", "EN25QH32", 4 * MiB,
-            {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 10000, 40000, 500, 5000,
-            FourBpStatus(false), true, "Eon EN25QH32 datasheet"},
-        {{0x1C, 0x70, 0x17}, "EON", "EN25QH64", 8 * MiB,
-            {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 20000, 80000, 500, 5000,
-            FourBpStatus(false), true, "Eon EN25QH64 datasheet"},
+        // SR1 bit 5 the TB bit, BP counted in 1/64ths of the chip; 52 only
+        // on the later EN25QH32B and EN25QH64A, which answer the same IDs, so
+        // not used on either (flashrom's decoding and entries).
+        {{0x1C, 0x70, 0x16}, "EON", "EN25QH32", 4 * MiB, {Sector4k(40, 300), Block64k(200, 2000), {}, {}}, 10000, 40000,
+            500, 5000, ThreeBpWithBottom(64 * KiB), true, "Eon EN25QH32 datasheet"},
+        {{0x1C, 0x70, 0x17}, "EON", "EN25QH64", 8 * MiB, {Sector4k(40, 300), Block64k(200, 2000), {}, {}}, 20000, 80000,
+            500, 5000, ThreeBpWithBottom(128 * KiB), true, "Eon EN25QH64 datasheet"},
         {{0x1C, 0x70, 0x18}, "EON", "EN25QH128", 16 * MiB,
             {Sector4k(40, 300), Block32k(150, 800), Block64k(200, 2000), {}}, 40000, 160000, 500, 5000,
-            FourBpStatus(false), true, "Eon EN25QH128 datasheet"},
+            ThreeBpWithBottom(256 * KiB), true, "Eon EN25QH128 datasheet"},
         {{0x20, 0x70, 0x17}, "XMC", "XM25QH64", 8 * MiB, WinbondErases, 20000, 100000, 600, 3000, W(128 * KiB), true,
             "XMC XM25QH64 datasheet"},
-        {{0x20, 0x70, 0x18}, "XMC", "XM25QH128", 16 * MiB, WinbondErases, 40000, 200000, 600, 3000, W(256 * KiB), true,
-            "XMC XM25QH128 datasheet"},
+        {{0x20, 0x70, 0x18}, "XMC", "XM25QH128A", 16 * MiB,
+            {Sector4k(40, 400), Block32k(200, 1600), Block64k(300, 2000), {}}, 60000, 200000, 500, 3000, W(256 * KiB),
+            true, "XMC XM25QH128A datasheet"},
         {{0x9D, 0x60, 0x17}, "ISSI", "IS25LP064", 8 * MiB,
             {Sector4k(70, 300), Block32k(100, 500), Block64k(150, 1000), {}}, 30000, 45000, 200, 800,
             FourBpStatus(true), true, "ISSI IS25LP064 datasheet"},
@@ -231,8 +287,13 @@ std::vector<TFlashPart> BuildParts()
             FourBpStatus(true), true, "ISSI IS25LP128 datasheet"},
         {{0x01, 0x40, 0x15}, "Spansion", "S25FL116K", 2 * MiB, {Sector4k(50, 450), Block64k(500, 2000), {}, {}}, 7000,
             15000, 700, 3000, W(64 * KiB), true, "Cypress (Spansion) S25FL116K datasheet"},
-        {{0x01, 0x20, 0x18}, "Spansion", "S25FL128S", 16 * MiB, Fls, 33000, 165000, 250, 750, FlsStatus(), true,
-            "Cypress (Spansion) S25FL128S datasheet (uniform 64 KiB sectors)"},
+        {{0x01, 0x20, 0x18}, "Spansion", "S25FL128S1", 16 * MiB, Fls, 33000, 165000, 250, 750, FlsStatus(), true,
+            "Cypress (Spansion) S25FL128S datasheet (the S1 model: uniform 64 KiB sectors)"},
+        // The same three ID bytes (the fifth, 00 or 01, tells them apart):
+        // 256 KiB sectors and 512-byte pages.
+        {{0x01, 0x20, 0x18}, "Spansion", "S25FL128S0", 16 * MiB, {TEraseType{256 * KiB, 0xD8, 500, 2000}, {}, {}, {}},
+            33000, 165000, 340, 750, FlsStatus(), true,
+            "Cypress (Spansion) S25FL128S datasheet (the S0 model: uniform 256 KiB sectors)"},
         {{0x1F, 0x45, 0x01}, "Adesto", "AT26DF081A", 1 * MiB,
             {Sector4k(50, 200), Block32k(250, 600), Block64k(400, 950), {}}, 4000, 9000, 1000, 5000, UndecodedStatus(),
             false, "Adesto (Atmel) AT26DF081A datasheet"},
@@ -247,10 +308,17 @@ std::vector<TFlashPart> BuildParts()
             Part.ChipEraseOpcode = 0x60;
             Part.PowersUpProtected = true;
         }
-        if (std::string_view(Part.Name) == "MX25L25635F")
+        if (std::string_view(Part.Name) == "MX25L25635F") {
             Part.FourByte = TFourByteMethod::Opcodes;
+            Part.Fast444 = true;
+        }
+        if (std::string_view(Part.Name) == "S25FL128S0")
+            Part.PageSize = 512;
         Parts.push_back(Part);
     }
+    Parts.push_back(Sst26(0x41, "SST26VF016B", 2 * MiB, "Microchip SST26VF016B datasheet (DS20005262)"));
+    Parts.push_back(Sst26(0x42, "SST26VF032B", 4 * MiB, "Microchip SST26VF032B datasheet (DS20005218)"));
+    Parts.push_back(Sst26(0x43, "SST26VF064B", 8 * MiB, "Microchip SST26VF064B datasheet (DS20005119)"));
     return Parts;
 }
 

@@ -52,6 +52,11 @@ enum class TProtectionScheme : uint8_t {
     // Not decoded (a part known only by its SFDP, or one protected by
     // commands of its own): the BP-like bits are shown, not interpreted.
     Unknown,
+    // The SST26's block protection register (BlockRegisterBytes long, read
+    // with 72, written with 42, cleared by the global unlock 98): every
+    // block write-protected at power-up. A block's bit is not decoded here:
+    // any bit set stands for the whole chip.
+    BlockRegister,
 };
 
 struct TStatusLayout {
@@ -70,6 +75,7 @@ struct TStatusLayout {
     TStatusWrite Sr2Write = TStatusWrite::OneRegister;
     // SST: the status register takes a write only after EWSR (50).
     bool EnableWriteStatus = false;
+    uint8_t BlockRegisterBytes = 0;
 
     uint8_t BpMask() const { return static_cast<uint8_t>(((1u << BpCount) - 1) << BpShift); }
 };
@@ -95,6 +101,8 @@ struct TFlashPart {
     TStatusLayout Status;
     TProgramMethod Program = TProgramMethod::Pages;
     bool HasSfdp = false;
+    // Its SFDP offers 4-4-4 fast read: told where parts sharing its ID differ.
+    bool Fast444 = false;
     bool PowersUpProtected = false;
     const char* Source = ""; // the datasheet the row comes from
     // The figures were read in that datasheet here; false where they are

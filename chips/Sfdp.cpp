@@ -447,8 +447,11 @@ std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
         0xFF800000u | AddressBytes << 17 | uint32_t(Small == Erases.end() ? 0xFF : Small->Opcode) << 8 | 1u << 2
             | (Small == Erases.end() ? 3u : 1u));
     PutDword(Space, Part.Size * 8 - 1);
-    for (int Unused = 0; Unused < 5; ++Unused)
-        PutDword(Space, 0);
+    PutDword(Space, 0);
+    PutDword(Space, 0);
+    PutDword(Space, Part.Fast444 ? 0x10 : 0);
+    PutDword(Space, 0);
+    PutDword(Space, 0);
     uint32_t Types[2] = {};
     uint32_t Times = 1; // maximum = 4 x typical
     for (size_t Type = 0; Type < Erases.size() && Type < 4; ++Type) {

@@ -21,6 +21,11 @@ inline constexpr uint8_t OpBlockErase32 = 0x52;
 inline constexpr uint8_t OpReadSfdp = 0x5A;
 inline constexpr uint8_t OpChipEraseAlt = 0x60;
 inline constexpr uint8_t OpJedecId = 0x9F;
+// The SST26's block protection register: read, written, and cleared whole
+// (global unlock), each write after write enable.
+inline constexpr uint8_t OpReadBlockProtection = 0x72;
+inline constexpr uint8_t OpWriteBlockProtection = 0x42;
+inline constexpr uint8_t OpGlobalUnlock = 0x98;
 inline constexpr uint8_t OpAaiWordProgram = 0xAD; // SST
 inline constexpr uint8_t OpEnter4Byte = 0xB7;
 inline constexpr uint8_t OpChipErase = 0xC7;

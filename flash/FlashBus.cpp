@@ -58,12 +58,17 @@ std::vector<uint8_t> TFlashBus::ReadSfdp(uint32_t Address, uint32_t Count)
 
 uint8_t TFlashBus::ReadStatus(uint8_t Opcode)
 {
-    uint8_t Status = 0;
+    return ReadRegister(Opcode, 1).front();
+}
+
+std::vector<uint8_t> TFlashBus::ReadRegister(uint8_t Opcode, size_t Count)
+{
+    std::vector<uint8_t> Bytes(Count);
     Frames.Begin();
     Frames.Send(&Opcode, 1);
-    Frames.Receive(&Status, 1);
+    Frames.Receive(Bytes.data(), Bytes.size());
     Frames.End();
-    return Status;
+    return Bytes;
 }
 
 void TFlashBus::Command(uint8_t Opcode)

@@ -42,6 +42,8 @@ public:
     // and one dummy byte).
     std::vector<uint8_t> ReadSfdp(uint32_t Address, uint32_t Count);
     uint8_t ReadStatus(uint8_t Opcode);
+    // Count bytes a register's opcode answers.
+    std::vector<uint8_t> ReadRegister(uint8_t Opcode, size_t Count);
     // A command of its opcode alone; one with data bytes after it.
     void Command(uint8_t Opcode);
     void Command(uint8_t Opcode, const std::vector<uint8_t>& Data);

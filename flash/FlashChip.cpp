@@ -19,12 +19,13 @@ std::optional<TSfdp> SfdpOf(TFlashBus& Bus)
     return ReadSfdp(Read, Why);
 }
 
-// Whether a part's facts fit what the chip's SFDP says (or its having none).
-bool FitsSfdp(const TFlashPart& Part, const std::optional<TSfdp>& Sfdp)
+// Whether a part's facts fit what the chip's SFDP says (or its having none);
+// its 4-4-4 read too where that tells parts of one ID apart.
+bool FitsSfdp(const TFlashPart& Part, const std::optional<TSfdp>& Sfdp, bool Fast444Tells)
 {
     if (!Sfdp)
         return !Part.HasSfdp;
-    if (!Part.HasSfdp || Sfdp->Size != Part.Size)
+    if (!Part.HasSfdp || Sfdp->Size != Part.Size || (Fast444Tells && Sfdp->Fast444 != Part.Fast444))
         return false;
     const std::vector<TEraseType> Erases = Part.EraseTypes();
     if (Erases.size() != Sfdp->Erases.size())
@@ -131,8 +132,10 @@ TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)
     }
     if (!AllAlike(Candidates)) {
         std::vector<const TFlashPart*> Fitting;
+        const bool Fast444Tells = std::any_of(Candidates.begin(), Candidates.end(),
+            [&](const TFlashPart* Part) { return Part->Fast444 != Candidates.front()->Fast444; });
         for (const TFlashPart* Part : Candidates)
-            if (FitsSfdp(*Part, Chip.Sfdp))
+            if (FitsSfdp(*Part, Chip.Sfdp, Fast444Tells))
                 Fitting.push_back(Part);
         if (!Fitting.empty() && AllAlike(Fitting)) {
             Candidates = Fitting;

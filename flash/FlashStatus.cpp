@@ -5,6 +5,7 @@
 
 #include "chips/SpiNorFlash.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace SpiNor;
@@ -49,12 +50,42 @@ TStatusRegisters ReadStatusRegisters(TFlashBus& Bus, const TFlashPart& Part)
     Registers.Sr1 = Bus.ReadStatus(OpReadStatus);
     if (Part.Status.HasSr2)
         Registers.Sr2 = Bus.ReadStatus(OpReadStatus2);
+    if (Part.Status.Scheme == TProtectionScheme::BlockRegister)
+        Registers.Blocks = Bus.ReadRegister(OpReadBlockProtection, Part.Status.BlockRegisterBytes);
     return Registers;
 }
+
+namespace {
+
+bool AnyBlockProtected(const TStatusRegisters& Registers)
+{
+    return std::any_of(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t Byte) { return Byte != 0; });
+}
+
+// The register cleared whole by the global unlock, or written as wanted.
+void WriteBlockRegister(TFlashBus& Bus, const TFlashPart& Part, const TStatusRegisters& Wanted, uint32_t TimeoutMs)
+{
+    Bus.Command(OpWriteEnable);
+    if (AnyBlockProtected(Wanted))
+        Bus.Command(OpWriteBlockProtection, Wanted.Blocks);
+    else
+        Bus.Command(OpGlobalUnlock);
+    Bus.WaitReady(TimeoutMs);
+    const TStatusRegisters After = ReadStatusRegisters(Bus, Part);
+    if (After.Blocks != Wanted.Blocks)
+        throw TStatusLocked("the chip did not take the block protection register write (is WP# held low, or the "
+                            "register locked down until power-off?)");
+}
+
+} // namespace
 
 void WriteStatusRegisters(TFlashBus& Bus, const TFlashPart& Part, const TStatusRegisters& Wanted, uint32_t TimeoutMs)
 {
     const TStatusLayout& Layout = Part.Status;
+    if (Layout.Scheme == TProtectionScheme::BlockRegister) {
+        WriteBlockRegister(Bus, Part, Wanted, TimeoutMs);
+        return;
+    }
     const TStatusRegisters Before = ReadStatusRegisters(Bus, Part);
     EnableStatusWrite(Bus, Layout);
     if (Layout.HasSr2 && Layout.Sr2Write == TStatusWrite::TwoBytes01)
@@ -88,6 +119,7 @@ TStatusRegisters Unprotected(const TFlashPart& Part, const TStatusRegisters& Reg
     TStatusRegisters Cleared = Registers;
     Cleared.Sr1 &= static_cast<uint8_t>(~(Layout.BpMask() | Layout.Tb | Layout.Sec));
     Cleared.Sr2 &= static_cast<uint8_t>(~Layout.Cmp);
+    std::fill(Cleared.Blocks.begin(), Cleared.Blocks.end(), 0);
     return Cleared;
 }
 
@@ -95,6 +127,8 @@ TAddressRange ProtectedBy(const TFlashPart& Part, const TStatusRegisters& Regist
 {
     if (const std::optional<TAddressRange> Range = ProtectedRange(Part, Registers.Sr1, Registers.Sr2))
         return *Range;
+    if (Part.Status.Scheme == TProtectionScheme::BlockRegister)
+        return AnyBlockProtected(Registers) ? TAddressRange{0, Part.Size} : TAddressRange{};
     return Registers.Sr1 & Part.Status.BpMask() ? TAddressRange{0, Part.Size} : TAddressRange{};
 }
 
@@ -132,7 +166,7 @@ std::vector<std::string> StatusLines(const TFlashPart& Part, const TStatusRegist
             Second += " (not decoded for this part)";
         Lines.push_back(Second);
     }
-    Lines.push_back(ProtectionText(Part, Registers.Sr1, Registers.Sr2));
+    Lines.push_back(ProtectionText(Part, Registers));
     return Lines;
 }
 
@@ -141,7 +175,7 @@ std::string ProtectionInTheWay(const TFlashPart& Part, const TStatusRegisters& R
     const TAddressRange Range = ProtectedBy(Part, Registers);
     if (!PlanChanges(Plan, Range.Start, Range.End()))
         return {};
-    return ProtectionText(Part, Registers.Sr1, Registers.Sr2);
+    return ProtectionText(Part, Registers);
 }
 
 TStatusRegisters Protecting(
@@ -151,4 +185,16 @@ TStatusRegisters Protecting(
     Wanted.Sr1 |= Setting.Sr1;
     Wanted.Sr2 |= Setting.Sr2;
     return Wanted;
+}
+
+std::string ProtectionText(const TFlashPart& Part, const TStatusRegisters& Registers)
+{
+    if (Part.Status.Scheme != TProtectionScheme::BlockRegister)
+        return ProtectionText(Part, Registers.Sr1, Registers.Sr2);
+    const auto Set = std::count_if(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t B) { return B; });
+    if (Set == 0)
+        return "block protection register all 0: none protected";
+    return "block protection register with " + std::to_string(Set) + " of its "
+        + std::to_string(Registers.Blocks.size())
+        + " bytes set: blocks write-protected (the SST26 powers up so; a global unlock clears them)";
 }

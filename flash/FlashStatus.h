@@ -15,6 +15,7 @@ class TFlashBus;
 struct TStatusRegisters {
     uint8_t Sr1 = 0;
     uint8_t Sr2 = 0; // 0 on a part with one register
+    std::vector<uint8_t> Blocks; // the block protection register, where the part has one
 
     bool operator==(const TStatusRegisters&) const = default;
 };
@@ -46,5 +47,8 @@ std::string ProtectionInTheWay(const TFlashPart& Part, const TStatusRegisters& R
 // whole chip when any BP-like bit is set.
 TAddressRange ProtectedBy(const TFlashPart& Part, const TStatusRegisters& Registers);
 
+// What the registers protect, in words (the block protection register's
+// too, where the part has one).
+std::string ProtectionText(const TFlashPart& Part, const TStatusRegisters& Registers);
 // The status registers bit by bit in words, a line each, and the protection.
 std::vector<std::string> StatusLines(const TFlashPart& Part, const TStatusRegisters& Registers);

@@ -51,6 +51,7 @@ void TSpiFlash::SetPart(const TFlashPart& NewPart, bool Protected)
     Sfdp = BuildSfdp(FlashPart);
     Cells.assign(FlashPart.Size, 0xFF);
     Sr1Bits = Protected || FlashPart.PowersUpProtected ? FlashPart.Status.BpMask() : 0;
+    BlockBits.assign(FlashPart.Status.BlockRegisterBytes, Protected ? 0xFF : 0);
     Sr2 = 0;
     FollowingCapture = false;
     Sr1Unknown = Sr2Unknown = 0;
@@ -71,8 +72,10 @@ void TSpiFlash::PowerOn(uint64_t)
     OperationPending = false;
     FourByteMode = false;
     AaiActive = false;
-    if (FlashPart.PowersUpProtected)
+    if (FlashPart.PowersUpProtected) {
         Sr1Bits |= FlashPart.Status.BpMask();
+        std::fill(BlockBits.begin(), BlockBits.end(), 0xFF);
+    }
     MarkChanged();
 }
 
@@ -175,7 +178,10 @@ void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
             || (AaiActive && !Status && Byte != OpAaiWordProgram && Byte != OpWriteDisable))
             Header[0] = 0x00;
         const bool Sr2 = Header[0] == OpReadStatus2 && FlashPart.Status.HasSr2;
-        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus || Sr2;
+        const bool Blocks = Header[0] == OpReadBlockProtection && HasBlockRegister();
+        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus || Sr2 || Blocks;
+        if (Blocks)
+            ReadAddress = 0;
         return;
     }
     const uint8_t Opcode = Header[0];
@@ -247,6 +253,14 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         if (Header.size() == 1 && !DataIn.empty())
             WriteStatus(TimeNs);
         return;
+    case OpGlobalUnlock:
+        if (Bare && HasBlockRegister())
+            WriteBlockRegister(TimeNs, true);
+        return;
+    case OpWriteBlockProtection:
+        if (Header.size() == 1 && HasBlockRegister())
+            WriteBlockRegister(TimeNs, false);
+        return;
     case OpPageProgram:
     case OpPageProgram4:
         if (Opcode == OpPageProgram4 && FlashPart.FourByte != TFourByteMethod::Opcodes) {
@@ -299,6 +313,8 @@ bool TSpiFlash::Protected(uint64_t From, uint64_t To) const
     // Protection a replay does not know yet protects nothing.
     if (Sr1Unknown & FlashPart.Status.BpMask())
         return false;
+    if (HasBlockRegister())
+        return std::any_of(BlockBits.begin(), BlockBits.end(), [](uint8_t Byte) { return Byte != 0; });
     const std::optional<TAddressRange> Range = ProtectedRange(FlashPart, Sr1Bits, Sr2);
     return Range && Range->Overlaps(From, To);
 }
@@ -310,9 +326,7 @@ bool TSpiFlash::MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint
         return false;
     }
     if (Protected(From, To)) {
-        Disagree(TimeNs,
-            std::string(What) + " at " + Hex(From) + " ignored, protected (" + ProtectionText(FlashPart, Sr1Bits, Sr2)
-                + ")");
+        Disagree(TimeNs, std::string(What) + " at " + Hex(From) + " ignored, protected (" + ProtectionNow() + ")");
         WriteEnabled = false;
         MarkChanged();
         return false;
@@ -434,16 +448,53 @@ uint8_t TSpiFlash::NextOutputByte(uint64_t TimeNs)
     case OpReadStatus2:
         OutKind = TOutput::Status2;
         return Sr2;
+    case OpReadBlockProtection:
+        if (!HasBlockRegister())
+            break;
+        OutKind = TOutput::BlockRegister;
+        OutWhere = ReadAddress++;
+        return OutWhere < BlockBits.size() ? BlockBits[OutWhere] : 0xFF;
     case OpReadSfdp:
         OutKind = TOutput::Sfdp;
         OutWhere = ReadAddress++;
         return OutWhere < Sfdp.size() ? Sfdp[OutWhere] : 0xFF;
     default:
-        OutKind = TOutput::Cell;
-        OutWhere = ReadAddress;
-        ReadAddress = (ReadAddress + 1) % FlashPart.Size;
-        return Cells[OutWhere];
+        break;
     }
+    OutKind = TOutput::Cell;
+    OutWhere = ReadAddress;
+    ReadAddress = (ReadAddress + 1) % FlashPart.Size;
+    return Cells[OutWhere];
+}
+
+// The register takes exactly its length; a global unlock clears it whole.
+void TSpiFlash::WriteBlockRegister(uint64_t TimeNs, bool Unlock)
+{
+    const char* What = Unlock ? "global unlock" : "block protection register write";
+    if (!WriteEnabled) {
+        Disagree(TimeNs, std::string(What) + " ignored, write not enabled");
+        return;
+    }
+    WriteEnabled = false;
+    if (!Unlock && DataIn.size() != BlockBits.size()) {
+        Disagree(TimeNs,
+            std::string(What) + " ignored, " + std::to_string(DataIn.size()) + " bytes where the " + FlashPart.Name
+                + " takes " + std::to_string(BlockBits.size()));
+        MarkChanged();
+        return;
+    }
+    if (Unlock)
+        std::fill(BlockBits.begin(), BlockBits.end(), 0);
+    else
+        BlockBits = DataIn;
+    MarkChanged();
+}
+
+std::string TSpiFlash::ProtectionNow() const
+{
+    if (HasBlockRegister())
+        return "the block protection register has blocks write-protected";
+    return ProtectionText(FlashPart, Sr1Bits, Sr2);
 }
 
 void TSpiFlash::LinesChanged(uint64_t TimeNs, uint8_t Outputs)

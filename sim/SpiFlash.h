@@ -57,6 +57,9 @@ public:
     // the factory (every block protected when Protected, as some parts ship).
     void SetPart(const TFlashPart& NewPart, bool Protected = false);
     const TFlashPart& Part() const { return FlashPart; }
+    // Answers 5A with this space (a real chip's dump) in place of the one
+    // built from the part's facts.
+    void AnswerSfdp(std::vector<uint8_t> Space) { Sfdp = std::move(Space); }
     uint32_t Size() const { return FlashPart.Size; }
     // Whether the chip drives DO now: only while it shifts data out.
     bool DrivesSerialOut() const { return Selected && Outputting; }
@@ -91,6 +94,10 @@ private:
     // Whether a program or erase may go on; says why not in the log.
     bool MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint64_t To);
     void WriteStatus(uint64_t TimeNs);
+    bool HasBlockRegister() const { return FlashPart.Status.Scheme == TProtectionScheme::BlockRegister; }
+    // The global unlock and the block protection register's write.
+    void WriteBlockRegister(uint64_t TimeNs, bool Unlock);
+    std::string ProtectionNow() const;
     void ProgramPage(uint64_t TimeNs);
     void ProgramAaiWord(uint64_t TimeNs);
     void EraseAt(uint64_t TimeNs, const TEraseType& Type);
@@ -99,7 +106,7 @@ private:
     void Erased(uint32_t From, uint32_t Count);
 
     // Taking a replayed capture's answers for what the model cannot know.
-    enum class TOutput : uint8_t { Id, Status1, Status2, Sfdp, Cell };
+    enum class TOutput : uint8_t { Id, Status1, Status2, Sfdp, Cell, BlockRegister };
     uint8_t UnknownBits(TOutput Kind, uint32_t Where) const;
     void TakeFromCapture(uint64_t TimeNs);
     void TakeStatus(uint64_t TimeNs, uint8_t Unknown);
@@ -116,6 +123,7 @@ private:
     bool WriteStatusEnabled = false; // EWSR on the SST
     uint8_t Sr1Bits = 0; // the non-volatile bits of status register 1
     uint8_t Sr2 = 0;
+    std::vector<uint8_t> BlockBits; // the SST26's block protection register
     bool WriteProtectLow = false;
     bool FourByteMode = false;
     bool AaiActive = false;

@@ -76,6 +76,7 @@ uint8_t TSpiFlash::UnknownBits(TOutput Kind, uint32_t Where) const
     case TOutput::Status2:
         return Sr2Unknown;
     case TOutput::Sfdp:
+    case TOutput::BlockRegister:
         return FollowingCapture ? 0xFF : 0;
     case TOutput::Cell:
         return KnownBits.empty() ? 0 : static_cast<uint8_t>(~KnownBits[Where]);
@@ -111,6 +112,8 @@ std::string TSpiFlash::SerialOutMeaning() const
         return "status register 2";
     case TOutput::Sfdp:
         return "the SFDP";
+    case TOutput::BlockRegister:
+        return "the block protection register";
     case TOutput::Cell:
         return "cell " + CellAddress(OutWhere);
     }
@@ -151,6 +154,7 @@ void TSpiFlash::TakeFromCapture(uint64_t TimeNs)
             TakeId(TimeNs);
         return;
     case TOutput::Sfdp:
+    case TOutput::BlockRegister:
         return;
     }
 }

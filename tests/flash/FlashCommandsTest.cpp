@@ -61,7 +61,7 @@ protected:
         TSession Session(Sim.Bench, Sim.Bench.Clock());
         PortOut(Sim.Bench, DataPort, uint8_t(1u << PinChipEnable | 1u << PinReset));
         TFlashBus Bus(Session);
-        WriteStatusRegisters(Bus, Sim.Flash.Part(), {Sr1, 0}, 1000);
+        WriteStatusRegisters(Bus, Sim.Flash.Part(), {Sr1, 0, {}}, 1000);
     }
 
     std::filesystem::path Folder;

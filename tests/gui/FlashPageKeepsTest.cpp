@@ -245,7 +245,7 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
 // neither: Write is refused until "Part" names one, and then goes ahead.
 TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
 {
-    TFlashPart Odd = *FlashPartNamed("MX25L1606E");
+    TFlashPart Odd = *FlashPartNamed("MX25L6406E");
     Odd.Erases = {TEraseType{65536, 0xD8, 700, 2000}, {}, {}, {}};
     Sim.Flash.SetPart(Odd);
     Detect();
@@ -258,7 +258,7 @@ TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
         << Answers.Boxes.back().Text.toStdString();
     EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
 
-    Page->cmbPart->setCurrentIndex(Page->cmbPart->findText(QStringLiteral("MX25L1606E")));
+    Page->cmbPart->setCurrentIndex(Page->cmbPart->findText(QStringLiteral("MX25L6406E")));
     Page->cmbPartChange(Page->cmbPart->currentIndex());
     WaitForTheWork();
     TypeAt(0x100, QStringLiteral("00"));

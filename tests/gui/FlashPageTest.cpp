@@ -407,7 +407,7 @@ TEST_F(FlashPage, StatusShowsTheRegistersAndOffersTheRangesThePartCanProtect)
     EXPECT_EQ(Answers.ModalDialogs.front(), QStringLiteral("Status of the Winbond W25Q80DV"));
 
     const TFlashPart& Part = *FlashPartNamed("W25Q80DV");
-    const TStatusRegisters Now{0x00, 0x02};
+    const TStatusRegisters Now{0x00, 0x02, {}};
     TFlashStatusDialog Dialog(Part, Now);
     EXPECT_TRUE(Dialog.memStatus->toPlainText().contains(QStringLiteral("none protected")));
     EXPECT_EQ(Dialog.cmbProtection->currentText(), QStringLiteral("none"));

@@ -1,0 +1,249 @@
+// The table's parts as their chips behave, on the bench's model of each:
+// what each erase opcode erases where, what each status value protects, and
+// the protection that is not BP bits (the SST26's block register).
+#include "flash/FlashWrite.h"
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
+#include "sim/Bench.h"
+#include "sim/SpiFlash.h"
+#include "support/FlashJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace {
+
+class FlashPartFacts : public ::testing::Test {
+protected:
+    void Become(const char* Name)
+    {
+        const TFlashPart* Part = FlashPartNamed(Name);
+        ASSERT_NE(Part, nullptr) << Name;
+        Flash.SetPart(*Part);
+        Bench.Plug(&Flash);
+        PortOut(Bench, DataPort, 0x0C);
+    }
+    // Every cell random, as a chip in use holds.
+    std::vector<uint8_t> FillRandom()
+    {
+        std::mt19937 Generator(7);
+        std::vector<uint8_t> Image(Flash.Size());
+        for (uint8_t& Byte : Image)
+            Byte = static_cast<uint8_t>(Generator());
+        Flash.LoadImage(Image.data(), Image.size());
+        return Image;
+    }
+    // The write as the command line runs it: planned, protection cleared,
+    // changed, verified.
+    void Write(uint32_t Offset, const std::vector<uint8_t>& Data)
+    {
+        TFlashBus Bus(Session);
+        TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, ""), 3000);
+        TFlashWrite Job({{Offset, Data}}, "the data");
+        Job.Plan(Programmer);
+        Job.Change(Programmer, nullptr, false, [this](const std::string& Said) { Told.push_back(Said); });
+        EXPECT_EQ(Job.Verify(Programmer), std::nullopt);
+        Job.Ended();
+        Programmer.Finish();
+    }
+
+    TBench Bench;
+    TSpiFlash Flash;
+    TSession Session{Bench, Bench.Clock()};
+    std::vector<std::string> Told;
+};
+
+// D8 erases 32 KiB at 0x8000 of the SST26VF064B: planning with 64 KiB there
+// (as a uniform reading of its SFDP does) would take the bytes around with it.
+TEST_F(FlashPartFacts, AWriteInTheMiddleOfAFullSst26TouchesNothingElse)
+{
+    Become("SST26VF064B");
+    std::vector<uint8_t> Image = FillRandom();
+    const std::vector<uint8_t> Data(8192, 0x3C);
+    Write(0x8000, Data);
+    std::copy(Data.begin(), Data.end(), Image.begin() + 0x8000);
+    EXPECT_TRUE(Flash.Memory() == Image) << "every byte outside 0x8000..0x9FFF as it was";
+    ASSERT_FALSE(Told.empty()) << "the block protection the SST26 powers up with is said as it is cleared";
+    EXPECT_NE(Told.front().find("block protection register"), std::string::npos) << Told.front();
+    EXPECT_EQ(ReadFlashStatus(Session) & 0x01, 0);
+}
+
+TEST_F(FlashPartFacts, TheSst26BlockRegisterIsSetBackAfterTheJob)
+{
+    Become("SST26VF064B");
+    FillRandom();
+    Write(0x7FF000, std::vector<uint8_t>(100, 0x11));
+    TFlashBus Bus(Session);
+    const std::vector<uint8_t> Register = Bus.ReadRegister(0x72, 18);
+    EXPECT_EQ(Register, std::vector<uint8_t>(18, 0xFF)) << "as the job found it: every block protected";
+    const std::vector<uint8_t> Before(Flash.Memory().begin(), Flash.Memory().begin() + 4096);
+    Bus.Command(0x06);
+    Bus.Command(0x20, {0, 0, 0});
+    Bus.WaitReady(100);
+    EXPECT_TRUE(std::equal(Before.begin(), Before.end(), Flash.Memory().begin())) << "a sector erase is refused again";
+}
+
+// Where D8 erases what on the model: the SST26's map; elsewhere one size.
+TEST_F(FlashPartFacts, EachEraseOpcodeErasesItsBlockWhereItWorks)
+{
+    const struct {
+        const char* Part;
+        uint8_t Opcode;
+        uint32_t Address;
+        uint32_t ErasedFrom;
+        uint32_t ErasedLength;
+    } Cases[] = {
+        {"SST26VF064B", 0xD8, 0x2345, 0x2000, 8 * 1024},
+        {"SST26VF064B", 0xD8, 0x9000, 0x8000, 32 * 1024},
+        {"SST26VF064B", 0xD8, 0x123456, 0x120000, 64 * 1024},
+        {"SST26VF064B", 0xD8, 0x7FF123, 0x7FE000, 8 * 1024},
+        {"W25Q80DV", 0x52, 0x9000, 0x8000, 32 * 1024},
+        {"W25Q80DV", 0xD8, 0x12345, 0x10000, 64 * 1024},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(
+            std::string(Case.Part) + " " + std::to_string(Case.Opcode) + " at " + std::to_string(Case.Address));
+        Become(Case.Part);
+        Flash.LoadImage(std::vector<uint8_t>(Flash.Size(), 0x00).data(), Flash.Size());
+        TFlashBus Bus(Session);
+        Bus.Command(0x06);
+        Bus.Command(0x98); // the SST26's global unlock; other parts ignore it
+        Bus.Command(0x06);
+        Bus.Command(Case.Opcode, {uint8_t(Case.Address >> 16), uint8_t(Case.Address >> 8), uint8_t(Case.Address)});
+        Bus.WaitReady(3000);
+        const std::vector<uint8_t>& Memory = Flash.Memory();
+        const auto First = std::find(Memory.begin(), Memory.end(), 0xFF) - Memory.begin();
+        const auto Count = std::count(Memory.begin(), Memory.end(), 0xFF);
+        EXPECT_EQ(First, Case.ErasedFrom);
+        EXPECT_EQ(Count, Case.ErasedLength);
+    }
+}
+
+// What each status value protects on the parts whose rows were corrected:
+// the range it names, and an erase refused inside it and taken outside.
+struct TProtectionCase {
+    const char* Part;
+    uint8_t Sr1;
+    uint32_t Start;
+    uint32_t Length;
+};
+
+class FlashPartProtection : public FlashPartFacts, public ::testing::WithParamInterface<TProtectionCase> { };
+
+TEST_P(FlashPartProtection, EachStatusValueProtectsWhatItsDatasheetSays)
+{
+    const TProtectionCase& Case = GetParam();
+    Become(Case.Part);
+    const std::optional<TAddressRange> Range = ProtectedRange(Flash.Part(), Case.Sr1, 0);
+    ASSERT_TRUE(Range);
+    EXPECT_EQ(*Range, (TAddressRange{Case.Start, Case.Length}));
+    TFlashBus Bus(Session);
+    WriteStatusRegisters(Bus, Flash.Part(), {Case.Sr1, 0, {}}, 1000);
+    Flash.LoadImage(std::vector<uint8_t>(Flash.Size(), 0x00).data(), Flash.Size());
+    // With the part's smallest erase (the MX25L6405D has only D8).
+    const TEraseType& Smallest = Flash.Part().SmallestErase();
+    const auto ErasedAt = [&](uint64_t Address) {
+        Bus.Command(0x06);
+        Bus.Command(Smallest.Opcode, {uint8_t(Address >> 16), uint8_t(Address >> 8), uint8_t(Address)});
+        Bus.WaitReady(3000);
+        return Flash.Memory()[Address] == 0xFF;
+    };
+    if (Case.Length != 0) {
+        EXPECT_FALSE(ErasedAt(Case.Start)) << "the first protected block";
+        EXPECT_FALSE(ErasedAt(uint64_t(Case.Start) + Case.Length - 1)) << "the last";
+    }
+    if (Case.Start > 0) {
+        EXPECT_TRUE(ErasedAt(Case.Start - 1)) << "the block below";
+    }
+    if (uint64_t(Case.Start) + Case.Length < Flash.Size()) {
+        EXPECT_TRUE(ErasedAt(uint64_t(Case.Start) + Case.Length)) << "the block above";
+    }
+}
+
+constexpr uint32_t KiB = 1024;
+constexpr uint32_t MiB = 1024 * KiB;
+
+INSTANTIATE_TEST_SUITE_P(Flash, FlashPartProtection,
+    ::testing::Values(TProtectionCase{"MX25L6405D", 0x04, 8 * MiB - 128 * KiB, 128 * KiB},
+        TProtectionCase{"MX25L6405D", 0x24, 0, 128 * KiB},
+        TProtectionCase{"MX25L6405D", 0x18, 8 * MiB - 4 * MiB, 4 * MiB},
+        TProtectionCase{"MX25L6405D", 0x1C, 0, 8 * MiB}, TProtectionCase{"MX25L6406E", 0x28, 0, 256 * KiB},
+        TProtectionCase{"MX25L3206E", 0x24, 0, 64 * KiB},
+        TProtectionCase{"MX25L3206E", 0x0C, 4 * MiB - 256 * KiB, 256 * KiB},
+        // Three BP bits: bit 5 protects nothing on the MX25L8005.
+        TProtectionCase{"MX25L8005", 0x20, 0, 0}, TProtectionCase{"MX25L8005", 0x1C, 0, 1 * MiB},
+        TProtectionCase{"EN25QH128", 0x04, 16 * MiB - 256 * KiB, 256 * KiB},
+        TProtectionCase{"EN25QH128", 0x24, 0, 256 * KiB},
+        TProtectionCase{"EN25QH32", 0x08, 4 * MiB - 128 * KiB, 128 * KiB}),
+    [](const ::testing::TestParamInfo<TProtectionCase>& Info) {
+        char Name[32];
+        std::snprintf(Name, sizeof Name, "%s_%02X", Info.param.Part, Info.param.Sr1);
+        return std::string(Name);
+    });
+
+std::vector<uint8_t> RealSfdp(const char* File)
+{
+    std::ifstream In(std::string(KORVANE_FIXTURES) + "/fuzz/Sfdp/" + File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+// Parts sharing an ID told apart by the real chips' SFDP: the MX25L25635E
+// and F by the F's 4-4-4 read, so the E is never sent 4-byte opcodes.
+TEST_F(FlashPartFacts, SharedIdsAreToldApartByWhatTheChipAnswers)
+{
+    const struct {
+        const char* Part;
+        const char* Sfdp;
+        const char* Known;
+        TFourByteMethod FourByte;
+    } Cases[] = {
+        {"MX25L25635E", "real-mx25l25635e.bin", "Macronix MX25L25635E", TFourByteMethod::EnterExit},
+        {"MX25L25635F", "real-mx25l25635f.bin", "Macronix MX25L25635F", TFourByteMethod::Opcodes},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Part);
+        Become(Case.Part);
+        Flash.AnswerSfdp(RealSfdp(Case.Sfdp));
+        TFlashBus Bus(Session);
+        const TFlashChip Chip = IdentifyFlashChip(Bus, "");
+        EXPECT_FALSE(Chip.Ambiguous);
+        EXPECT_EQ(Chip.Name(), Case.Known);
+        EXPECT_EQ(Chip.Part.FourByte, Case.FourByte);
+    }
+}
+
+// Corrected erase rows: what 52 and D8 do on each, as its own SFDP says.
+TEST_F(FlashPartFacts, CorrectedRowsEraseWhatTheirChipsErase)
+{
+    const struct {
+        const char* Part;
+        std::vector<std::pair<uint32_t, uint8_t>> Erases;
+        uint32_t PageSize;
+    } Cases[] = {
+        {"MX25L1606E", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
+        {"EN25QH32", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
+        {"EN25QH64", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
+        {"S25FL128S0", {{256 * KiB, 0xD8}}, 512},
+        {"S25FL128S1", {{64 * KiB, 0xD8}}, 256},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Part);
+        Become(Case.Part);
+        std::vector<std::pair<uint32_t, uint8_t>> Erases;
+        for (const TEraseType& Type : Flash.Part().EraseTypes())
+            Erases.emplace_back(Type.Size, Type.Opcode);
+        EXPECT_EQ(Erases, Case.Erases);
+        EXPECT_EQ(Flash.Part().PageSize, Case.PageSize);
+        Flash.LoadImage(std::vector<uint8_t>(Flash.Size(), 0x00).data(), Flash.Size());
+        TFlashBus Bus(Session);
+        Bus.Command(0x06);
+        Bus.Command(0x52, {0, 0x80, 0});
+        Bus.WaitReady(3000);
+        EXPECT_EQ(std::count(Flash.Memory().begin(), Flash.Memory().end(), 0xFF), 0) << "52 erases nothing";
+    }
+}
+
+} // namespace
