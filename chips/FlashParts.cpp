@@ -106,11 +106,14 @@ constexpr TStatusLayout FlsStatus()
     return Layout;
 }
 
-// A part protected by commands of its own, not by BP bits alone.
-constexpr TStatusLayout UndecodedStatus()
+// The AT26DF081A: SR1 bits 3..2 SWP, 4 WPP, 5 EPE (all read-only), 7 SPRL;
+// 16 sector protection registers.
+constexpr TStatusLayout AtmelSectorStatus(uint32_t Size)
 {
     TStatusLayout Layout;
-    Layout.Scheme = TProtectionScheme::Unknown;
+    Layout.Scheme = TProtectionScheme::SectorRegisters;
+    Layout.BpCount = 0;
+    Layout.BlockRegisterBytes = static_cast<uint8_t>(Size / (64 * KiB));
     return Layout;
 }
 
@@ -295,8 +298,9 @@ std::vector<TFlashPart> BuildParts()
             33000, 165000, 340, 750, FlsStatus(), true,
             "Cypress (Spansion) S25FL128S datasheet (the S0 model: uniform 256 KiB sectors)"},
         {{0x1F, 0x45, 0x01}, "Adesto", "AT26DF081A", 1 * MiB,
-            {Sector4k(50, 200), Block32k(250, 600), Block64k(400, 950), {}}, 4000, 9000, 1000, 5000, UndecodedStatus(),
-            false, "Adesto (Atmel) AT26DF081A datasheet"},
+            {Sector4k(50, 200), Block32k(250, 600), Block64k(400, 950), {}}, 4000, 9000, 1000, 5000,
+            AtmelSectorStatus(1 * MiB), false,
+            "Adesto (Atmel) AT26DF081A datasheet; every sector protected at power-up (volatile)"},
     };
     std::vector<TFlashPart> Parts;
     for (const TRow& Row : Rows) {
@@ -312,6 +316,10 @@ std::vector<TFlashPart> BuildParts()
             Part.FourByte = TFourByteMethod::Opcodes;
             Part.Fast444 = true;
         }
+        if (Part.Status.Scheme == TProtectionScheme::SectorRegisters)
+            Part.PowersUpProtected = true;
+        if (std::string_view(Part.Name).starts_with("W25Q256"))
+            Part.ExtendedAddressRegister = true;
         if (std::string_view(Part.Name) == "S25FL128S0")
             Part.PageSize = 512;
         Parts.push_back(Part);

@@ -57,6 +57,10 @@ enum class TProtectionScheme : uint8_t {
     // block write-protected at power-up. A block's bit is not decoded here:
     // any bit set stands for the whole chip.
     BlockRegister,
+    // Atmel's AT26DF: a volatile protection register per 64 KiB sector, all
+    // set at power-up; SR1's SWP bits (3..2) say none, some or all, and a
+    // status write of 0 or 1 to bits 5..2 clears or sets them all.
+    SectorRegisters,
 };
 
 struct TStatusLayout {
@@ -75,7 +79,7 @@ struct TStatusLayout {
     TStatusWrite Sr2Write = TStatusWrite::OneRegister;
     // SST: the status register takes a write only after EWSR (50).
     bool EnableWriteStatus = false;
-    uint8_t BlockRegisterBytes = 0;
+    uint8_t BlockRegisterBytes = 0; // or sectors, for SectorRegisters
 
     uint8_t BpMask() const { return static_cast<uint8_t>(((1u << BpCount) - 1) << BpShift); }
 };
@@ -104,6 +108,10 @@ struct TFlashPart {
     // Its SFDP offers 4-4-4 fast read: told where parts sharing its ID differ.
     bool Fast444 = false;
     bool PowersUpProtected = false;
+    // Winbond's larger parts: an extended address register that leaving
+    // 4-byte mode sets to 1 (the W25Q256FV), so 3-byte addresses would reach
+    // the upper 16 MiB until it is cleared.
+    bool ExtendedAddressRegister = false;
     const char* Source = ""; // the datasheet the row comes from
     // The figures were read in that datasheet here; false where they are
     // the datasheet's as remembered and could not be checked.

@@ -26,11 +26,22 @@ inline constexpr uint8_t OpJedecId = 0x9F;
 inline constexpr uint8_t OpReadBlockProtection = 0x72;
 inline constexpr uint8_t OpWriteBlockProtection = 0x42;
 inline constexpr uint8_t OpGlobalUnlock = 0x98;
+// Atmel's (Adesto's) volatile sector protection: each 64 KiB sector
+// protected, unprotected and read back by address.
+inline constexpr uint8_t OpProtectSector = 0x36;
+inline constexpr uint8_t OpUnprotectSector = 0x39;
+inline constexpr uint8_t OpReadSectorProtection = 0x3C;
+inline constexpr uint32_t ProtectedSectorSize = 64 * 1024;
+// SR1 bits 5..2 written all 1 protect every sector, all 0 none.
+inline constexpr uint8_t GlobalProtectBits = 0x3C;
 inline constexpr uint8_t OpAaiWordProgram = 0xAD; // SST
 inline constexpr uint8_t OpEnter4Byte = 0xB7;
 inline constexpr uint8_t OpChipErase = 0xC7;
 inline constexpr uint8_t OpBlockErase64 = 0xD8;
 inline constexpr uint8_t OpExit4Byte = 0xE9;
+// Winbond's extended address register (A24 and up for 3-byte addresses).
+inline constexpr uint8_t OpWriteExtendedAddress = 0xC5;
+inline constexpr uint8_t OpReadExtendedAddress = 0xC8;
 // The 4-byte opcodes of parts that have them.
 inline constexpr uint8_t OpRead4 = 0x13;
 inline constexpr uint8_t OpPageProgram4 = 0x12;

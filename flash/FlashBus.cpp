@@ -61,6 +61,16 @@ uint8_t TFlashBus::ReadStatus(uint8_t Opcode)
     return ReadRegister(Opcode, 1).front();
 }
 
+std::vector<uint8_t> TFlashBus::ReadRegisterAt(uint8_t Opcode, uint32_t Address, size_t Count)
+{
+    std::vector<uint8_t> Bytes(Count);
+    Frames.Begin();
+    SendAddressed(Opcode, Address);
+    Frames.Receive(Bytes.data(), Bytes.size());
+    Frames.End();
+    return Bytes;
+}
+
 std::vector<uint8_t> TFlashBus::ReadRegister(uint8_t Opcode, size_t Count)
 {
     std::vector<uint8_t> Bytes(Count);

@@ -42,8 +42,10 @@ public:
     // and one dummy byte).
     std::vector<uint8_t> ReadSfdp(uint32_t Address, uint32_t Count);
     uint8_t ReadStatus(uint8_t Opcode);
-    // Count bytes a register's opcode answers.
+    // Count bytes a register's opcode answers (at an address, where the
+    // register is one of several).
     std::vector<uint8_t> ReadRegister(uint8_t Opcode, size_t Count);
+    std::vector<uint8_t> ReadRegisterAt(uint8_t Opcode, uint32_t Address, size_t Count);
     // A command of its opcode alone; one with data bytes after it.
     void Command(uint8_t Opcode);
     void Command(uint8_t Opcode, const std::vector<uint8_t>& Data);

@@ -86,6 +86,11 @@ void TFlashProgrammer::Restore()
             FlashBus.Command(OpWriteEnable);
         FlashBus.Command(OpExit4Byte);
         FlashBus.SetAddressing(3, false);
+        // Leaving 4-byte mode sets the W25Q256FV's extended address register.
+        if (Part().ExtendedAddressRegister) {
+            FlashBus.Command(OpWriteEnable);
+            FlashBus.Command(OpWriteExtendedAddress, {0});
+        }
     }
     JobSession.Port().Flush();
 }

@@ -52,6 +52,10 @@ TStatusRegisters ReadStatusRegisters(TFlashBus& Bus, const TFlashPart& Part)
         Registers.Sr2 = Bus.ReadStatus(OpReadStatus2);
     if (Part.Status.Scheme == TProtectionScheme::BlockRegister)
         Registers.Blocks = Bus.ReadRegister(OpReadBlockProtection, Part.Status.BlockRegisterBytes);
+    if (Part.Status.Scheme == TProtectionScheme::SectorRegisters)
+        for (uint32_t Sector = 0; Sector < Part.Status.BlockRegisterBytes; ++Sector)
+            Registers.Blocks.push_back(
+                Bus.ReadRegisterAt(OpReadSectorProtection, Sector * ProtectedSectorSize, 1).front());
     return Registers;
 }
 
@@ -62,19 +66,50 @@ bool AnyBlockProtected(const TStatusRegisters& Registers)
     return std::any_of(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t Byte) { return Byte != 0; });
 }
 
+bool EveryBlockProtected(const TStatusRegisters& Registers)
+{
+    return std::all_of(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t Byte) { return Byte != 0; });
+}
+
+// The AT26DF's sectors: all cleared or set by one status write, some set
+// one at a time after clearing all.
+void WriteSectorRegisters(TFlashBus& Bus, const TStatusRegisters& Wanted, uint32_t TimeoutMs)
+{
+    Bus.Command(OpWriteEnable);
+    Bus.Command(OpWriteStatus, {EveryBlockProtected(Wanted) ? GlobalProtectBits : uint8_t(0)});
+    Bus.WaitReady(TimeoutMs);
+    if (EveryBlockProtected(Wanted))
+        return;
+    for (size_t Sector = 0; Sector < Wanted.Blocks.size(); ++Sector)
+        if (Wanted.Blocks[Sector]) {
+            Bus.WriteEnabled(OpProtectSector, static_cast<uint32_t>(Sector * ProtectedSectorSize));
+            Bus.WaitReady(TimeoutMs);
+        }
+}
+
 // The register cleared whole by the global unlock, or written as wanted.
 void WriteBlockRegister(TFlashBus& Bus, const TFlashPart& Part, const TStatusRegisters& Wanted, uint32_t TimeoutMs)
 {
-    Bus.Command(OpWriteEnable);
-    if (AnyBlockProtected(Wanted))
-        Bus.Command(OpWriteBlockProtection, Wanted.Blocks);
-    else
-        Bus.Command(OpGlobalUnlock);
+    if (Part.Status.Scheme == TProtectionScheme::SectorRegisters) {
+        WriteSectorRegisters(Bus, Wanted, TimeoutMs);
+    } else {
+        Bus.Command(OpWriteEnable);
+        if (AnyBlockProtected(Wanted))
+            Bus.Command(OpWriteBlockProtection, Wanted.Blocks);
+        else
+            Bus.Command(OpGlobalUnlock);
+    }
     Bus.WaitReady(TimeoutMs);
+    const auto Protects = [](const std::vector<uint8_t>& Blocks) {
+        std::vector<bool> Set;
+        for (const uint8_t Byte : Blocks)
+            Set.push_back(Byte != 0);
+        return Set;
+    };
     const TStatusRegisters After = ReadStatusRegisters(Bus, Part);
-    if (After.Blocks != Wanted.Blocks)
-        throw TStatusLocked("the chip did not take the block protection register write (is WP# held low, or the "
-                            "register locked down until power-off?)");
+    if (Protects(After.Blocks) != Protects(Wanted.Blocks))
+        throw TStatusLocked("the chip did not take the protection register write (is WP# held low, or the "
+                            "registers locked until power-off?)");
 }
 
 } // namespace
@@ -82,7 +117,7 @@ void WriteBlockRegister(TFlashBus& Bus, const TFlashPart& Part, const TStatusReg
 void WriteStatusRegisters(TFlashBus& Bus, const TFlashPart& Part, const TStatusRegisters& Wanted, uint32_t TimeoutMs)
 {
     const TStatusLayout& Layout = Part.Status;
-    if (Layout.Scheme == TProtectionScheme::BlockRegister) {
+    if (Layout.Scheme == TProtectionScheme::BlockRegister || Layout.Scheme == TProtectionScheme::SectorRegisters) {
         WriteBlockRegister(Bus, Part, Wanted, TimeoutMs);
         return;
     }
@@ -127,6 +162,16 @@ TAddressRange ProtectedBy(const TFlashPart& Part, const TStatusRegisters& Regist
 {
     if (const std::optional<TAddressRange> Range = ProtectedRange(Part, Registers.Sr1, Registers.Sr2))
         return *Range;
+    if (Part.Status.Scheme == TProtectionScheme::SectorRegisters) {
+        // The protected sectors from the first to the last.
+        const auto First = std::find_if(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t B) { return B; });
+        const auto Last = std::find_if(Registers.Blocks.rbegin(), Registers.Blocks.rend(), [](uint8_t B) { return B; });
+        if (First == Registers.Blocks.end())
+            return {};
+        const auto From = static_cast<uint32_t>(First - Registers.Blocks.begin()) * ProtectedSectorSize;
+        const auto To = static_cast<uint32_t>(Registers.Blocks.rend() - Last) * ProtectedSectorSize;
+        return {From, To - From};
+    }
     if (Part.Status.Scheme == TProtectionScheme::BlockRegister)
         return AnyBlockProtected(Registers) ? TAddressRange{0, Part.Size} : TAddressRange{};
     return Registers.Sr1 & Part.Status.BpMask() ? TAddressRange{0, Part.Size} : TAddressRange{};
@@ -189,6 +234,12 @@ TStatusRegisters Protecting(
 
 std::string ProtectionText(const TFlashPart& Part, const TStatusRegisters& Registers)
 {
+    if (Part.Status.Scheme == TProtectionScheme::SectorRegisters) {
+        const auto Set = std::count_if(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t B) { return B; });
+        return "sector protection registers: " + std::to_string(Set) + " of the "
+            + std::to_string(Registers.Blocks.size()) + " 64 KiB sectors protected"
+            + (Set ? " (the AT26DF powers up so; a global unprotect clears them)" : "");
+    }
     if (Part.Status.Scheme != TProtectionScheme::BlockRegister)
         return ProtectionText(Part, Registers.Sr1, Registers.Sr2);
     const auto Set = std::count_if(Registers.Blocks.begin(), Registers.Blocks.end(), [](uint8_t B) { return B; });

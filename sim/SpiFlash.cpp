@@ -71,6 +71,7 @@ void TSpiFlash::PowerOn(uint64_t)
     WriteStatusEnabled = false;
     OperationPending = false;
     FourByteMode = false;
+    ExtendedAddress = 0;
     AaiActive = false;
     if (FlashPart.PowersUpProtected) {
         Sr1Bits |= FlashPart.Status.BpMask();
@@ -100,7 +101,21 @@ uint8_t TSpiFlash::Status(uint64_t TimeNs)
 {
     Settle(TimeNs);
     return static_cast<uint8_t>((OperationPending ? StatusBusy : 0) | (WriteEnabled ? StatusWriteEnabled : 0) | Sr1Bits
-        | (AaiActive ? StatusAai : 0));
+        | (AaiActive ? StatusAai : 0) | SectorProtectionBits());
+}
+
+uint8_t TSpiFlash::SectorProtectionBits() const
+{
+    if (!HasSectorRegisters())
+        return 0;
+    const auto Set = std::count_if(BlockBits.begin(), BlockBits.end(), [](uint8_t Byte) { return Byte != 0; });
+    return Set == 0 ? 0x00 : Set == static_cast<long>(BlockBits.size()) ? 0x0C : 0x04;
+}
+
+bool TSpiFlash::SectorCommand(uint8_t Opcode) const
+{
+    return HasSectorRegisters()
+        && (Opcode == OpProtectSector || Opcode == OpUnprotectSector || Opcode == OpReadSectorProtection);
 }
 
 void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t MaxNs, std::string Name)
@@ -117,7 +132,8 @@ void TSpiFlash::StartOperation(uint64_t TimeNs, uint64_t TypicalNs, uint64_t Max
 
 bool TSpiFlash::TakesAddress(uint8_t Opcode) const
 {
-    if (Opcode == OpRead || Opcode == OpPageProgram || ErasesWith(Opcode) || IsFourByteOpcode(Opcode))
+    if (Opcode == OpRead || Opcode == OpPageProgram || ErasesWith(Opcode) || IsFourByteOpcode(Opcode)
+        || SectorCommand(Opcode))
         return true;
     return Opcode == OpAaiWordProgram && !AaiActive;
 }
@@ -133,6 +149,8 @@ uint32_t TSpiFlash::Address() const
     uint64_t Value = 0;
     for (size_t I = 1; I < Header.size(); ++I)
         Value = Value << 8 | Header[I];
+    if (Header.size() == 4)
+        Value |= uint64_t(ExtendedAddress) << 24;
     return static_cast<uint32_t>(Value % FlashPart.Size);
 }
 
@@ -179,7 +197,8 @@ void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
             Header[0] = 0x00;
         const bool Sr2 = Header[0] == OpReadStatus2 && FlashPart.Status.HasSr2;
         const bool Blocks = Header[0] == OpReadBlockProtection && HasBlockRegister();
-        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus || Sr2 || Blocks;
+        const bool Ear = Header[0] == OpReadExtendedAddress && FlashPart.ExtendedAddressRegister;
+        OutputPending = Header[0] == OpJedecId || Header[0] == OpReadStatus || Sr2 || Blocks || Ear;
         if (Blocks)
             ReadAddress = 0;
         return;
@@ -190,6 +209,8 @@ void TSpiFlash::ByteIn(uint8_t Byte, uint64_t TimeNs)
     if (Header.size() < HeaderBytes) {
         Header.push_back(Byte);
         const bool Read4 = Opcode == OpRead4 && FlashPart.FourByte == TFourByteMethod::Opcodes;
+        if (Header.size() == HeaderBytes && SectorCommand(Opcode) && Opcode == OpReadSectorProtection)
+            OutputPending = true;
         if (Header.size() == HeaderBytes && (Sfdp || Opcode == OpRead || Read4)) {
             ReadAddress = Sfdp ? (uint32_t(Header[1]) << 16 | uint32_t(Header[2]) << 8 | Header[3]) : Address();
             OutputPending = true;
@@ -244,6 +265,8 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
             return;
         }
         FourByteMode = Opcode == OpEnter4Byte;
+        if (!FourByteMode && FlashPart.ExtendedAddressRegister)
+            ExtendedAddress = 1;
         if (FlashPart.FourByte == TFourByteMethod::EnterExitWithWriteEnable)
             WriteEnabled = false;
         MarkChanged();
@@ -252,6 +275,29 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
     case OpWriteStatus2:
         if (Header.size() == 1 && !DataIn.empty())
             WriteStatus(TimeNs);
+        return;
+    case OpWriteExtendedAddress:
+        if (Header.size() == 1 && DataIn.size() == 1 && FlashPart.ExtendedAddressRegister) {
+            if (!WriteEnabled) {
+                Disagree(TimeNs, "extended address register write ignored, write not enabled");
+                return;
+            }
+            ExtendedAddress = DataIn[0] & 1;
+            WriteEnabled = false;
+            MarkChanged();
+        }
+        return;
+    case OpProtectSector:
+    case OpUnprotectSector:
+        if (SectorCommand(Opcode) && Header.size() == 4 && DataIn.empty()) {
+            if (!WriteEnabled) {
+                Disagree(TimeNs, "sector protection ignored, write not enabled");
+                return;
+            }
+            BlockBits[Address() / ProtectedSectorSize] = Opcode == OpProtectSector ? 0xFF : 0x00;
+            WriteEnabled = false;
+            MarkChanged();
+        }
         return;
     case OpGlobalUnlock:
         if (Bare && HasBlockRegister())
@@ -315,6 +361,12 @@ bool TSpiFlash::Protected(uint64_t From, uint64_t To) const
         return false;
     if (HasBlockRegister())
         return std::any_of(BlockBits.begin(), BlockBits.end(), [](uint8_t Byte) { return Byte != 0; });
+    if (HasSectorRegisters()) {
+        for (uint64_t Sector = From / ProtectedSectorSize; Sector * ProtectedSectorSize < To; ++Sector)
+            if (Sector < BlockBits.size() && BlockBits[Sector])
+                return true;
+        return false;
+    }
     const std::optional<TAddressRange> Range = ProtectedRange(FlashPart, Sr1Bits, Sr2);
     return Range && Range->Overlaps(From, To);
 }
@@ -350,6 +402,14 @@ void TSpiFlash::WriteStatus(uint64_t TimeNs)
         Disagree(TimeNs, "status register write ignored, locked by SRP with WP# low");
         WriteEnabled = false;
         MarkChanged();
+        return;
+    }
+    if (HasSectorRegisters()) {
+        // Bits 5..2 all set or all clear act on every sector; SPRL (7) stays.
+        if ((DataIn[0] & GlobalProtectBits) == GlobalProtectBits || (DataIn[0] & GlobalProtectBits) == 0)
+            std::fill(BlockBits.begin(), BlockBits.end(), DataIn[0] & GlobalProtectBits ? 0xFF : 0x00);
+        Sr1Bits = DataIn[0] & Layout.Srp0;
+        StartOperation(TimeNs, StatusWriteNs, StatusWriteMaxNs, "status register write");
         return;
     }
     const auto Sr1Writable = static_cast<uint8_t>(Layout.BpMask() | Layout.Tb | Layout.Sec | Layout.Srp0 | Layout.Qe);
@@ -448,6 +508,16 @@ uint8_t TSpiFlash::NextOutputByte(uint64_t TimeNs)
     case OpReadStatus2:
         OutKind = TOutput::Status2;
         return Sr2;
+    case OpReadExtendedAddress:
+        if (!FlashPart.ExtendedAddressRegister)
+            break;
+        OutKind = TOutput::ExtendedAddress;
+        return ExtendedAddress;
+    case OpReadSectorProtection:
+        if (!HasSectorRegisters())
+            break;
+        OutKind = TOutput::BlockRegister;
+        return BlockBits[Address() / ProtectedSectorSize];
     case OpReadBlockProtection:
         if (!HasBlockRegister())
             break;
@@ -494,6 +564,8 @@ std::string TSpiFlash::ProtectionNow() const
 {
     if (HasBlockRegister())
         return "the block protection register has blocks write-protected";
+    if (HasSectorRegisters())
+        return "its sector protection register";
     return ProtectionText(FlashPart, Sr1Bits, Sr2);
 }
 

@@ -67,6 +67,7 @@ public:
     uint8_t Status(uint64_t TimeNs);
     uint8_t Status2() const { return Sr2; }
     bool InFourByteMode() const { return FourByteMode; }
+    uint8_t ExtendedAddressRegister() const { return ExtendedAddress; }
     // The WP# pin, held low by the board or not (high by default).
     void SetWriteProtectPin(bool Low) { WriteProtectLow = Low; }
     const std::vector<uint8_t>& Memory() const { return Cells; }
@@ -95,6 +96,10 @@ private:
     bool MayChange(uint64_t TimeNs, const char* What, uint64_t From, uint64_t To);
     void WriteStatus(uint64_t TimeNs);
     bool HasBlockRegister() const { return FlashPart.Status.Scheme == TProtectionScheme::BlockRegister; }
+    bool HasSectorRegisters() const { return FlashPart.Status.Scheme == TProtectionScheme::SectorRegisters; }
+    bool SectorCommand(uint8_t Opcode) const;
+    // SR1's SWP bits: none, some or all sectors protected.
+    uint8_t SectorProtectionBits() const;
     // The global unlock and the block protection register's write.
     void WriteBlockRegister(uint64_t TimeNs, bool Unlock);
     std::string ProtectionNow() const;
@@ -106,7 +111,7 @@ private:
     void Erased(uint32_t From, uint32_t Count);
 
     // Taking a replayed capture's answers for what the model cannot know.
-    enum class TOutput : uint8_t { Id, Status1, Status2, Sfdp, Cell, BlockRegister };
+    enum class TOutput : uint8_t { Id, Status1, Status2, Sfdp, Cell, BlockRegister, ExtendedAddress };
     uint8_t UnknownBits(TOutput Kind, uint32_t Where) const;
     void TakeFromCapture(uint64_t TimeNs);
     void TakeStatus(uint64_t TimeNs, uint8_t Unknown);
@@ -123,9 +128,12 @@ private:
     bool WriteStatusEnabled = false; // EWSR on the SST
     uint8_t Sr1Bits = 0; // the non-volatile bits of status register 1
     uint8_t Sr2 = 0;
-    std::vector<uint8_t> BlockBits; // the SST26's block protection register
+    // The SST26's block protection register; the AT26DF's sector protection
+    // registers, a byte each.
+    std::vector<uint8_t> BlockBits;
     bool WriteProtectLow = false;
     bool FourByteMode = false;
+    uint8_t ExtendedAddress = 0; // the EAR where the part has one
     bool AaiActive = false;
     uint32_t AaiAddress = 0;
     uint64_t BusyUntilNs = 0;

@@ -77,6 +77,7 @@ uint8_t TSpiFlash::UnknownBits(TOutput Kind, uint32_t Where) const
         return Sr2Unknown;
     case TOutput::Sfdp:
     case TOutput::BlockRegister:
+    case TOutput::ExtendedAddress:
         return FollowingCapture ? 0xFF : 0;
     case TOutput::Cell:
         return KnownBits.empty() ? 0 : static_cast<uint8_t>(~KnownBits[Where]);
@@ -114,6 +115,8 @@ std::string TSpiFlash::SerialOutMeaning() const
         return "the SFDP";
     case TOutput::BlockRegister:
         return "the block protection register";
+    case TOutput::ExtendedAddress:
+        return "the extended address register";
     case TOutput::Cell:
         return "cell " + CellAddress(OutWhere);
     }
@@ -155,6 +158,7 @@ void TSpiFlash::TakeFromCapture(uint64_t TimeNs)
         return;
     case TOutput::Sfdp:
     case TOutput::BlockRegister:
+    case TOutput::ExtendedAddress:
         return;
     }
 }

@@ -122,6 +122,51 @@ TEST_F(FlashPartFacts, EachEraseOpcodeErasesItsBlockWhereItWorks)
     }
 }
 
+// The AT26DF081A powers up with every sector protected in volatile
+// registers: a write clears them for the job and sets each back after.
+TEST_F(FlashPartFacts, TheAt26dfSectorsAreClearedForTheJobAndSetBackAfter)
+{
+    Become("AT26DF081A");
+    EXPECT_EQ(ReadFlashStatus(Session) & 0x0C, 0x0C) << "SWP: every sector protected at power-up";
+    std::vector<uint8_t> Image = FillRandom();
+    const std::vector<uint8_t> Data(3000, 0x5A);
+    Write(0x81234, Data);
+    std::copy(Data.begin(), Data.end(), Image.begin() + 0x81234);
+    EXPECT_TRUE(Flash.Memory() == Image);
+    ASSERT_FALSE(Told.empty());
+    EXPECT_NE(Told.front().find("16 of the 16 64 KiB sectors protected"), std::string::npos) << Told.front();
+    EXPECT_EQ(ReadFlashStatus(Session) & 0x0C, 0x0C) << "every sector protected again";
+
+    // Some sectors protected: only those are set back.
+    TFlashBus Bus(Session);
+    Bus.Command(0x06);
+    Bus.Command(0x01, {0x00});
+    Bus.WaitReady(100);
+    Bus.WriteEnabled(0x36, 0x30000);
+    Write(0x30000, std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(Bus.ReadRegisterAt(0x3C, 0x30000, 1).front(), 0xFF);
+    EXPECT_EQ(Bus.ReadRegisterAt(0x3C, 0x40000, 1).front(), 0x00);
+    EXPECT_EQ(ReadFlashStatus(Session) & 0x0C, 0x04) << "SWP: some";
+}
+
+// E9 leaves the W25Q256FV's extended address register at 1: a job above
+// 16 MiB clears it, so a 3-byte read after it reads the first 16 MiB again.
+TEST_F(FlashPartFacts, LeavingFourByteModeLeavesThreeByteAddressesAtTheBottom)
+{
+    Become("W25Q256FV");
+    Write(0x1800000, std::vector<uint8_t>(256, 0x42));
+    EXPECT_FALSE(Flash.InFourByteMode());
+    EXPECT_EQ(Flash.ExtendedAddressRegister(), 0);
+    TFlashBus Bus(Session);
+    std::vector<uint8_t> Read;
+    Bus.Read(0x000000, 4, 4, [&Read](const uint8_t* Bytes, uint32_t Count) { Read.assign(Bytes, Bytes + Count); });
+    EXPECT_EQ(Read, std::vector<uint8_t>(4, 0xFF)) << "address 0, not 16 MiB";
+    Flash.LoadImage(std::vector<uint8_t>(16u << 20, 0x00).data(), 16u << 20);
+    Bus.Command(0xE9);
+    Bus.Read(0x000000, 4, 4, [&Read](const uint8_t* Bytes, uint32_t Count) { Read.assign(Bytes, Bytes + Count); });
+    EXPECT_EQ(Read, std::vector<uint8_t>(4, 0xFF)) << "the model: E9 alone leaves 3-byte reads in the upper half";
+}
+
 // What each status value protects on the parts whose rows were corrected:
 // the range it names, and an erase refused inside it and taken outside.
 struct TProtectionCase {
