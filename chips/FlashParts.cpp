@@ -1,5 +1,8 @@
 #include "FlashParts.h"
 
+#include "FlashLayouts.h"
+#include "FlashPartsCatalog.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,106 +19,7 @@
 
 namespace {
 
-constexpr uint32_t KiB = 1024;
-constexpr uint32_t MiB = 1024 * KiB;
-
-constexpr TEraseType Sector4k(uint32_t Typical = 45, uint32_t Max = 400)
-{
-    return {4 * KiB, 0x20, Typical, Max};
-}
-constexpr TEraseType Block32k(uint32_t Typical = 120, uint32_t Max = 1600)
-{
-    return {32 * KiB, 0x52, Typical, Max};
-}
-constexpr TEraseType Block64k(uint32_t Typical = 150, uint32_t Max = 2000)
-{
-    return {64 * KiB, 0xD8, Typical, Max};
-}
-
-// Winbond's layout, also GigaDevice's, XMC's and the S25FL1-K's: SR1 BP0..2
-// (bits 2..4), TB (5), SEC (6), SRP0 (7); SR2 SRP1 (0), QE (1), CMP (6).
-constexpr TStatusLayout WinbondStatus(uint32_t SmallestBlock, TStatusWrite Sr2Write = TStatusWrite::TwoBytes01)
-{
-    TStatusLayout Layout;
-    Layout.Tb = 0x20;
-    Layout.Sec = 0x40;
-    Layout.Cmp = 0x40;
-    Layout.Srp1 = 0x01;
-    Layout.Qe = 0x02;
-    Layout.SmallestBlock = SmallestBlock;
-    Layout.HasSr2 = true;
-    Layout.Sr2Write = Sr2Write;
-    return Layout;
-}
-
-// The W25Q256: BP0..3 (bits 2..5) and TB (6), no SEC.
-constexpr TStatusLayout Winbond256Status()
-{
-    TStatusLayout Layout = WinbondStatus(64 * KiB);
-    Layout.BpCount = 4;
-    Layout.Tb = 0x40;
-    Layout.Sec = 0;
-    return Layout;
-}
-
-// Macronix, ISSI, EON: BP0..3 (bits 2..5), QE (6) where the part has it,
-// SRWD (7); top protection only (their TB bits sit in OTP registers).
-constexpr TStatusLayout FourBpStatus(bool QeInSr1)
-{
-    TStatusLayout Layout;
-    Layout.BpCount = 4;
-    Layout.QeInSr1 = QeInSr1;
-    Layout.Qe = QeInSr1 ? 0x40 : 0;
-    return Layout;
-}
-
-// Macronix's older parts and EON's EN25QH: BP0..2 (bits 2..4) counted in
-// Unit blocks (111: all), bit 5 making the range count from the bottom,
-// SRWD (7); no QE (x1/x2 parts) where QeInSr1 is false.
-constexpr TStatusLayout ThreeBpWithBottom(uint32_t Unit)
-{
-    TStatusLayout Layout;
-    Layout.Tb = 0x20;
-    Layout.SmallestBlock = Unit;
-    return Layout;
-}
-
-// The M25P: BP0..2 (bits 2..4) and SRWD (7).
-constexpr TStatusLayout M25pStatus()
-{
-    return TStatusLayout{};
-}
-
-// The SST25VF: BP0..2 (BP3 is a don't-care), AAI (6), BPL (7); written only
-// after EWSR.
-constexpr TStatusLayout SstStatus()
-{
-    TStatusLayout Layout;
-    Layout.EnableWriteStatus = true;
-    return Layout;
-}
-
-// Spansion's FL-S: SR1 BP0..2 (bits 2..4), SRWD (7); CR1 read with 35 and
-// written as 01's second byte.
-constexpr TStatusLayout FlsStatus()
-{
-    TStatusLayout Layout;
-    Layout.SmallestBlock = 256 * KiB;
-    Layout.HasSr2 = true;
-    Layout.Sr2Write = TStatusWrite::TwoBytes01;
-    return Layout;
-}
-
-// The AT26DF081A: SR1 bits 3..2 SWP, 4 WPP, 5 EPE (all read-only), 7 SPRL;
-// 16 sector protection registers.
-constexpr TStatusLayout AtmelSectorStatus(uint32_t Size)
-{
-    TStatusLayout Layout;
-    Layout.Scheme = TProtectionScheme::SectorRegisters;
-    Layout.BpCount = 0;
-    Layout.BlockRegisterBytes = static_cast<uint8_t>(Size / (64 * KiB));
-    return Layout;
-}
+using namespace FlashLayouts;
 
 struct TRow {
     std::array<uint8_t, 3> Id;
@@ -327,6 +231,10 @@ std::vector<TFlashPart> BuildParts()
     Parts.push_back(Sst26(0x41, "SST26VF016B", 2 * MiB, "Microchip SST26VF016B datasheet (DS20005262)"));
     Parts.push_back(Sst26(0x42, "SST26VF032B", 4 * MiB, "Microchip SST26VF032B datasheet (DS20005218)"));
     Parts.push_back(Sst26(0x43, "SST26VF064B", 8 * MiB, "Microchip SST26VF064B datasheet (DS20005119)"));
+    for (TFlashPart& Part : Parts)
+        if (std::string_view(Part.Maker) == "ISSI")
+            Part.MinMillivolts = 2300;
+    AddCatalogParts(Parts);
     return Parts;
 }
 
@@ -339,6 +247,20 @@ std::string Upper(std::string_view Text)
 }
 
 } // namespace
+
+std::string TFlashPart::SupplyText() const
+{
+    const auto Volts = [](uint16_t Millivolts) {
+        const unsigned Hundredths = Millivolts % 1000 / 10;
+        char Text[16];
+        if (Hundredths % 10 == 0)
+            std::snprintf(Text, sizeof Text, "%u.%u", Millivolts / 1000u, Hundredths / 10);
+        else
+            std::snprintf(Text, sizeof Text, "%u.%02u", Millivolts / 1000u, Hundredths);
+        return std::string(Text);
+    };
+    return Volts(MinMillivolts) + "-" + Volts(MaxMillivolts) + " V";
+}
 
 std::vector<TEraseType> TFlashPart::EraseTypes() const
 {

@@ -112,12 +112,19 @@ struct TFlashPart {
     // 4-byte mode sets to 1 (the W25Q256FV), so 3-byte addresses would reach
     // the upper 16 MiB until it is cleared.
     bool ExtendedAddressRegister = false;
+    // The supply the part takes, in millivolts.
+    uint16_t MinMillivolts = 2700;
+    uint16_t MaxMillivolts = 3600;
     const char* Source = ""; // the datasheet the row comes from
     // The figures were read in that datasheet here; false where they are
     // the datasheet's as remembered and could not be checked.
     bool Checked = false;
 
     std::string FullName() const { return std::string(Maker) + " " + Name; }
+    // A part that takes no 3 V: 1.8 V parts (up to 2 V).
+    bool LowVoltage() const { return MaxMillivolts < 2700; }
+    // "2.7-3.6 V", "1.65-1.95 V".
+    std::string SupplyText() const;
     // The erase types the part has, smallest first.
     std::vector<TEraseType> EraseTypes() const;
     const TEraseType& SmallestErase() const { return Erases[0]; }

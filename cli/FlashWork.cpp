@@ -2,6 +2,7 @@
 
 #include "CliCommands.h"
 #include "CliNumbers.h"
+#include "CliText.h"
 
 #include "chips/FlashProtection.h"
 #include "files/FileError.h"
@@ -246,15 +247,76 @@ void FlashId(TCliRun& Run, const TRigOptions& Rig)
     Field(Run, Chip);
 }
 
+namespace {
+
+const char* FourByteName(TFourByteMethod Method)
+{
+    switch (Method) {
+    case TFourByteMethod::Opcodes:
+        return "4-byte opcodes";
+    case TFourByteMethod::EnterExit:
+        return "B7/E9";
+    case TFourByteMethod::EnterExitWithWriteEnable:
+        return "B7/E9 after write enable";
+    case TFourByteMethod::Always:
+        return "4-byte addresses always";
+    case TFourByteMethod::None:
+        break;
+    }
+    return "";
+}
+
+const char* ProtectionName(TProtectionScheme Scheme)
+{
+    switch (Scheme) {
+    case TProtectionScheme::PowersOfTwo:
+        return "BP bits";
+    case TProtectionScheme::BlockRegister:
+        return "block protection register";
+    case TProtectionScheme::SectorRegisters:
+        return "sector protection registers";
+    case TProtectionScheme::Unknown:
+        break;
+    }
+    return "BP bits, not decoded";
+}
+
+std::string PartJson(const TFlashPart& Part)
+{
+    std::string Erases;
+    for (const TEraseType& Type : Part.EraseTypes()) {
+        char Opcode[8];
+        std::snprintf(Opcode, sizeof Opcode, "%02X", Type.Opcode);
+        Erases += std::string(Erases.empty() ? "" : ", ") + "{\"size\": " + std::to_string(Type.Size)
+            + ", \"opcode\": \"" + Opcode + "\"}";
+    }
+    return "{\"id\": \"" + IdText(Part.Id, "") + "\", \"maker\": " + JsonString(Part.Maker)
+        + ", \"name\": " + JsonString(Part.Name) + ", \"size\": " + std::to_string(Part.Size)
+        + ", \"page_size\": " + std::to_string(Part.PageSize) + ", \"erases\": [" + Erases
+        + "], \"erase_map\": " + (Part.Regions.empty() ? "false" : "true") + ", \"four_byte\": "
+        + JsonString(Part.FourByte == TFourByteMethod::None ? "3-byte" : FourByteName(Part.FourByte))
+        + ", \"supply_mv\": [" + std::to_string(Part.MinMillivolts) + ", " + std::to_string(Part.MaxMillivolts)
+        + "], \"sfdp\": " + (Part.HasSfdp ? "true" : "false") + ", \"protection\": "
+        + JsonString(ProtectionName(Part.Status.Scheme)) + ", \"source\": " + JsonString(Part.Source) + "}";
+}
+
+} // namespace
+
 void FlashParts(TCliRun& Run)
 {
+    std::string Json;
     for (const TFlashPart& Part : ::FlashParts()) {
         std::string Erases;
         for (const TEraseType& Type : Part.EraseTypes())
             Erases += (Erases.empty() ? "" : ", ") + SizeText(Type.Size);
-        Run.Line(IdText(Part.Id) + "  " + Part.FullName() + ", " + SizeText(Part.Size) + ", erases " + Erases
-            + (Part.HasSfdp ? ", SFDP" : ""));
+        const std::string FourByte = FourByteName(Part.FourByte);
+        Run.Line(IdText(Part.Id) + "  " + Part.FullName() + ", " + SizeText(Part.Size) + ", " + Part.SupplyText()
+            + ", erases " + Erases + (Part.Regions.empty() ? "" : " (by region)")
+            + (FourByte.empty() ? "" : ", " + FourByte) + (Part.HasSfdp ? ", SFDP" : ""));
+        Json += (Json.empty() ? "" : ", ") + PartJson(Part);
     }
+    Run.Field("count", ::FlashParts().size());
+    Run.JsonField("parts", "[" + Json + "]");
 }
 
 void FlashStatus(TCliRun& Run, const TRigOptions& Rig)

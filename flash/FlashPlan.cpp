@@ -209,6 +209,9 @@ std::vector<TAddressRange> ReadAreas(const TFlashPart& Part, const std::vector<T
 TFlashPlan PlanWrite(const TFlashPart& Part, const std::vector<TFlashSpan>& Spans,
     std::vector<std::vector<uint8_t>> Current, const TPlanCost& Cost)
 {
+    for (const TFlashSpan& Span : Spans)
+        if (Span.End() > Part.Size)
+            throw std::invalid_argument("a write planned past the end of the chip");
     const std::vector<TAddressRange> Read = ReadAreas(Part, Spans);
     bool AsRead = Current.size() == Read.size();
     for (size_t I = 0; AsRead && I < Read.size(); ++I)

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -131,6 +132,39 @@ TEST_F(CliOutput, VersionAndHelp)
 // A command set's names and descriptions come from a file: their control
 // characters are shown escaped, never sent to the terminal; Latin-1 letters
 // come out as UTF-8, as the window shows them.
+// The parts people hold: each once by name, with its supply and erases,
+// the 1.8 V ones among them; the lines and the JSON name the same parts.
+TEST_F(CliOutput, FlashPartsListsEveryPartWithItsSupply)
+{
+    const auto Plain = Run({"flash", "parts"});
+    const auto Json = Run({"flash", "parts", "--json"});
+    ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
+    const QJsonObject Listed = QJsonDocument::fromJson(QByteArray::fromStdString(Json.Out)).object();
+    const QJsonArray Parts = Listed["parts"].toArray();
+    EXPECT_GE(Parts.size(), 200);
+    EXPECT_EQ(Listed["count"].toInt(), Parts.size());
+    EXPECT_EQ(static_cast<qsizetype>(TextLines(Plain.Out).size()), Parts.size());
+    std::set<QString> Names;
+    int LowVoltage = 0;
+    for (const QJsonValue& Value : Parts) {
+        const QJsonObject Part = Value.toObject();
+        const QString Name = Part["maker"].toString() + " " + Part["name"].toString();
+        EXPECT_TRUE(Names.insert(Name).second) << Name.toStdString() << " listed twice";
+        const QJsonArray Supply = Part["supply_mv"].toArray();
+        EXPECT_GE(Supply[0].toInt(), 1650) << Name.toStdString();
+        EXPECT_LE(Supply[1].toInt(), 3600) << Name.toStdString();
+        EXPECT_LT(Supply[0].toInt(), Supply[1].toInt()) << Name.toStdString();
+        LowVoltage += Supply[1].toInt() < 2700;
+        EXPECT_FALSE(Part["erases"].toArray().isEmpty()) << Name.toStdString();
+        EXPECT_FALSE(Part["source"].toString().isEmpty()) << Name.toStdString();
+    }
+    EXPECT_GT(LowVoltage, 20) << "the 1.8 V families are there";
+    EXPECT_NE(Plain.Out.find("BF 26 43  Microchip SST26VF064B, 8 MiB, 2.7-3.6 V, erases 4 KiB, 8 KiB, 32 KiB, 64 KiB "
+                             "(by region), SFDP"),
+        std::string::npos);
+    EXPECT_NE(Plain.Out.find("C2 25 38  Macronix MX25U12835F, 16 MiB, 1.65-2.0 V"), std::string::npos);
+}
+
 TEST_F(CliOutput, ControlCharactersFromACommandSetAreEscaped)
 {
     TCommandList Set;

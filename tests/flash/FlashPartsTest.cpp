@@ -144,7 +144,8 @@ TEST_P(FlashParts, ErasePlansUseThePartsOwnEraseTypes)
 INSTANTIATE_TEST_SUITE_P(Flash, FlashParts,
     ::testing::Values("W25Q80DV", "W25Q64JV", "W25Q256JV", "MX25L1605D", "MX25L6405D", "MX25L25635F", "GD25Q128",
         "M25P16", "25VF016B", "EN25QH64", "XM25QH128A", "IS25LP128", "S25FL116K", "S25FL128S1", "S25FL128S0",
-        "MX25L25635E", "SST26VF064B", "AT26DF081A"),
+        "MX25L25635E", "SST26VF064B", "AT26DF081A", "W25X40", "MX25U12835F", "GD25LQ64", "N25Q256A13", "SST25VF040B",
+        "AT25DF041A", "S25FL512S", "M25P20", "P25Q32H", "EN25F80"),
     [](const ::testing::TestParamInfo<const char*>& Info) { return std::string(Info.param); });
 
 } // namespace

@@ -137,3 +137,15 @@ TEST(FlashPlanErase, TheWholeChipOrTheSmallestBlocksAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Bytes past the end of the chip are refused before anything is copied.
+TEST(FlashPlanBounds, RefusesBytesPastTheChip)
+{
+    const TFlashPart& Part = *FlashPartNamed("M25P10");
+    EXPECT_THROW(PlanWrite(Part, {{0x1F000, std::vector<uint8_t>(0x2000, 0)}}, {{}}), std::invalid_argument);
+    EXPECT_THROW(PlanWrite(Part, {{0x20000, std::vector<uint8_t>(0x10000, 0)}}, {}), std::invalid_argument);
+}
+
+} // namespace

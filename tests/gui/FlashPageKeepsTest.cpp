@@ -250,7 +250,7 @@ TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
     Sim.Flash.SetPart(Odd);
     Detect();
     EXPECT_FALSE(Page->cmbPart->isHidden());
-    ASSERT_EQ(Page->cmbPart->count(), 2);
+    ASSERT_EQ(Page->cmbPart->count(), 3) << "the MX25L6405D, MX25L6406E and MX25L6433F";
     TypeAt(0x100, QStringLiteral("00"));
     Press(Page->btnWrite);
     EXPECT_TRUE(
