@@ -224,6 +224,8 @@ std::vector<TFlashPart> BuildParts()
             Part.PowersUpProtected = true;
         if (std::string_view(Part.Name).starts_with("W25Q256"))
             Part.ExtendedAddressRegister = true;
+        if (std::string_view(Part.Name) == "MX25L1606E" || std::string_view(Part.Name) == "MX25L3206E")
+            Part.AlsoErases = {64 * KiB, 0x52, 700, 2000};
         if (std::string_view(Part.Name) == "S25FL128S0")
             Part.PageSize = 512;
         Parts.push_back(Part);

@@ -96,6 +96,9 @@ struct TFlashPart {
     // Where each erase type works, in address order covering the chip;
     // empty where every type works everywhere.
     std::vector<TEraseRegion> Regions;
+    // An erase the chip also takes that plans never use (the MX25L1606E's
+    // 52, a second 64 KiB erase its SFDP does not list); Size 0: none.
+    TEraseType AlsoErases;
     uint8_t ChipEraseOpcode = 0xC7;
     uint32_t ChipEraseTypicalMs = 0;
     uint32_t ChipEraseMaxMs = 0;

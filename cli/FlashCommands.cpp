@@ -25,11 +25,19 @@ void AddTimeout(CLI::App& Command, TFlashOptions& O)
         ->type_name("MS");
 }
 
+// A 1.8 V part is changed only once the user says the adapter drives 1.8 V.
+void AddVoltageChecked(CLI::App& Command, TFlashOptions& O)
+{
+    Command.add_flag("--voltage-checked", O.VoltageChecked,
+        "the adapter drives the chip's supply (1.8 V parts are changed only with it)");
+}
+
 void AddChanging(CLI::App& Command, TFlashOptions& O)
 {
     Command.add_flag("--dry-run", O.DryRun, "print the plan (erases by size, pages, bytes to read) and change nothing");
     Command.add_flag("--keep-protection", O.KeepProtection,
         "refuse (exit 1) where the area is protected, instead of clearing the protection for the run");
+    AddVoltageChecked(Command, O);
     AddTimeout(Command, O);
 }
 
@@ -74,6 +82,7 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
     ProtectCommand->add_flag("--all", O->ProtectAll, "protect the whole chip");
     ProtectCommand->add_option("--range", O->ProtectRange, "protect LENGTH bytes from START")
         ->type_name("START,LENGTH");
+    AddVoltageChecked(*ProtectCommand, *O);
     AddTimeout(*ProtectCommand, *O);
 
     auto* ReadCommand = AddCommand(*Group, "read",
@@ -137,5 +146,6 @@ void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         InCircuit({"flash restore", TDevice::SpiFlash, true, [O](TCliRun& Run) { ReadRecovery(Run, *O); },
             [O, &Rig](TCliRun& Run) { FlashRestore(Run, *O, Rig); }}));
     RestoreCommand->add_option("RECOVERY", O->In, "the recovery file a write left")->required();
+    AddVoltageChecked(*RestoreCommand, *O);
     AddTimeout(*RestoreCommand, *O);
 }

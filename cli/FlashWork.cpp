@@ -36,13 +36,24 @@ uint64_t LargestChip()
     return Largest;
 }
 
+// A 1.8 V part is said as soon as it is known.
+void SayVoltage(TCliRun& Run, const TFlashChip& Chip)
+{
+    if (Chip.Part.LowVoltage())
+        Run.Note(Chip.VoltageText() + ": use a 1.8 V adapter");
+    if (!Chip.Disagreement.empty())
+        Run.Note(Chip.Disagreement);
+}
+
 // The chip, known before anything else is sent; one that cannot be known
 // is refused, and one that answers nothing is said as such.
 TFlashChip Identify(TCliRun& Run, const TRigOptions& Rig)
 {
     TFlashBus Bus(Run.Session());
     try {
-        return IdentifyFlashChip(Bus, Rig.FlashChip);
+        TFlashChip Chip = IdentifyFlashChip(Bus, Rig.FlashChip);
+        SayVoltage(Run, Chip);
+        return Chip;
     } catch (const TNoFlashChip& Error) {
         throw TDeviceDisagreed(Error.what());
     } catch (const TUnknownFlashChip& Error) {
@@ -50,10 +61,14 @@ TFlashChip Identify(TCliRun& Run, const TRigOptions& Rig)
     }
 }
 
-void RefuseAmbiguous(const TFlashChip& Chip)
+void RefuseChange(const TFlashChip& Chip, const TFlashOptions& O)
 {
     if (const std::string Why = Chip.RefusesChange(); !Why.empty())
         throw TDeviceDisagreed(Why + "; nothing was changed");
+    if (Chip.Part.LowVoltage() && !O.VoltageChecked)
+        throw TDeviceDisagreed(Chip.VoltageText()
+            + ", which a 3.3 V adapter can damage: check that the adapter drives 1.8 V, then give --voltage-checked; "
+              "nothing was changed");
 }
 
 std::string ChipText(uint32_t Size)
@@ -243,6 +258,7 @@ void FlashId(TCliRun& Run, const TRigOptions& Rig)
         Run.Line(IdText(Id) + "  unknown part");
         return;
     }
+    SayVoltage(Run, Chip);
     Run.Line(ChipText(Chip));
     Field(Run, Chip);
 }
@@ -342,7 +358,7 @@ void FlashStatus(TCliRun& Run, const TRigOptions& Rig)
 void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
 {
     const TFlashChip Chip = Identify(Run, Rig);
-    RefuseAmbiguous(Chip);
+    RefuseChange(Chip, O);
     const TFlashPart& Part = Chip.Part;
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
     const TStatusRegisters Now = Programmer.Status();
@@ -436,7 +452,7 @@ void FlashWrite(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
     const TFlashChip Chip = Identify(Run, Rig);
     const uint64_t Offset = O.Offset.value_or(0);
     CheckInside(Chip.Part.Size, Offset, O.Data.size(), "--offset");
-    RefuseAmbiguous(Chip);
+    RefuseChange(Chip, O);
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
     TFlashWrite Write({{static_cast<uint32_t>(Offset), O.Data}}, O.In == "-" ? "standard input" : O.In);
     Said(Write, [&] { Write.Plan(Programmer, Progress(Run, "reading")); });
@@ -467,7 +483,7 @@ void FlashErase(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     const uint32_t Size = Chip.Part.Size;
     if (O.Sector)
         CheckInside(Size, *O.Sector, 1, "--sector");
-    RefuseAmbiguous(Chip);
+    RefuseChange(Chip, O);
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
     const TFlashPlan Plan
         = O.Sector ? PlanErase(Chip.Part, static_cast<uint32_t>(*O.Sector), 1) : PlanErase(Chip.Part, 0, Size);
@@ -508,7 +524,7 @@ void FlashRestore(TCliRun& Run, TFlashOptions& O, const TRigOptions& Rig)
         throw TDeviceDisagreed(O.In + " was made for a chip answering " + IdText(Recovery.Id) + " ("
             + SizeText(Recovery.ChipSize) + "); this one answers " + IdText(Chip.Id) + " (" + SizeText(Chip.Part.Size)
             + "): nothing was changed");
-    RefuseAmbiguous(Chip);
+    RefuseChange(Chip, O);
     if (const std::string Misfit = RecoveryMisfit(Chip.Part, Recovery); !Misfit.empty())
         throw TUsageError(O.In + " cannot be restored: " + Misfit + ", so no write kept it; nothing was changed");
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());

@@ -25,6 +25,7 @@ struct TFlashOptions {
     bool NoVerify = false;
     bool DryRun = false;
     bool KeepProtection = false;
+    bool VoltageChecked = false;
     std::string Backup;
     bool ProtectNone = false;
     bool ProtectAll = false;

@@ -2,7 +2,10 @@
 
 #include "FlashBus.h"
 
+#include "chips/FlashProtection.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -60,6 +63,58 @@ bool AllAlike(const std::vector<const TFlashPart*>& Parts)
         Parts.begin(), Parts.end(), [&Parts](const TFlashPart* Part) { return SameBehaviour(*Part, *Parts.front()); });
 }
 
+std::string EraseList(const std::vector<TEraseType>& Types)
+{
+    std::string Text;
+    for (const TEraseType& Type : Types) {
+        char Opcode[8];
+        std::snprintf(Opcode, sizeof Opcode, "%02X", Type.Opcode);
+        Text += (Text.empty() ? "" : ", ") + SizeText(Type.Size) + " (" + Opcode + ")";
+    }
+    return Text;
+}
+
+// Where the table's part and the chip's SFDP disagree on its size or its
+// erases (chips that misreport their density, clones that answer another
+// maker's ID), only what both say is used, and that is said.
+void KeepToWhatBothSay(TFlashChip& Chip)
+{
+    if (!Chip.Sfdp || !Chip.Part.HasSfdp)
+        return;
+    const TSfdp& Sfdp = *Chip.Sfdp;
+    TFlashPart& Part = Chip.Part;
+    std::vector<std::string> Said;
+    if (Sfdp.Size != Part.Size) {
+        const auto Smaller = static_cast<uint32_t>(std::min<uint64_t>(Sfdp.Size, Part.Size));
+        Said.push_back("its SFDP gives " + SizeText(Sfdp.Size) + " where the table's " + Part.Name + " has "
+            + SizeText(Part.Size) + ": only the first " + SizeText(Smaller) + " is used");
+        Part.Size = Smaller;
+        Part.Regions.clear();
+    }
+    const std::vector<TEraseType> Table = Part.EraseTypes();
+    std::vector<TEraseType> Both;
+    for (const TEraseType& Type : Table)
+        if (std::any_of(Sfdp.Erases.begin(), Sfdp.Erases.end(),
+                [&](const TEraseType& Other) { return Other.Size == Type.Size && Other.Opcode == Type.Opcode; }))
+            Both.push_back(Type);
+    if (Both.size() != Table.size()) {
+        if (Both.empty()) {
+            Chip.NoCommonErase = "its SFDP names the erases " + EraseList(Sfdp.Erases) + ", the table's " + Part.Name
+                + " " + EraseList(Table) + ": they agree on none";
+        } else {
+            Said.push_back("its SFDP names the erases " + EraseList(Sfdp.Erases) + ", the table's " + Part.Name + " "
+                + EraseList(Table) + ": only " + EraseList(Both) + " used");
+            Part.Erases = {};
+            std::copy(Both.begin(), Both.end(), Part.Erases.begin());
+            Part.Regions.clear();
+        }
+    }
+    for (const std::string& Piece : Said)
+        Chip.Disagreement += (Chip.Disagreement.empty() ? "" : "; ") + Piece;
+    if (!Said.empty())
+        Chip.Disagreement += " (--flash-chip " + std::string(Part.Name) + " takes the table's word)";
+}
+
 std::string Listed(const std::vector<std::string>& Names, const char* Last)
 {
     std::string Text;
@@ -92,8 +147,15 @@ std::string TFlashChip::Ambiguity() const
         + ", which behave differently, and nothing tells them apart";
 }
 
+std::string TFlashChip::VoltageText() const
+{
+    return "the " + Name() + " is a 1.8 V part (" + Part.SupplyText() + ")";
+}
+
 std::string TFlashChip::RefusesChange() const
 {
+    if (!NoCommonErase.empty())
+        return NoCommonErase + ": name the part with --flash-chip " + Part.Name;
     if (!Ambiguous)
         return {};
     return Ambiguity() + ": name the chip with --flash-chip " + Candidates.front() + " (or another of them)";
@@ -147,5 +209,7 @@ TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)
         }
     }
     Chip.Part = Alike(Candidates);
+    if (!Chip.Ambiguous)
+        KeepToWhatBothSay(Chip);
     return Chip;
 }

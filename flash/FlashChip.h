@@ -23,6 +23,11 @@ struct TFlashChip {
     // Parts that behave differently answer the ID and nothing told them
     // apart: it may be read, never changed, until --flash-chip names one.
     bool Ambiguous = false;
+    // Where the table and the chip's own SFDP disagree on its size or
+    // erases, what is used (what both say) in words; "" where they agree.
+    std::string Disagreement;
+    // Why no erase can be used: the table and the SFDP agree on none.
+    std::string NoCommonErase;
 
     // "Winbond W25Q80DV", "Winbond W25Q64FV or W25Q64JV", "a part known by
     // its SFDP".
@@ -33,6 +38,8 @@ struct TFlashChip {
     // chip's own: "the ID ... is answered by the A and the B, which behave
     // differently, and nothing tells them apart".
     std::string RefusesChange() const;
+    // "the Winbond W25Q128FW is a 1.8 V part (1.65-1.95 V)".
+    std::string VoltageText() const;
     std::string Ambiguity() const;
 };
 

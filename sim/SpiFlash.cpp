@@ -157,8 +157,9 @@ uint32_t TSpiFlash::Address() const
 bool TSpiFlash::ErasesWith(uint8_t Opcode) const
 {
     const uint8_t Plain = FlashPart.FourByte == TFourByteMethod::Opcodes ? ThreeByteOpcode(Opcode) : Opcode;
-    return std::any_of(FlashPart.Erases.begin(), FlashPart.Erases.end(),
-        [Plain](const TEraseType& Type) { return Type.Size != 0 && Type.Opcode == Plain; });
+    return std::any_of(FlashPart.Erases.begin(), FlashPart.Erases.end(), [Plain](const TEraseType& Type) {
+        return Type.Size != 0 && Type.Opcode == Plain;
+    }) || (FlashPart.AlsoErases.Size != 0 && FlashPart.AlsoErases.Opcode == Plain);
 }
 
 // Where one opcode erases blocks of several sizes (the SST26's D8), the
@@ -166,6 +167,8 @@ bool TSpiFlash::ErasesWith(uint8_t Opcode) const
 const TEraseType* TSpiFlash::EraseTypeOf(uint8_t Opcode) const
 {
     const uint8_t Plain = FlashPart.FourByte == TFourByteMethod::Opcodes ? ThreeByteOpcode(Opcode) : Opcode;
+    if (FlashPart.AlsoErases.Size != 0 && FlashPart.AlsoErases.Opcode == Plain)
+        return &FlashPart.AlsoErases;
     return FlashPart.EraseTypeAt(Plain, Address());
 }
 

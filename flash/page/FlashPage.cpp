@@ -356,11 +356,21 @@ void TFlashPage::RequireChip() const
         throw std::runtime_error("no chip is known yet: press Detect");
 }
 
-void TFlashPage::RequireChangeable() const
+void TFlashPage::RequireChangeable()
 {
     RequireChip();
     if (Detected->Ambiguous)
         throw std::runtime_error(Detected->Ambiguity() + ": choose the part under \"Part\"; nothing was changed");
+    if (!Detected->NoCommonErase.empty())
+        throw std::runtime_error(Detected->NoCommonErase + ": choose the part under \"Part\"; nothing was changed");
+    if (!Detected->Part.LowVoltage() || VoltageConfirmed)
+        return;
+    VoltageConfirmed = AskToGoOn(this,
+        Words(Detected->VoltageText())
+            + QStringLiteral(". A 3.3 V adapter can damage it. Does the adapter drive the chip at 1.8 V?"));
+    if (!VoltageConfirmed)
+        throw std::runtime_error(
+            Detected->VoltageText() + " and the adapter's voltage was not confirmed; nothing was changed");
 }
 
 TFlashChip TFlashPage::SameChip()
@@ -388,7 +398,7 @@ void TFlashPage::ShowChip()
             .arg(Words(Chip.Name()), Words(IdText(Chip.Id)), Words(SizeText(Chip.Part.Size)), Words(Chip.KnownBy())));
     labProtection->setText(
         QStringLiteral("Protection: ") + Words(ProtectionText(Chip.Part, Registers.Sr1, Registers.Sr2)));
-    const bool Choosing = Chip.Candidates.size() > 1;
+    const bool Choosing = Chip.Candidates.size() > 1 || !Chip.NoCommonErase.empty();
     labPart->setVisible(Choosing);
     cmbPart->setVisible(Choosing);
     cmbPart->clear();
@@ -407,6 +417,10 @@ void TFlashPage::btnDetectClick()
             *Found = IdentifyFlashChip(Bus, ChosenPart);
             *Status = ReadStatusRegisters(Bus, Found->Part);
             Job.Say(ChipText(*Found, PartChooses));
+            if (Found->Part.LowVoltage())
+                Job.Say(Found->VoltageText() + ": use a 1.8 V adapter");
+            if (!Found->Disagreement.empty())
+                Job.Say(Found->Disagreement);
         },
         {}, {},
         [this, Found, Status] {
@@ -414,6 +428,7 @@ void TFlashPage::btnDetectClick()
             Detected = *Found;
             Registers = *Status;
             if (Another) {
+                VoltageConfirmed = false;
                 // Nothing a buffer made for another part means for this one.
                 Bytes.assign(Found->Part.Size, 0xFF);
                 Given.assign(Found->Part.Size, false);

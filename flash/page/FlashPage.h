@@ -150,7 +150,9 @@ private:
     void RequireChip() const;
     // A chip that may be changed: not one of parts sharing an ID that behave
     // differently, until "Part" says which.
-    void RequireChangeable() const;
+    // A chip that may be changed: one part known, and for a 1.8 V part the
+    // adapter's voltage confirmed (asked once a chip).
+    void RequireChangeable();
     // The given bytes as spans, with what a write cut short left under them.
     std::vector<TFlashSpan> SpansToWrite() const;
     // The write and, where ThenVerify, the verify after it: the plan read and
@@ -189,4 +191,5 @@ private:
     QString Phase;
     QElapsedTimer PhaseClock;
     bool Closing = false;
+    bool VoltageConfirmed = false;
 };

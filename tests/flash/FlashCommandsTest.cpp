@@ -308,6 +308,37 @@ TEST_F(FlashCommands, APartOfAnotherIdThanTheChipsIsRefused)
     EXPECT_EQ(Sim.Flash.Memory(), Before);
 }
 
+// A 1.8 V part is said at detection and changed only with --voltage-checked:
+// a 3.3 V adapter on it would damage it.
+TEST_F(FlashCommands, ALowVoltagePartIsChangedOnlyOnceTheVoltageIsChecked)
+{
+    const TCliResult Id = Run({"--flash-chip", "W25Q128FW", "flash", "id"});
+    ASSERT_EQ(Id.Code, 0) << Id.Err;
+    EXPECT_NE(
+        Id.Err.find("the Winbond W25Q128FW is a 1.8 V part (1.65-1.95 V): use a 1.8 V adapter"), std::string::npos)
+        << Id.Err;
+    const struct {
+        std::vector<std::string> Arguments;
+    } Changing[] = {
+        {{"flash", "write", At("data.bin")}}, {{"flash", "erase", "--sector", "0"}}, {{"flash", "protect", "--none"}}};
+    for (const auto& Case : Changing) {
+        std::vector<std::string> Arguments = {"--flash-chip", "W25Q128FW"};
+        Arguments.insert(Arguments.end(), Case.Arguments.begin(), Case.Arguments.end());
+        SCOPED_TRACE(Arguments[2] + " " + Arguments[3]);
+        const TCliResult Refused = Run(Arguments);
+        EXPECT_EQ(Refused.Code, 1);
+        EXPECT_NE(Refused.Err.find("check that the adapter drives 1.8 V, then give --voltage-checked; nothing was "
+                                   "changed"),
+            std::string::npos)
+            << Refused.Err;
+        EXPECT_EQ(Sim.Flash.CommandsHeard(0x06), 0u) << "no write enable reached the chip";
+    }
+    const TCliResult Written
+        = Run({"--flash-chip", "W25Q128FW", "flash", "write", At("data.bin"), "--voltage-checked"});
+    ASSERT_EQ(Written.Code, 0) << Written.Err;
+    EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin()));
+}
+
 TEST_F(FlashCommands, A32MiBPartIsWrittenAt20MiBAndLeftIn3ByteMode)
 {
     const TCliResult Result

@@ -1,6 +1,7 @@
 // The table's parts as their chips behave, on the bench's model of each:
 // what each erase opcode erases where, what each status value protects, and
 // the protection that is not BP bits (the SST26's block register).
+#include "chips/Sfdp.h"
 #include "flash/FlashWrite.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
@@ -260,19 +261,24 @@ TEST_F(FlashPartFacts, SharedIdsAreToldApartByWhatTheChipAnswers)
     }
 }
 
-// Corrected erase rows: what 52 and D8 do on each, as its own SFDP says.
+// Corrected erase rows: the erases each plans with, as its own SFDP says,
+// and what 52 does on each.
 TEST_F(FlashPartFacts, CorrectedRowsEraseWhatTheirChipsErase)
 {
     const struct {
         const char* Part;
         std::vector<std::pair<uint32_t, uint8_t>> Erases;
         uint32_t PageSize;
+        long ErasedBy52; // at 0x8000
     } Cases[] = {
-        {"MX25L1606E", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
-        {"EN25QH32", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
-        {"EN25QH64", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256},
-        {"S25FL128S0", {{256 * KiB, 0xD8}}, 512},
-        {"S25FL128S1", {{64 * KiB, 0xD8}}, 256},
+        // 52 is a second 64 KiB erase on the MX25L1606E and MX25L3206E, not
+        // listed by their SFDP and never planned with.
+        {"MX25L1606E", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256, 64 * KiB},
+        {"MX25L3206E", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256, 64 * KiB},
+        {"EN25QH32", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256, 0},
+        {"EN25QH64", {{4 * KiB, 0x20}, {64 * KiB, 0xD8}}, 256, 0},
+        {"S25FL128S0", {{256 * KiB, 0xD8}}, 512, 0},
+        {"S25FL128S1", {{64 * KiB, 0xD8}}, 256, 0},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Part);
@@ -287,8 +293,45 @@ TEST_F(FlashPartFacts, CorrectedRowsEraseWhatTheirChipsErase)
         Bus.Command(0x06);
         Bus.Command(0x52, {0, 0x80, 0});
         Bus.WaitReady(3000);
-        EXPECT_EQ(std::count(Flash.Memory().begin(), Flash.Memory().end(), 0xFF), 0) << "52 erases nothing";
+        EXPECT_EQ(std::count(Flash.Memory().begin(), Flash.Memory().end(), 0xFF), Case.ErasedBy52);
+        if (Case.ErasedBy52) {
+            EXPECT_EQ(Flash.Memory()[0], 0xFF) << "the 64 KiB block from 0";
+        }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A chip whose SFDP disagrees with the table on its size or erases (a
+// misreported density, a clone): only what both say is used, and said; the
+// table's word is taken where the part is named.
+TEST_F(FlashPartFacts, WhereTheTableAndTheSfdpDisagreeOnlyWhatBothSayIsUsed)
+{
+    Become("GD25Q64");
+    TFlashPart Told = Flash.Part();
+    Told.Size = 2 * MiB; // as a clone reports 16 Mbit
+    Told.Erases = {TEraseType{4 * KiB, 0x20, 50, 300}, TEraseType{64 * KiB, 0xD8, 250, 1200}, {}, {}};
+    Flash.AnswerSfdp(BuildSfdp(Told));
+    TFlashBus Bus(Session);
+    const TFlashChip Chip = IdentifyFlashChip(Bus, "");
+    EXPECT_EQ(Chip.Part.Size, 2 * MiB);
+    ASSERT_EQ(Chip.Part.EraseTypes().size(), 2u) << "no 32 KiB erase: the SFDP names none";
+    EXPECT_EQ(Chip.Part.EraseTypes()[1].Size, 64 * KiB);
+    EXPECT_NE(Chip.Disagreement.find("its SFDP gives 2 MiB where the table's GD25Q64 has 8 MiB: only the first 2 MiB "
+                                     "is used"),
+        std::string::npos)
+        << Chip.Disagreement;
+    EXPECT_TRUE(Chip.RefusesChange().empty());
+    EXPECT_EQ(IdentifyFlashChip(Bus, "GD25Q64").Part.Size, 8 * MiB) << "named, the table's word";
+
+    Told.Erases = {TEraseType{256 * KiB, 0xD8, 250, 1200}, {}, {}, {}};
+    Flash.AnswerSfdp(BuildSfdp(Told));
+    const TFlashChip None = IdentifyFlashChip(Bus, "");
+    EXPECT_NE(
+        None.RefusesChange().find("they agree on none: name the part with --flash-chip GD25Q64"), std::string::npos)
+        << None.RefusesChange();
 }
 
 } // namespace

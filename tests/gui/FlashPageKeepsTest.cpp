@@ -241,6 +241,38 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
     EXPECT_EQ(Answers.Boxes.size(), Asked) << "nothing left, nothing asked";
 }
 
+// A 1.8 V part: said at Detect; Write asks whether the adapter drives 1.8 V,
+// changes nothing when told no, and asks no more once told yes.
+TEST_F(FlashPageKeeps, ALowVoltagePartIsWrittenOnlyOnceTheVoltageIsConfirmed)
+{
+    Sim.Flash.SetPart(*FlashPartNamed("GD25LQ16"));
+    Detect();
+    EXPECT_TRUE(
+        Log()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral("the GigaDevice GD25LQ16 is a 1.8 V part (1.65-2.0 V): use a 1.8 V adapter")))
+        << Log().join(QLatin1Char('\n')).toStdString();
+    TypeAt(0x100, QStringLiteral("00"));
+    Answers.RefuseNextQuestion();
+    Press(Page->btnWrite);
+    EXPECT_TRUE(Answers.Boxes.back().Text.endsWith(
+        QStringLiteral("the adapter's voltage was not confirmed; nothing was changed")))
+        << Answers.Boxes.back().Text.toStdString();
+    EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
+
+    const size_t Asked = Answers.Boxes.size();
+    Press(Page->btnWrite);
+    WaitForTheWork();
+    EXPECT_TRUE(Answers.Boxes[Asked].Text.contains(QStringLiteral("Does the adapter drive the chip at 1.8 V?")));
+    EXPECT_EQ(Sim.Flash.Memory()[0x100], 0x00);
+    const size_t Before = Answers.Boxes.size();
+    TypeAt(0x101, QStringLiteral("00"));
+    Press(Page->btnWrite);
+    WaitForTheWork();
+    for (size_t Box = Before; Box < Answers.Boxes.size(); ++Box)
+        EXPECT_FALSE(Answers.Boxes[Box].Text.contains(QStringLiteral("1.8 V"))) << "asked once a chip";
+}
+
 // Two parts that behave differently answer the chip's ID, and its SFDP fits
 // neither: Write is refused until "Part" names one, and then goes ahead.
 TEST_F(FlashPageKeeps, ASharedIdWithNoPartChosenRefusesTheWrite)
