@@ -96,7 +96,7 @@ bool ReadEraseTypes(const std::vector<uint8_t>& Table, unsigned Dwords, TSfdp& S
         }
     }
     const bool None = std::none_of(Numbered.begin(), Numbered.end(), [](const TEraseType& E) { return E.Size; });
-    if (None && Sfdp.Erase4kOpcode != 0)
+    if (None && Sfdp.Erase4kOpcode != 0 && Sfdp.Size >= 4096)
         Numbered[0] = {4096, Sfdp.Erase4kOpcode, 0, 0};
     else if (None) {
         Why = "the SFDP names no erase type";
@@ -446,7 +446,9 @@ std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
     PutDword(Space,
         0xFF800000u | AddressBytes << 17 | uint32_t(Small == Erases.end() ? 0xFF : Small->Opcode) << 8 | 1u << 2
             | (Small == Erases.end() ? 3u : 1u));
-    PutDword(Space, Part.Size * 8 - 1);
+    // Past 4 Gbit the density is given as a power of two.
+    const uint64_t Bits = uint64_t(Part.Size) * 8;
+    PutDword(Space, Bits > UINT32_MAX ? 0x80000000u | Log2(Bits) : static_cast<uint32_t>(Bits - 1));
     PutDword(Space, 0);
     PutDword(Space, 0);
     PutDword(Space, Part.Fast444 ? 0x10 : 0);

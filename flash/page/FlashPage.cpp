@@ -365,9 +365,10 @@ void TFlashPage::RequireChangeable()
         throw std::runtime_error(Detected->NoCommonErase + ": choose the part under \"Part\"; nothing was changed");
     if (!Detected->Part.LowVoltage() || VoltageConfirmed)
         return;
-    VoltageConfirmed = AskToGoOn(this,
-        Words(Detected->VoltageText())
-            + QStringLiteral(". A 3.3 V adapter can damage it. Does the adapter drive the chip at 1.8 V?"));
+    QString Question = Words(Detected->VoltageText());
+    Question[0] = Question[0].toUpper();
+    VoltageConfirmed = AskToGoOn(
+        this, Question + QStringLiteral(". A 3.3 V adapter can damage it. Does the adapter drive the chip at 1.8 V?"));
     if (!VoltageConfirmed)
         throw std::runtime_error(
             Detected->VoltageText() + " and the adapter's voltage was not confirmed; nothing was changed");

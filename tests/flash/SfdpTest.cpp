@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Sfdp, SfdpDamaged,
     ::testing::Values(THostile{"short-table.bin", "runs past the end of the SFDP"},
         THostile{"pointer-past-end.bin", "runs past the end of the SFDP"}, THostile{"zero-length.bin", "fewer than 9"},
         THostile{"wrong-signature.bin", "no SFDP signature"},
+        // 2656 bytes whose only erase would be the 4 KiB one of DWORD 1.
+        THostile{"density-below-its-4k-erase.bin", "names no erase type"},
         // 256 parameter headers would run over the table they point to.
         THostile{"huge-header-count.bin", "is not a table's place"}),
     [](const ::testing::TestParamInfo<THostile>& Info) { return NameOf(Info.param.File); });
