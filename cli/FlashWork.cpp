@@ -350,7 +350,7 @@ void FlashStatus(TCliRun& Run, const TRigOptions& Rig)
     const TAddressRange Range = ProtectedBy(Chip.Part, Registers);
     Run.Field("protected_start", Range.Start);
     Run.Field("protected_length", Range.Length);
-    Run.Field("protection", ProtectionText(Chip.Part, Registers.Sr1, Registers.Sr2));
+    Run.Field("protection", ProtectionText(Chip.Part, Registers));
     if (Run.Sim)
         Run.Note(BenchStatusNote);
 }
@@ -363,7 +363,15 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     TFlashProgrammer Programmer(Run.Session(), Chip, O.Timeout());
     const TStatusRegisters Now = Programmer.Status();
     TStatusRegisters Wanted = Unprotected(Part, Now);
-    if (!O.ProtectNone) {
+    if (!O.ProtectNone && Part.Status.Scheme == TProtectionScheme::BlockRegister)
+        throw TUsageError("the " + std::string(Part.Name)
+            + "'s block protection register holds read locks beside its write locks: only --none can be set here");
+    if (!O.ProtectNone && Part.Status.Scheme == TProtectionScheme::SectorRegisters) {
+        if (!O.ProtectAll)
+            throw TUsageError("the " + std::string(Part.Name)
+                + " protects sector by sector in registers of its own: only --none or --all can be set");
+        std::fill(Wanted.Blocks.begin(), Wanted.Blocks.end(), 0xFF);
+    } else if (!O.ProtectNone) {
         const std::vector<TProtectionSetting> Settings = ProtectionSettings(Part);
         if (Settings.empty())
             throw TDeviceDisagreed(
@@ -401,8 +409,8 @@ void FlashProtect(TCliRun& Run, const TFlashOptions& O, const TRigOptions& Rig)
     }
     Programmer.Finish();
     const TStatusRegisters After = Programmer.Status();
-    Run.Line(ProtectionSetText(ProtectionText(Part, After.Sr1, After.Sr2)));
-    Run.Field("protection", ProtectionText(Part, After.Sr1, After.Sr2));
+    Run.Line(ProtectionSetText(ProtectionText(Part, After)));
+    Run.Field("protection", ProtectionText(Part, After));
     if (Run.Sim)
         Run.Note(BenchStatusNote);
 }

@@ -39,6 +39,8 @@ std::string Srp0Name(const TStatusLayout& Layout)
 {
     if (Layout.EnableWriteStatus)
         return "BPL";
+    if (Layout.Scheme == TProtectionScheme::SectorRegisters)
+        return "SPRL";
     return Layout.Srp1 ? "SRP0" : "SRWD";
 }
 
@@ -191,7 +193,12 @@ std::vector<std::string> StatusLines(const TFlashPart& Part, const TStatusRegist
         Named.emplace_back(Layout.Qe, "QE");
     if (Layout.EnableWriteStatus)
         Named.emplace_back(StatusAai, "AAI");
-    Named.emplace_back(Layout.Srp0, Srp0Name(Layout));
+    if (Layout.Scheme == TProtectionScheme::SectorRegisters) {
+        Named.emplace_back(0x04, "SWP0");
+        Named.emplace_back(0x08, "SWP1");
+    }
+    if (Layout.Srp0)
+        Named.emplace_back(Layout.Srp0, Srp0Name(Layout));
     std::string First = "SR1 = " + Hex2(Registers.Sr1) + ":";
     for (const auto& [Mask, Name] : Named)
         First += " " + Name + " " + (Registers.Sr1 & Mask ? "1" : "0") + ",";

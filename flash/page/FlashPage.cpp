@@ -397,8 +397,7 @@ void TFlashPage::ShowChip()
     labChip->setText(
         QStringLiteral("%1 (%2), %3, known by %4")
             .arg(Words(Chip.Name()), Words(IdText(Chip.Id)), Words(SizeText(Chip.Part.Size)), Words(Chip.KnownBy())));
-    labProtection->setText(
-        QStringLiteral("Protection: ") + Words(ProtectionText(Chip.Part, Registers.Sr1, Registers.Sr2)));
+    labProtection->setText(QStringLiteral("Protection: ") + Words(ProtectionText(Chip.Part, Registers)));
     const bool Choosing = Chip.Candidates.size() > 1 || !Chip.NoCommonErase.empty();
     labPart->setVisible(Choosing);
     cmbPart->setVisible(Choosing);
@@ -501,7 +500,7 @@ void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
             }
             Programmer.Finish();
             *After = Programmer.Status();
-            Job.Say(ProtectionSetText(ProtectionText(Programmer.Part(), After->Sr1, After->Sr2)));
+            Job.Say(ProtectionSetText(ProtectionText(Programmer.Part(), *After)));
         },
         {}, {},
         [this, After] {

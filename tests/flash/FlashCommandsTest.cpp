@@ -339,6 +339,40 @@ TEST_F(FlashCommands, ALowVoltagePartIsChangedOnlyOnceTheVoltageIsChecked)
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin()));
 }
 
+// Protection kept in registers of the chip's own (the SST26's block register,
+// the AT26DF's sector registers): said by status, set by protect as far as
+// the part allows, and no BP bits named that the part has not.
+TEST_F(FlashCommands, ProtectionInRegistersIsSaidAndSetAsThePartAllows)
+{
+    const struct {
+        std::vector<std::string> Arguments;
+        int Code;
+        std::vector<std::string> Said; // in the output, or for a refusal in stderr
+    } Cases[] = {
+        {{"--flash-chip", "SST26VF064B", "flash", "status"}, 0,
+            {"SR1 = 0x00: BUSY 0, WEL 0\n", "block protection register with 18 of its 18 bytes set"}},
+        {{"--flash-chip", "SST26VF064B", "flash", "protect", "--none"}, 0,
+            {"protection set: block protection register all 0: none protected"}},
+        {{"--flash-chip", "SST26VF064B", "flash", "protect", "--all"}, 2,
+            {"holds read locks beside its write locks: only --none can be set here"}},
+        {{"--flash-chip", "AT26DF081A", "flash", "status"}, 0,
+            {"SR1 = 0x0C: BUSY 0, WEL 0, SWP0 1, SWP1 1, SPRL 0", "16 of the 16 64 KiB sectors protected"}},
+        {{"--flash-chip", "AT26DF081A", "flash", "protect", "--none"}, 0,
+            {"protection set: sector protection registers: 0 of the 16 64 KiB sectors protected"}},
+        {{"--flash-chip", "AT26DF081A", "flash", "protect", "--range", "0,0x10000"}, 2,
+            {"protects sector by sector in registers of its own: only --none or --all can be set"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Arguments[1] + " " + Case.Arguments[3] + " " + Case.Arguments.back());
+        const TCliResult Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.Code, Case.Code) << Result.Err;
+        for (const std::string& Said : Case.Said)
+            EXPECT_NE((Case.Code == 0 ? Result.Out : Result.Err).find(Said), std::string::npos)
+                << Result.Out << Result.Err;
+        EXPECT_EQ(Result.Out.find("SRWD"), std::string::npos) << "no bit the part has not";
+    }
+}
+
 TEST_F(FlashCommands, A32MiBPartIsWrittenAt20MiBAndLeftIn3ByteMode)
 {
     const TCliResult Result
