@@ -295,6 +295,35 @@ const TEraseType* TFlashPart::EraseTypeAt(uint8_t Opcode, uint64_t Address) cons
     return nullptr;
 }
 
+void TFlashPart::KeepEraseTypes(uint8_t Keep)
+{
+    std::array<int, 4> Index{};
+    Index.fill(-1);
+    std::array<TEraseType, 4> Kept{};
+    size_t Next = 0;
+    for (size_t Type = 0; Type < Erases.size(); ++Type)
+        if (Erases[Type].Size != 0 && (Keep >> Type & 1)) {
+            Index[Type] = static_cast<int>(Next);
+            Kept[Next++] = Erases[Type];
+        }
+    Erases = Kept;
+    for (TEraseRegion& Region : Regions) {
+        uint8_t Types = 0;
+        for (size_t Type = 0; Type < Index.size(); ++Type)
+            if ((Region.Types >> Type & 1) && Index[Type] >= 0)
+                Types |= static_cast<uint8_t>(1u << Index[Type]);
+        Region.Types = Types;
+    }
+}
+
+void TFlashPart::Shrink(uint32_t NewSize)
+{
+    Size = NewSize;
+    std::erase_if(Regions, [NewSize](const TEraseRegion& Region) { return Region.Start >= NewSize; });
+    if (!Regions.empty() && Regions.back().End() > NewSize)
+        Regions.back().Size = NewSize - Regions.back().Start;
+}
+
 const std::vector<TFlashPart>& FlashParts()
 {
     static const std::vector<TFlashPart> Parts = BuildParts();

@@ -137,6 +137,12 @@ struct TFlashPart {
     // The erase type an opcode (3-byte form) performs at Address; nullptr
     // where it performs none.
     const TEraseType* EraseTypeAt(uint8_t Opcode, uint64_t Address) const;
+    // Keeps the erase types whose bit is set in Keep (bit I: Erases[I]), in
+    // their order, with the regions' types numbered to match.
+    void KeepEraseTypes(uint8_t Keep);
+    // Only the first NewSize bytes: the regions cut there, so no block is
+    // planned across the cut.
+    void Shrink(uint32_t NewSize);
 };
 
 // Every part of the table.

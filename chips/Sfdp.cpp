@@ -509,26 +509,13 @@ namespace {
 // where it takes 4-byte opcodes, only those that have one.
 void TakeErases(TFlashPart& Part, const TSfdp& Sfdp, uint8_t Usable)
 {
-    std::array<int, 4> Index{};
-    Index.fill(-1);
-    size_t Next = 0;
     for (size_t Type = 0; Type < Sfdp.Erases.size() && Type < Part.Erases.size(); ++Type) {
-        if (!(Usable >> Type & 1))
-            continue;
-        TEraseType Erase = Sfdp.Erases[Type];
-        if (Erase.TypicalMs == 0) // the JESD216 table gives no times
-            Erase = {Erase.Size, Erase.Opcode, 50, 5000};
-        Index[Type] = static_cast<int>(Next);
-        Part.Erases[Next++] = Erase;
+        Part.Erases[Type] = Sfdp.Erases[Type];
+        if (Part.Erases[Type].TypicalMs == 0) // the JESD216 table gives no times
+            Part.Erases[Type] = {Sfdp.Erases[Type].Size, Sfdp.Erases[Type].Opcode, 50, 5000};
     }
     Part.Regions = Sfdp.Regions;
-    for (TEraseRegion& Region : Part.Regions) {
-        uint8_t Types = 0;
-        for (size_t Type = 0; Type < Index.size(); ++Type)
-            if ((Region.Types >> Type & 1) && Index[Type] >= 0)
-                Types |= static_cast<uint8_t>(1u << Index[Type]);
-        Region.Types = Types;
-    }
+    Part.KeepEraseTypes(Usable);
 }
 
 // How a part larger than 16 MiB takes 4-byte addresses, by what its SFDP

@@ -88,15 +88,18 @@ void KeepToWhatBothSay(TFlashChip& Chip)
         const auto Smaller = static_cast<uint32_t>(std::min<uint64_t>(Sfdp.Size, Part.Size));
         Said.push_back("its SFDP gives " + SizeText(Sfdp.Size) + " where the table's " + Part.Name + " has "
             + SizeText(Part.Size) + ": only the first " + SizeText(Smaller) + " is used");
-        Part.Size = Smaller;
-        Part.Regions.clear();
+        Part.Shrink(Smaller);
     }
     const std::vector<TEraseType> Table = Part.EraseTypes();
     std::vector<TEraseType> Both;
-    for (const TEraseType& Type : Table)
-        if (std::any_of(Sfdp.Erases.begin(), Sfdp.Erases.end(),
-                [&](const TEraseType& Other) { return Other.Size == Type.Size && Other.Opcode == Type.Opcode; }))
-            Both.push_back(Type);
+    uint8_t Kept = 0;
+    for (size_t Type = 0; Type < Table.size(); ++Type)
+        if (std::any_of(Sfdp.Erases.begin(), Sfdp.Erases.end(), [&](const TEraseType& Other) {
+                return Other.Size == Table[Type].Size && Other.Opcode == Table[Type].Opcode;
+            })) {
+            Both.push_back(Table[Type]);
+            Kept |= static_cast<uint8_t>(1u << Type);
+        }
     if (Both.size() != Table.size()) {
         if (Both.empty()) {
             Chip.NoCommonErase = "its SFDP names the erases " + EraseList(Sfdp.Erases) + ", the table's " + Part.Name
@@ -104,9 +107,7 @@ void KeepToWhatBothSay(TFlashChip& Chip)
         } else {
             Said.push_back("its SFDP names the erases " + EraseList(Sfdp.Erases) + ", the table's " + Part.Name + " "
                 + EraseList(Table) + ": only " + EraseList(Both) + " used");
-            Part.Erases = {};
-            std::copy(Both.begin(), Both.end(), Part.Erases.begin());
-            Part.Regions.clear();
+            Part.KeepEraseTypes(Kept);
         }
     }
     for (const std::string& Piece : Said)

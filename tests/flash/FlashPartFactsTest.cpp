@@ -326,6 +326,19 @@ TEST_F(FlashPartFacts, WhereTheTableAndTheSfdpDisagreeOnlyWhatBothSayIsUsed)
     EXPECT_TRUE(Chip.RefusesChange().empty());
     EXPECT_EQ(IdentifyFlashChip(Bus, "GD25Q64").Part.Size, 8 * MiB) << "named, the table's word";
 
+    // Where the part has an erase map, what is kept keeps its map: with the
+    // SST26's 8 KiB erase left out, D8 is no erase at all in its outer 32 KiB.
+    Become("SST26VF064B");
+    TFlashPart Sst26 = Flash.Part();
+    Sst26.KeepEraseTypes(0b1101);
+    Flash.AnswerSfdp(BuildSfdp(Sst26));
+    const TFlashChip Mapped = IdentifyFlashChip(Bus, "");
+    ASSERT_EQ(Mapped.Part.EraseTypes().size(), 3u);
+    EXPECT_EQ(Mapped.Part.EraseTypeAt(0xD8, 0x2000), nullptr);
+    ASSERT_NE(Mapped.Part.EraseTypeAt(0xD8, 0x9000), nullptr);
+    EXPECT_EQ(Mapped.Part.EraseTypeAt(0xD8, 0x9000)->Size, 32 * KiB);
+
+    Become("GD25Q64");
     Told.Erases = {TEraseType{256 * KiB, 0xD8, 250, 1200}, {}, {}, {}};
     Flash.AnswerSfdp(BuildSfdp(Told));
     const TFlashChip None = IdentifyFlashChip(Bus, "");
