@@ -88,6 +88,8 @@ void TFlashPage::MakeControls()
     btnStatus = Button("Stat&us...", "btnStatus", "Status|The status registers, and the protection to set");
     labProtection = new QLabel;
     labProtection->setObjectName(QStringLiteral("labProtection"));
+    // A protection register's words run past the page's narrowest width.
+    labProtection->setWordWrap(true);
 
     btnOpen = Button("&Open...", "btnOpen", "Open|Load a file into the buffer");
     btnSave = Button("&Save...", "btnSave", "Save|Save the buffer, or the selection, to a file");
