@@ -29,3 +29,18 @@ QImage GlassPicture(const std::function<bool(int X, int Y)>& Shown, int Vop, int
                 Paint.fillRect(Border + X * Scale, Border + Y * Scale, Scale, Scale, Pixel);
     return Picture;
 }
+
+QImage GlassPicture(int Width, int Height, const std::function<uint32_t(int X, int Y)>& Colour, int Scale)
+{
+    QImage Pixels(Width, Height, QImage::Format_RGB32);
+    for (int Y = 0; Y < Height; ++Y) {
+        auto* Row = reinterpret_cast<QRgb*>(Pixels.scanLine(Y));
+        for (int X = 0; X < Width; ++X)
+            Row[X] = 0xFF000000u | Colour(X, Y);
+    }
+    QImage Picture(Width * Scale + 2 * Border, Height * Scale + 2 * Border, QImage::Format_RGB32);
+    Picture.fill(QColor(0x1A, 0x1C, 0x20));
+    QPainter Paint(&Picture);
+    Paint.drawImage(QRect(Border, Border, Width * Scale, Height * Scale), Pixels);
+    return Picture;
+}

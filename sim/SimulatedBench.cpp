@@ -1,10 +1,30 @@
 #include "SimulatedBench.h"
 
+#include "OledController.h"
+#include "TftController.h"
+
 TSimulatedBench::TSimulatedBench()
 {
     Flash.AttachLog(&Log, "Flash");
     Lcd.AttachLog(&Log, "LCD");
     Decoder.AttachLog(&Log, "Decoder");
+    ChooseDisplay(TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306));
+}
+
+void TSimulatedBench::ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel)
+{
+    if (DisplayModule && DisplayModule->Controller() == Controller && DisplayModule->Panel() == Panel)
+        return;
+    if (Plugged == TDevice::Display)
+        Bench.Plug(nullptr);
+    if (DisplayControllerFacts(Controller).Colour)
+        DisplayModule = std::make_unique<TTftController>(Controller, Panel);
+    else
+        DisplayModule = std::make_unique<TOledController>(Controller, Panel);
+    DisplayModule->PowerOn(Bench.NowNs());
+    DisplayModule->AttachLog(&Log, DisplayControllerFacts(Controller).Title);
+    if (Plugged == TDevice::Display)
+        Plug(Plugged);
 }
 
 void TSimulatedBench::PowerCycle()
@@ -13,6 +33,7 @@ void TSimulatedBench::PowerCycle()
     Flash.PowerOn(Now);
     Lcd.PowerOn(Now);
     Decoder.PowerOn(Now);
+    DisplayModule->PowerOn(Now);
     // The plugged device sees the lines as they stand, with no edge.
     Plug(Plugged);
 }
@@ -44,6 +65,8 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
         return &Lcd;
     case TDevice::Decoder:
         return &Decoder;
+    case TDevice::Display:
+        return DisplayModule.get();
     case TDevice::None:
         break;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Bench.h"
+#include "DisplayModel.h"
 #include "Pcd8544.h"
 #include "SpiFlash.h"
 #include "Vs1001.h"
 
+#include <memory>
 #include <optional>
 
 // The bench with the device models that can hang on it. One model is plugged
@@ -12,7 +14,7 @@
 // while unplugged.
 class TSimulatedBench {
 public:
-    enum class TDevice { None, SpiFlash, Lcd, Decoder };
+    enum class TDevice { None, SpiFlash, Lcd, Decoder, Display };
 
     TSimulatedBench();
     TSimulatedBench(const TSimulatedBench&) = delete;
@@ -30,6 +32,12 @@ public:
     // D/C where it has them.
     static uint8_t LinesUsedBy(TDevice Device);
 
+    // The OLED or TFT on the display's place: a new controller or panel is a
+    // new module, at power-on; the same one keeps its state.
+    void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
+    TDisplayModel& Display() { return *DisplayModule; }
+    const TDisplayModel& Display() const { return *DisplayModule; }
+
     // While work on a thread of its own drives the bench (the Flash page's),
     // the window's own users of it (views, the heartbeat) keep off. Set and
     // read on the window's thread only.
@@ -46,6 +54,7 @@ public:
 private:
     void Plug(TDevice Device);
 
+    std::unique_ptr<TDisplayModel> DisplayModule;
     TDevice Plugged = TDevice::None;
     TDevice PageDevice = TDevice::None;
     std::optional<TDevice> PinnedDevice;

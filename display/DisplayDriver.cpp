@@ -1,0 +1,263 @@
+#include "DisplayDriver.h"
+
+#include "port/ParallelPortFunctions.h"
+#include "port/Session.h"
+#include "port/SpiFrames.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+// Most that goes in one chip-select frame; a TFT frame is sent in pieces
+// of this within one RAMWR, as the frame's bytes are made.
+constexpr size_t PieceBytes = 4096;
+
+class TDisplayBus {
+public:
+    explicit TDisplayBus(TSession& Session)
+        : Session(Session)
+        , Spi(Session.SpiFrames())
+    {
+    }
+    // Sends what the port's frames hold.
+    void Finish() { Spi.Collect(); }
+
+    void Commands(const TBytes& Bytes) { Frame(false, Bytes.data(), Bytes.size()); }
+    void Data(const uint8_t* Bytes, size_t Count) { Frame(true, Bytes, Count); }
+
+private:
+    void Frame(bool Data, const uint8_t* Bytes, size_t Count)
+    {
+        if (Data)
+            SetPortBit(Session.Port(), DataPort, PinDC);
+        else
+            ClearPortBit(Session.Port(), DataPort, PinDC);
+        Spi.Begin();
+        Spi.Send(Bytes, Count);
+        Spi.End();
+    }
+
+    TSession& Session;
+    TSpiFrames& Spi;
+};
+
+bool IsSh1106(const TDisplaySetup& Setup)
+{
+    return Setup.Controller == TDisplayController::Sh1106;
+}
+
+uint8_t High(int Value)
+{
+    return static_cast<uint8_t>(Value >> 8);
+}
+uint8_t Low(int Value)
+{
+    return static_cast<uint8_t>(Value);
+}
+
+// The panel pixel a frame pixel lands on, for the OLEDs' turned frames.
+uint32_t PanelPixel(const TDisplaySetup& Setup, const TDisplayFrame& Frame, int X, int Y)
+{
+    const int W = Setup.Panel.Width, H = Setup.Panel.Height;
+    switch (Setup.Rotation & 3) {
+    case 1:
+        return Frame.At(Y, W - 1 - X);
+    case 2:
+        return Frame.At(W - 1 - X, H - 1 - Y);
+    case 3:
+        return Frame.At(H - 1 - Y, X);
+    default:
+        break;
+    }
+    return Frame.At(X, Y);
+}
+
+// The logical window the TFT addresses for the panel under a MADCTL: MV
+// exchanges the axes, MX and MY mirror against the RAM's own extent.
+struct TWindow {
+    int Column, Row;
+};
+TWindow TftWindow(const TDisplaySetup& Setup)
+{
+    const TDisplayControllerFacts& Facts = DisplayControllerFacts(Setup.Controller);
+    const uint8_t Madctl = TftMadctl(Setup.Rotation);
+    const bool Exchanged = Madctl & 0x20;
+    const bool MirrorColumns = Madctl & 0x40, MirrorRows = Madctl & 0x80;
+    const auto Start = [](bool Mirrored, int Offset, int Size, int Extent) {
+        return Mirrored ? Extent - (Offset + Size) : Offset;
+    };
+    const TDisplayPanel& P = Setup.Panel;
+    const int PhysicalColumn = Start(MirrorColumns, P.X, P.Width, Facts.RamColumns);
+    const int PhysicalRow = Start(MirrorRows, P.Y, P.Height, Facts.RamRows);
+    return Exchanged ? TWindow{PhysicalRow, PhysicalColumn} : TWindow{PhysicalColumn, PhysicalRow};
+}
+
+void OledInitialise(TDisplayBus& Bus, const TDisplaySetup& Setup)
+{
+    const TDisplayPanel& P = Setup.Panel;
+    const auto Multiplex = static_cast<uint8_t>(P.Y + P.Height - 1);
+    // Modules wire COM pins alternately when 64 rows tall, in sequence below.
+    const uint8_t ComPins = P.Y + P.Height > 32 ? 0x12 : 0x02;
+    if (IsSh1106(Setup))
+        Bus.Commands({0xAE, 0xD5, 0x80, 0xA8, Multiplex, 0xD3, 0x00, 0x40, 0xAD, 0x8B, 0xA1, 0xC8, 0xDA, ComPins, 0x81,
+            0x80, 0xD9, 0x22, 0xDB, 0x35, 0xA4, 0xA6, 0xAF});
+    else
+        Bus.Commands({0xAE, 0xD5, 0x80, 0xA8, Multiplex, 0xD3, 0x00, 0x40, 0x8D, 0x14, 0x20, 0x00, 0xA1, 0xC8, 0xDA,
+            ComPins, 0x81, 0xCF, 0xD9, 0xF1, 0xDB, 0x40, 0x2E, 0xA4, 0xA6, 0xAF});
+}
+
+void TftInitialise(TSession& Session, TDisplayBus& Bus, const TDisplaySetup& Setup)
+{
+    const bool St7735 = Setup.Controller == TDisplayController::St7735;
+    const uint8_t Format = Setup.Pixels == TTftPixels::Rgb666 ? (St7735 ? 0x06 : 0x66) : (St7735 ? 0x05 : 0x55);
+    Bus.Commands({0x11});
+    Session.Clock().Pause(10);
+    Bus.Commands({0x3A, Format});
+    Bus.Commands({0x36, TftMadctl(Setup.Rotation)});
+    // The ST7789's IPS panels show the RAM as drawn with inversion on.
+    Bus.Commands({Setup.Controller == TDisplayController::St7789 ? uint8_t(0x21) : uint8_t(0x20)});
+    Bus.Commands({0x13});
+    Bus.Commands({0x29});
+}
+
+} // namespace
+
+bool IsColour(const TDisplaySetup& Setup)
+{
+    return DisplayControllerFacts(Setup.Controller).Colour;
+}
+
+int FrameWidth(const TDisplaySetup& Setup)
+{
+    return Setup.Rotation & 1 ? Setup.Panel.Height : Setup.Panel.Width;
+}
+
+int FrameHeight(const TDisplaySetup& Setup)
+{
+    return Setup.Rotation & 1 ? Setup.Panel.Width : Setup.Panel.Height;
+}
+
+uint8_t TftMadctl(int Rotation)
+{
+    static constexpr uint8_t ByRotation[4] = {0x00, 0x60, 0xC0, 0xA0};
+    return ByRotation[Rotation & 3];
+}
+
+std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFrame& Frame)
+{
+    if (Frame.Width != FrameWidth(Setup) || Frame.Height != FrameHeight(Setup))
+        throw std::invalid_argument("a frame of " + std::to_string(Frame.Width) + " x " + std::to_string(Frame.Height)
+            + " for a panel that takes " + std::to_string(FrameWidth(Setup)) + " x "
+            + std::to_string(FrameHeight(Setup)));
+    TBytes Bytes;
+    if (!IsColour(Setup)) {
+        const TDisplayPanel& P = Setup.Panel;
+        for (int Page = 0; Page < (P.Height + 7) / 8; ++Page)
+            for (int X = 0; X < P.Width; ++X) {
+                uint8_t Byte = 0;
+                for (int Bit = 0; Bit < 8 && Page * 8 + Bit < P.Height; ++Bit)
+                    if ((PanelPixel(Setup, Frame, X, Page * 8 + Bit) & 0xFFFFFF) != 0)
+                        Byte |= uint8_t(1u << Bit);
+                Bytes.push_back(Byte);
+            }
+        return Bytes;
+    }
+    const bool Wide = Setup.Pixels == TTftPixels::Rgb666;
+    Bytes.reserve(Frame.Pixels.size() * (Wide ? 3 : 2));
+    for (uint32_t Colour : Frame.Pixels) {
+        const unsigned R = Colour >> 16 & 0xFF, G = Colour >> 8 & 0xFF, B = Colour & 0xFF;
+        if (Wide) {
+            Bytes.insert(Bytes.end(), {uint8_t(R & 0xFC), uint8_t(G & 0xFC), uint8_t(B & 0xFC)});
+        } else {
+            const unsigned Word = (R >> 3) << 11 | (G >> 2) << 5 | B >> 3;
+            Bytes.insert(Bytes.end(), {uint8_t(Word >> 8), uint8_t(Word)});
+        }
+    }
+    return Bytes;
+}
+
+void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup)
+{
+    TPortBackend& Port = Session.Port();
+    // Chip select resting high; reset held low well past every chip's pulse.
+    PortOut(Port, DataPort, uint8_t(1u << PinChipEnable));
+    Session.Clock().Pause(1);
+    SetPortBit(Port, DataPort, PinReset);
+    // The TFTs take sleep out 120 ms after a reset; the OLEDs at once.
+    Session.Clock().Pause(IsColour(Setup) ? 125 : 1);
+    TDisplayBus Bus(Session);
+    if (IsColour(Setup))
+        TftInitialise(Session, Bus, Setup);
+    else
+        OledInitialise(Bus, Setup);
+    Bus.Finish();
+}
+
+void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame)
+{
+    const TBytes Bytes = FrameWireBytes(Setup, Frame);
+    TDisplayBus Bus(Session);
+    const TDisplayPanel& P = Setup.Panel;
+    if (!IsColour(Setup)) {
+        if (IsSh1106(Setup)) {
+            // Page addressing only: each page from the panel's first column.
+            for (int Page = 0; Page < (P.Height + 7) / 8; ++Page) {
+                Bus.Commands({uint8_t(0xB0 + P.Y / 8 + Page), uint8_t(P.X & 0x0F), uint8_t(0x10 | P.X >> 4)});
+                Bus.Data(Bytes.data() + size_t(Page) * size_t(P.Width), size_t(P.Width));
+            }
+            Bus.Finish();
+            return;
+        }
+        Bus.Commands({0x21, uint8_t(P.X), uint8_t(P.X + P.Width - 1), 0x22, uint8_t(P.Y / 8),
+            uint8_t((P.Y + P.Height - 1) / 8)});
+        Bus.Data(Bytes.data(), Bytes.size());
+        Bus.Finish();
+        return;
+    }
+    const TWindow Window = TftWindow(Setup);
+    const int Width = FrameWidth(Setup), Height = FrameHeight(Setup);
+    Bus.Commands({0x2A});
+    Bus.Data(TBytes{High(Window.Column), Low(Window.Column), High(Window.Column + Width - 1),
+                 Low(Window.Column + Width - 1)}
+                 .data(),
+        4);
+    Bus.Commands({0x2B});
+    Bus.Data(TBytes{High(Window.Row), Low(Window.Row), High(Window.Row + Height - 1), Low(Window.Row + Height - 1)}
+                 .data(),
+        4);
+    Bus.Commands({0x2C});
+    // One RAMWR: the pixels follow in frames of their own, D/C high throughout.
+    for (size_t At = 0; At < Bytes.size(); At += PieceBytes)
+        Bus.Data(Bytes.data() + At, std::min(PieceBytes, Bytes.size() - At));
+    Bus.Finish();
+}
+
+void DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour)
+{
+    DisplaySendFrame(Session, Setup, TDisplayFrame(FrameWidth(Setup), FrameHeight(Setup), Colour));
+}
+
+bool DisplayContrast(TSession& Session, const TDisplaySetup& Setup, uint8_t Contrast)
+{
+    if (IsColour(Setup))
+        return false;
+    TDisplayBus Bus(Session);
+    Bus.Commands({0x81, Contrast});
+    Bus.Finish();
+    return true;
+}
+
+void DisplayInvert(TSession& Session, const TDisplaySetup& Setup, bool Inverted)
+{
+    TDisplayBus Bus(Session);
+    if (!IsColour(Setup)) {
+        Bus.Commands({Inverted ? uint8_t(0xA7) : uint8_t(0xA6)});
+    } else {
+        const bool PanelInverts = Setup.Controller == TDisplayController::St7789;
+        Bus.Commands({Inverted != PanelInverts ? uint8_t(0x21) : uint8_t(0x20)});
+    }
+    Bus.Finish();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DisplayFrame.h"
+
+#include "chips/DisplayControllers.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TSession;
+
+// The OLEDs' and TFTs' commands as the program frames them: D/C set, then
+// one chip-select frame of bytes through the port's SPI frames (whole USB
+// transfers on an adapter with an SPI engine), MSB first, mode 0.
+enum class TTftPixels { Rgb565, Rgb666 };
+
+struct TDisplaySetup {
+    TDisplayController Controller = TDisplayController::Ssd1306;
+    TDisplayPanel Panel = DefaultPanel(TDisplayController::Ssd1306);
+    // Quarter turns clockwise of the picture on the glass: the TFTs turn
+    // through MADCTL, the OLEDs turn the frame before it is sent.
+    int Rotation = 0;
+    TTftPixels Pixels = TTftPixels::Rgb565;
+};
+
+bool IsColour(const TDisplaySetup& Setup);
+// The frame's width and height: the panel's, exchanged for a quarter turn.
+int FrameWidth(const TDisplaySetup& Setup);
+int FrameHeight(const TDisplaySetup& Setup);
+// The bytes a frame puts into the controller's RAM, in the order they go:
+// the OLEDs' page bytes (bit 0 the top row), the TFTs' pixels in the chosen
+// format, big-endian.
+std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFrame& Frame);
+// MADCTL for the rotation.
+uint8_t TftMadctl(int Rotation);
+
+// A reset pulse, then the controller's set-up for the panel and rotation:
+// awake, display on, addressing and pixel format as the frames need.
+void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup);
+// The frame into the panel's part of the RAM; Frame is FrameWidth x FrameHeight.
+void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame);
+// The whole panel in one colour (black clears it).
+void DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour);
+// The OLEDs' contrast (0..255); the TFTs have none (their backlight sets
+// the brightness): false, nothing sent.
+bool DisplayContrast(TSession& Session, const TDisplaySetup& Setup, uint8_t Contrast);
+// The picture shown inverted or as drawn.
+void DisplayInvert(TSession& Session, const TDisplaySetup& Setup, bool Inverted);

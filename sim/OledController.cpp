@@ -1,0 +1,540 @@
+#include "OledController.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// Serial timing and reset pulse. SSD1306 data sheet rev 1.1, 4-wire SPI AC
+// characteristics: clock cycle 100 ns; power-on sequence: RES# low at least
+// 3 us. SH1106 data sheet V2.3, serial interface: clock cycle 250 ns, reset
+// low 10 us (not confirmed against a second source).
+TDisplayModel::TTiming TimingOf(TDisplayController Controller)
+{
+    if (Controller == TDisplayController::Sh1106)
+        return {250, 10'000};
+    return {100, 3'000};
+}
+
+// Frames between scroll steps, by the interval setting (SSD1306, 26h/27h).
+constexpr int IntervalFrames[8] = {5, 64, 128, 256, 3, 4, 25, 2};
+// The internal oscillator at its reset setting, 370 kHz typical; other
+// frequency settings are taken as the same (their curve is not given).
+constexpr double OscillatorHz = 370e3;
+
+const uint32_t Lit = 0xE6F2FF;
+
+uint32_t Dimmed(uint32_t Colour, double Level)
+{
+    const auto Channel = [&](int Shift) { return uint32_t(((Colour >> Shift) & 0xFF) * Level + 0.5) << Shift; };
+    return Channel(16) | Channel(8) | Channel(0);
+}
+
+const char* AddressingName(TOledController::TAddressing Mode)
+{
+    switch (Mode) {
+    case TOledController::TAddressing::Horizontal:
+        return "horizontal";
+    case TOledController::TAddressing::Vertical:
+        return "vertical";
+    case TOledController::TAddressing::Page:
+        break;
+    }
+    return "page";
+}
+
+std::string Hex(uint8_t Byte)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    return {Digits[Byte >> 4], Digits[Byte & 15]};
+}
+
+std::string Flag(bool Value)
+{
+    return Value ? "true" : "false";
+}
+
+} // namespace
+
+TOledController::TOledController(TDisplayController Controller, const TDisplayPanel& Panel)
+    : TDisplayModel(Controller, Panel, TimingOf(Controller))
+    , RamColumns(DisplayControllerFacts(Controller).RamColumns)
+    , RamCells(size_t(RamColumns) * Pages)
+    , RamKnown(RamCells.size(), true)
+{
+    PowerOn(0);
+}
+
+void TOledController::PowerUp(uint64_t TimeNs, unsigned Seed)
+{
+    std::mt19937 Noise(Seed * 7919u + unsigned(RamColumns));
+    for (uint8_t& Byte : RamCells)
+        Byte = static_cast<uint8_t>(Noise());
+    std::fill(RamKnown.begin(), RamKnown.end(), true);
+    NowNs = TimeNs;
+}
+
+// RAM survives a reset.
+void TOledController::HardwareReset(uint64_t TimeNs)
+{
+    Regs = TRegisters{};
+    Regs.ColumnEnd = uint8_t(RamColumns - 1);
+    Regs.Contrast = IsSh1106() ? 0x80 : 0x7F;
+    // The SH1106's DC-DC converter is on after reset (AD 8B).
+    Regs.ChargePump = IsSh1106();
+    Pending = 0;
+    PendingCount = 0;
+    Params.clear();
+    NowNs = TimeNs;
+    SaidScrollWrite = false;
+    SaidNoPump = false;
+    MarkChanged();
+}
+
+void TOledController::FindRunning()
+{
+    HardwareReset(NowNs);
+    Regs.DisplayOn = true;
+    Regs.ChargePump = true;
+    Regs.SegmentRemap = true;
+    Regs.ComRemap = true;
+    Regs.Multiplex = uint8_t(Panel().Y + Panel().Height - 1);
+    std::fill(RamKnown.begin(), RamKnown.end(), false);
+    SetWasReset(true);
+    MarkChanged();
+}
+
+void TOledController::ByteIn(uint64_t TimeNs, uint8_t Byte, bool Data)
+{
+    NowNs = TimeNs;
+    if (Data) {
+        WriteRam(TimeNs, Byte);
+        return;
+    }
+    if (Pending != 0) {
+        Params.push_back(Byte);
+        if (Params.size() == PendingCount)
+            Parameters(TimeNs);
+        return;
+    }
+    Command(TimeNs, Byte);
+}
+
+void TOledController::WriteRam(uint64_t TimeNs, uint8_t Byte)
+{
+    if (Regs.Scrolling)
+        SayOnce(TimeNs, SaidScrollWrite,
+            std::string("RAM written while scrolling: a real ") + Title()
+                + " may corrupt it (deactivate scrolling with 2E first)");
+    const size_t At = size_t(Regs.Page) * size_t(RamColumns) + Regs.Column;
+    RamCells[At] = Byte;
+    RamKnown[At] = true;
+    Advance();
+}
+
+void TOledController::Advance()
+{
+    if (IsSh1106()) {
+        Regs.Column = Regs.Column + 1 >= RamColumns ? 0 : uint8_t(Regs.Column + 1);
+        return;
+    }
+    const auto Next = [](uint8_t& Value, uint8_t Start, uint8_t End) {
+        const bool Wrapped = Value == End || Value >= 127;
+        Value = Wrapped ? Start : uint8_t(Value + 1);
+        return Wrapped;
+    };
+    switch (Regs.Addressing) {
+    case TAddressing::Page:
+        Next(Regs.Column, Regs.ColumnStart, Regs.ColumnEnd);
+        break;
+    case TAddressing::Horizontal:
+        if (Next(Regs.Column, Regs.ColumnStart, Regs.ColumnEnd))
+            Regs.Page = Regs.Page == Regs.PageEnd || Regs.Page >= 7 ? Regs.PageStart : uint8_t(Regs.Page + 1);
+        break;
+    case TAddressing::Vertical:
+        if (Regs.Page == Regs.PageEnd || Regs.Page >= 7) {
+            Regs.Page = Regs.PageStart;
+            Next(Regs.Column, Regs.ColumnStart, Regs.ColumnEnd);
+        } else {
+            ++Regs.Page;
+        }
+        break;
+    }
+}
+
+// The commands each chip knows (SSD1306 rev 1.1 section 9, SH1106 V2.3
+// section "Commands"), with the parameter bytes that follow them.
+void TOledController::Command(uint64_t TimeNs, uint8_t Byte)
+{
+    const auto Expect = [this, Byte](size_t Count) {
+        Pending = Byte;
+        PendingCount = Count;
+        Params.clear();
+    };
+    if (Byte < 0x10) {
+        Regs.Column = uint8_t((Regs.Column & 0xF0) | Byte);
+        return;
+    }
+    if (Byte < 0x20 && (!IsSh1106() ? Byte < 0x18 : Byte <= 0x18)) {
+        Regs.Column = uint8_t((Byte & 0x0F) << 4 | (Regs.Column & 0x0F));
+        return;
+    }
+    if (Byte >= 0x40 && Byte < 0x80) {
+        Regs.StartLine = Byte & 0x3F;
+        return;
+    }
+    if (Byte >= 0xB0 && Byte < 0xB8) {
+        Regs.Page = Byte & 0x07;
+        return;
+    }
+    if ((Byte & 0xF0) == 0xC0 && (IsSh1106() || (Byte & 0x07) == 0)) {
+        Regs.ComRemap = Byte & 0x08;
+        return;
+    }
+    switch (Byte) {
+    case 0x81:
+    case 0xA8:
+    case 0xD3:
+    case 0xD5:
+    case 0xD9:
+    case 0xDA:
+    case 0xDB:
+        Expect(1);
+        return;
+    case 0xA0:
+    case 0xA1:
+        Regs.SegmentRemap = Byte & 1;
+        return;
+    case 0xA4:
+    case 0xA5:
+        Regs.EntireOn = Byte & 1;
+        return;
+    case 0xA6:
+    case 0xA7:
+        Regs.Inverse = Byte & 1;
+        return;
+    case 0xAE:
+    case 0xAF:
+        Regs.DisplayOn = Byte & 1;
+        return;
+    case 0xE3:
+        return;
+    default:
+        break;
+    }
+    if (IsSh1106()) {
+        if (Byte >= 0x30 && Byte <= 0x33)
+            return; // pump voltage
+        if (Byte == 0xAD) {
+            Expect(1);
+            return;
+        }
+        if (Byte == 0xE0 || Byte == 0xEE)
+            return; // read-modify-write and its end: reads are not wired
+    } else {
+        switch (Byte) {
+        case 0x20:
+        case 0x8D:
+            Expect(1);
+            return;
+        case 0x21:
+        case 0x22:
+        case 0xA3:
+            Expect(2);
+            return;
+        case 0x26:
+        case 0x27:
+            Expect(6);
+            return;
+        case 0x29:
+        case 0x2A:
+            Expect(5);
+            return;
+        case 0x2E:
+            if (Regs.Scrolling) {
+                // The chip leaves its RAM where the scroll had moved it.
+                std::vector<uint8_t> Moved(RamCells.size());
+                for (int Column = 0; Column < RamColumns; ++Column)
+                    for (int Row = 0; Row < Pages * 8; ++Row) {
+                        int From = Column, FromRow = Row;
+                        if (Regs.ScrollKind != TScroll::None && Row / 8 >= Regs.ScrollStartPage
+                            && Row / 8 <= Regs.ScrollEndPage)
+                            From = (Column - ScrolledColumns() + 4 * RamColumns) % RamColumns;
+                        if (Row >= Regs.ScrollAreaTop && Row < Regs.ScrollAreaTop + Regs.ScrollAreaRows)
+                            FromRow = Regs.ScrollAreaTop
+                                + (Row - Regs.ScrollAreaTop + ScrolledRows()) % std::max(1, int(Regs.ScrollAreaRows));
+                        if ((RamCells[size_t(FromRow / 8) * size_t(RamColumns) + size_t(From)] >> (FromRow % 8)) & 1)
+                            Moved[size_t(Row / 8) * size_t(RamColumns) + size_t(Column)] |= uint8_t(1u << (Row % 8));
+                    }
+                RamCells = Moved;
+            }
+            Regs.Scrolling = false;
+            return;
+        case 0x2F:
+            if (Regs.ScrollKind == TScroll::None) {
+                Report(TimeNs, "scrolling activated (2F) before any scroll was set up (26, 27, 29 or 2A)");
+                return;
+            }
+            Regs.Scrolling = true;
+            ScrollSinceNs = TimeNs;
+            ShownSteps = 0;
+            SaidScrollWrite = false;
+            return;
+        default:
+            break;
+        }
+    }
+    Report(TimeNs, "unknown command " + Hex(Byte) + " ignored: the " + Title() + " has none");
+}
+
+void TOledController::Parameters(uint64_t TimeNs)
+{
+    const uint8_t Command = Pending;
+    Pending = 0;
+    const auto& P = Params;
+    switch (Command) {
+    case 0x20:
+        if ((P[0] & 3) == 3)
+            Report(TimeNs, "addressing mode 20 " + Hex(P[0]) + " is none: the mode stays");
+        else
+            Regs.Addressing = static_cast<TAddressing>(P[0] & 3);
+        return;
+    case 0x21:
+        Regs.ColumnStart = P[0] & 0x7F;
+        Regs.ColumnEnd = P[1] & 0x7F;
+        Regs.Column = Regs.ColumnStart;
+        if (Regs.ColumnStart > Regs.ColumnEnd)
+            Report(TimeNs, "column window " + std::to_string(Regs.ColumnStart) + ".." + std::to_string(Regs.ColumnEnd)
+                    + " ends before it starts");
+        return;
+    case 0x22:
+        Regs.PageStart = P[0] & 7;
+        Regs.PageEnd = P[1] & 7;
+        Regs.Page = Regs.PageStart;
+        if (Regs.PageStart > Regs.PageEnd)
+            Report(TimeNs, "page window " + std::to_string(Regs.PageStart) + ".." + std::to_string(Regs.PageEnd)
+                    + " ends before it starts");
+        return;
+    case 0x26:
+    case 0x27:
+    case 0x29:
+    case 0x2A:
+        if (Regs.Scrolling)
+            Report(TimeNs, "scroll set up while scrolling: a real SSD1306 may corrupt its RAM (2E first)");
+        Regs.ScrollKind = Command == 0x26 ? TScroll::Right
+            : Command == 0x27             ? TScroll::Left
+            : Command == 0x29             ? TScroll::VerticalRight
+                                          : TScroll::VerticalLeft;
+        Regs.ScrollStartPage = P[1] & 7;
+        Regs.ScrollInterval = P[2] & 7;
+        Regs.ScrollEndPage = P[3] & 7;
+        Regs.ScrollVerticalOffset = Command >= 0x29 ? P[4] & 0x3F : 0;
+        if (Regs.ScrollEndPage < Regs.ScrollStartPage)
+            Report(TimeNs, "scroll pages " + std::to_string(Regs.ScrollStartPage) + ".."
+                    + std::to_string(Regs.ScrollEndPage) + " end before they start");
+        return;
+    case 0xA3:
+        Regs.ScrollAreaTop = P[0] & 0x3F;
+        Regs.ScrollAreaRows = P[1] & 0x7F;
+        if (Regs.ScrollAreaTop + Regs.ScrollAreaRows > 64)
+            Report(TimeNs, "vertical scroll area past row 63");
+        return;
+    case 0x81:
+        Regs.Contrast = P[0];
+        return;
+    case 0x8D:
+        Regs.ChargePump = P[0] & 0x04;
+        return;
+    case 0xAD:
+        Regs.ChargePump = P[0] & 0x01;
+        return;
+    case 0xA8:
+        if ((P[0] & 0x3F) < 15)
+            Report(TimeNs, "multiplex ratio " + std::to_string((P[0] & 0x3F) + 1) + " refused: the " + Title()
+                    + " takes 16 to 64");
+        else
+            Regs.Multiplex = P[0] & 0x3F;
+        return;
+    case 0xD3:
+        Regs.Offset = P[0] & 0x3F;
+        return;
+    case 0xD5:
+        Regs.ClockDivide = P[0];
+        return;
+    case 0xDA:
+        Regs.ComPins = P[0];
+        return;
+    default:
+        return; // D9, DB: pre-charge and VCOMH, which the glass does not show
+    }
+}
+
+uint64_t TOledController::FramePeriodNs() const
+{
+    const int Divide = (Regs.ClockDivide & 0x0F) + 1;
+    // Pre-charge phases at their reset value, 2 + 2, plus 50 clocks a row.
+    const int ClocksPerRow = 54;
+    return uint64_t(Divide * ClocksPerRow * (Regs.Multiplex + 1) * 1e9 / OscillatorHz);
+}
+
+int TOledController::ScrollSteps() const
+{
+    if (!Regs.Scrolling || NowNs < ScrollSinceNs)
+        return 0;
+    const uint64_t Frames = (NowNs - ScrollSinceNs) / FramePeriodNs();
+    return int(Frames / uint64_t(IntervalFrames[Regs.ScrollInterval]) % 8192);
+}
+
+int TOledController::ScrolledColumns() const
+{
+    const int Steps = ScrollSteps() % RamColumns;
+    const bool Left = Regs.ScrollKind == TScroll::Left || Regs.ScrollKind == TScroll::VerticalLeft;
+    return Left ? -Steps : Steps;
+}
+
+int TOledController::ScrolledRows() const
+{
+    if (Regs.ScrollKind != TScroll::VerticalRight && Regs.ScrollKind != TScroll::VerticalLeft)
+        return 0;
+    return int(int64_t(ScrollSteps()) * Regs.ScrollVerticalOffset % std::max(1, int(Regs.ScrollAreaRows)));
+}
+
+void TOledController::Tick(uint64_t TimeNs)
+{
+    if (TimeNs < NowNs)
+        return;
+    NowNs = TimeNs;
+    if (!Regs.Scrolling)
+        return;
+    const int Steps = ScrollSteps();
+    if (Steps != ShownSteps) {
+        ShownSteps = Steps;
+        MarkChanged();
+    }
+}
+
+bool TOledController::CellOf(int X, int Y, int& Column, int& Row) const
+{
+    const int Segment = RamColumns - 1 - (Panel().X + X);
+    Column = Regs.SegmentRemap ? RamColumns - 1 - Segment : Segment;
+    const int ComPin = Panel().Y + Panel().Height - 1 - Y;
+    const int Scanned = Regs.Multiplex + 1;
+    const int DisplayLine = Regs.ComRemap ? Scanned - 1 - ComPin : ComPin;
+    if (DisplayLine < 0 || DisplayLine >= Scanned)
+        return false;
+    Row = (DisplayLine + Regs.StartLine + Regs.Offset) % 64;
+    if (Regs.Scrolling) {
+        if (Row / 8 >= Regs.ScrollStartPage && Row / 8 <= Regs.ScrollEndPage)
+            Column = ((Column - ScrolledColumns()) % RamColumns + RamColumns) % RamColumns;
+        if (Row >= Regs.ScrollAreaTop && Row < Regs.ScrollAreaTop + Regs.ScrollAreaRows)
+            Row = Regs.ScrollAreaTop + (Row - Regs.ScrollAreaTop + ScrolledRows()) % Regs.ScrollAreaRows;
+    }
+    return true;
+}
+
+uint32_t TOledController::PixelShown(int X, int Y) const
+{
+    // Modules light the panel from the charge pump; without it nothing shows.
+    if (!Regs.DisplayOn || !Regs.ChargePump)
+        return 0;
+    const double Level = 0.3 + 0.7 * Regs.Contrast / 255.0;
+    if (Regs.EntireOn)
+        return Dimmed(Lit, Level);
+    int Column = 0, Row = 0;
+    if (!CellOf(X, Y, Column, Row))
+        return 0;
+    const bool Bit = (RamCells[size_t(Row / 8) * size_t(RamColumns) + size_t(Column)] >> (Row % 8)) & 1;
+    return Bit != Regs.Inverse ? Dimmed(Lit, Level) : 0;
+}
+
+uint32_t TOledController::PixelDrawn(int X, int Y) const
+{
+    int Column = 0, Row = 0;
+    if (Regs.DisplayOn && Regs.ChargePump && !Regs.EntireOn && CellOf(X, Y, Column, Row)
+        && !RamKnown[size_t(Row / 8) * size_t(RamColumns) + size_t(Column)])
+        return (X + Y) % 4 == 0 ? 0x606060 : 0;
+    return PixelShown(X, Y);
+}
+
+std::string TOledController::RegistersJson() const
+{
+    const auto Number = [](const char* Name, int Value) {
+        return std::string("\"") + Name + "\": " + std::to_string(Value) + ", ";
+    };
+    const auto Boolean = [](const char* Name, bool Value) { return std::string("\"") + Name + "\": " + Flag(Value) + ", "; };
+    return std::string("{\"addressing\": \"") + AddressingName(Regs.Addressing) + "\", " + Number("column", Regs.Column)
+        + Number("page", Regs.Page) + "\"column_window\": [" + std::to_string(Regs.ColumnStart) + ", "
+        + std::to_string(Regs.ColumnEnd) + "], \"page_window\": [" + std::to_string(Regs.PageStart) + ", "
+        + std::to_string(Regs.PageEnd) + "], " + Number("start_line", Regs.StartLine)
+        + Number("contrast", Regs.Contrast) + Boolean("segment_remap", Regs.SegmentRemap)
+        + Boolean("com_remap", Regs.ComRemap) + Number("multiplex_ratio", Regs.Multiplex + 1)
+        + Number("display_offset", Regs.Offset) + Boolean("inverse", Regs.Inverse)
+        + Boolean("entire_on", Regs.EntireOn) + Boolean("charge_pump", Regs.ChargePump)
+        + Boolean("scrolling", Regs.Scrolling) + "\"display_on\": " + Flag(Regs.DisplayOn) + "}";
+}
+
+// The registers as bytes, each with the most it may hold.
+namespace {
+template <typename TVisit> void EachRegister(TOledController::TRegisters& R, TVisit Visit)
+{
+    Visit(reinterpret_cast<uint8_t&>(R.Addressing), 2);
+    for (uint8_t* Byte : {&R.Column, &R.Page, &R.ColumnStart, &R.ColumnEnd})
+        Visit(*Byte, 131);
+    for (uint8_t* Byte : {&R.PageStart, &R.PageEnd, &R.ScrollStartPage, &R.ScrollEndPage, &R.ScrollInterval})
+        Visit(*Byte, 7);
+    for (uint8_t* Byte : {&R.StartLine, &R.Multiplex, &R.Offset, &R.ScrollVerticalOffset, &R.ScrollAreaTop})
+        Visit(*Byte, 63);
+    Visit(R.ScrollAreaRows, 127);
+    for (uint8_t* Byte : {&R.Contrast, &R.ClockDivide, &R.ComPins})
+        Visit(*Byte, 255);
+    Visit(reinterpret_cast<uint8_t&>(R.ScrollKind), 4);
+}
+template <typename TVisit> void EachFlag(TOledController::TRegisters& R, TVisit Visit)
+{
+    for (bool* Flag : {&R.SegmentRemap, &R.ComRemap, &R.Inverse, &R.EntireOn, &R.DisplayOn, &R.ChargePump,
+             &R.Scrolling})
+        Visit(*Flag);
+}
+} // namespace
+
+std::vector<uint8_t> TOledController::SavedState() const
+{
+    std::vector<uint8_t> Bytes = RamCells;
+    TRegisters Copy = Regs;
+    EachRegister(Copy, [&Bytes](uint8_t& Byte, int) { Bytes.push_back(Byte); });
+    EachFlag(Copy, [&Bytes](bool& Flag) { Bytes.push_back(Flag ? 1 : 0); });
+    Bytes.push_back(ResetSincePowerOn() ? 1 : 0);
+    return Bytes;
+}
+
+bool TOledController::LoadState(const std::vector<uint8_t>& Bytes)
+{
+    TRegisters Loaded;
+    size_t At = RamCells.size();
+    size_t Count = 0;
+    EachRegister(Loaded, [&Count](uint8_t&, int) { ++Count; });
+    EachFlag(Loaded, [&Count](bool&) { ++Count; });
+    if (Bytes.size() != At + Count + 1)
+        return false;
+    bool Fits = true;
+    EachRegister(Loaded, [&](uint8_t& Byte, int Most) {
+        Fits = Fits && Bytes[At] <= Most;
+        Byte = Bytes[At++];
+    });
+    EachFlag(Loaded, [&](bool& Flag) {
+        Fits = Fits && Bytes[At] <= 1;
+        Flag = Bytes[At++] != 0;
+    });
+    if (!Fits || Bytes[At] > 1 || Loaded.Column >= RamColumns || Loaded.ColumnStart >= RamColumns
+        || Loaded.ColumnEnd >= RamColumns)
+        return false;
+    std::copy_n(Bytes.begin(), RamCells.size(), RamCells.begin());
+    std::fill(RamKnown.begin(), RamKnown.end(), true);
+    Regs = Loaded;
+    // A scroll kept between runs starts again from where it stood.
+    ScrollSinceNs = NowNs;
+    Pending = 0;
+    SetWasReset(Bytes[At] != 0);
+    MarkChanged();
+    return true;
+}
