@@ -41,6 +41,7 @@ void BuildCommandLine(CLI::App& App, TRigOptions& Options, TCliCommand& Chosen)
     Options.AddTo(App);
     AddSpiCommands(App, Chosen);
     AddLcdCommands(App, Chosen);
+    AddDisplayCommands(App, Chosen);
     AddDecoderCommands(App, Chosen);
     AddFlashCommands(App, Chosen, Options);
     AddPortsCommand(App, Chosen);

@@ -12,6 +12,7 @@
 void AddSpiCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddLcdCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen);
+void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen);
 void AddFlashCommands(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Rig);
 void AddPortsCommand(CLI::App& Root, TCliCommand& Chosen);
 // Reads the bench's file options from Rig once parsed.

@@ -74,12 +74,12 @@ void TRigOptions::AddTo(CLI::App& App)
         "the bench's flash powers on with every block protected, as some parts ship");
     App.add_flag("--progress", Progress, "draw the progress line on stderr even when it is no terminal");
     LcdImageOption = App.add_option("--lcd-image", LcdImage,
-                            "the LCD's glass at the end of the run, as the bench window draws it, "
+                            "the LCD's or display's glass at the end of the run, as the bench window draws it, "
                             "to FILE (PNG)")
                          ->type_name("FILE");
     BenchStateOption
         = App.add_option("--bench-state", BenchState,
-                 "the bench's line levels, LCD and decoder kept in FILE between runs: loaded at start, written back "
+                 "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at start, written back "
                  "when the run succeeds (the flash keeps its cells with --flash-image)")
               ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
@@ -116,9 +116,10 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
                 Replay ? "is the bench's flash: use it with --device flash"
                        : "is the flash's: use it with the flash and spi commands");
     }
-    if (Device != TDevice::Lcd)
+    if (Device != TDevice::Lcd && Device != TDevice::Display)
         Refuse(Options.LcdImageOption,
-            Replay ? "draws the LCD: use it with --device lcd" : "draws the LCD: use it with the lcd commands");
+            Replay ? "draws the LCD or a display: use it with --device lcd or a display's"
+                   : "draws the LCD or a display: use it with the lcd and display commands");
     if (Replay)
         Refuse(Options.BenchStateOption, "keeps the live bench: a replay starts from its capture");
     if (Device != TDevice::Decoder) {
@@ -207,6 +208,8 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
 void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCliCommand& Command, TCliRun& Run)
 {
     Bench = &Sim;
+    if (Command.SetUpBench)
+        Command.SetUpBench(Sim);
     Sim.Pin(Command.Device);
     const uint64_t AccessTimeNs = Options.AccessTimeNs.value_or(TBench::DefaultAccessTimeNs);
     Sim.Bench.SetAccessTimeNs(AccessTimeNs);
@@ -223,8 +226,11 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
         Sim.Flash.SetPart(Options.BenchFlashPart(), Options.FlashProtected);
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
-    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents()))
+    std::string DisplayNote;
+    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents(), &DisplayNote))
         throw TUsageError("cannot use the bench state " + StatePath + ": it is no bench state of korvane-cli");
+    if (!DisplayNote.empty() && Command.Device == TDevice::Display)
+        Run.Note(DisplayNote);
     if (Trace)
         Sim.Bench.AttachTraceSink(&*Trace);
     if (SoundFile)
@@ -276,7 +282,9 @@ void TRig::Complete(TCliRun& Run)
         Run.Note("the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps it");
     if (State)
         State->WriteBack(BenchStateBytes(*Bench));
-    if (Glass)
+    if (Glass && Bench->PluggedDevice() == TDevice::Display)
+        WriteGlass(*Glass, Bench->Display());
+    else if (Glass)
         WriteGlass(*Glass, Bench->Lcd);
     if (SoundFile && SoundFile->IsFull())
         Run.Note("the sound file " + SoundPath + " holds only the first 4 GiB of sound");

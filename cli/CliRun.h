@@ -128,6 +128,9 @@ struct TCliCommand {
     // Lets go of the bus at the end, however the run ends (a programmer's
     // clip in circuit): chip enable high, then every line an input.
     bool ReleasesLines = false;
+    // What the command makes of the bench before its state is loaded (the
+    // display's controller and panel).
+    std::function<void(TSimulatedBench&)> SetUpBench = nullptr;
     // Set by a command that only plans what it would change (--dry-run):
     // then it changes nothing, and the flash image is opened as for reading.
     const bool* DryRun = nullptr;

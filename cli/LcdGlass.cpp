@@ -9,12 +9,27 @@ namespace {
 constexpr int GlassScale = 3;
 } // namespace
 
-void WriteGlass(TOutputFile& Output, const TPcd8544& Lcd)
+namespace {
+void WritePng(TOutputFile& Output, const QImage& Picture)
 {
     QByteArray Png;
     QBuffer Buffer(&Png);
     Buffer.open(QIODevice::WriteOnly);
-    GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelDrawn(X, Y); }, Lcd.Vop(), GlassScale).save(&Buffer, "PNG");
+    Picture.save(&Buffer, "PNG");
     Output.Write(Png.constData(), size_t(Png.size()));
     Output.Commit();
+}
+} // namespace
+
+void WriteGlass(TOutputFile& Output, const TPcd8544& Lcd)
+{
+    WritePng(Output, GlassPicture([&Lcd](int X, int Y) { return Lcd.PixelDrawn(X, Y); }, Lcd.Vop(), GlassScale));
+}
+
+void WriteGlass(TOutputFile& Output, const TDisplayModel& Display)
+{
+    const TDisplayPanel& Panel = Display.Panel();
+    const int Scale = DisplayControllerFacts(Display.Controller()).Colour ? 2 : 3;
+    WritePng(Output, GlassPicture(Panel.Width, Panel.Height,
+                         [&Display](int X, int Y) { return Display.PixelDrawn(X, Y); }, Scale));
 }

@@ -25,7 +25,15 @@ public:
     // Sends what the port's frames hold.
     void Finish() { Spi.Collect(); }
 
+    // The OLEDs take commands and their parameters with D/C low.
     void Commands(const TBytes& Bytes) { Frame(false, Bytes.data(), Bytes.size()); }
+    // The TFTs take a command with D/C low and its parameters with D/C high.
+    void Command(uint8_t Byte, const TBytes& Parameters = {})
+    {
+        Frame(false, &Byte, 1);
+        if (!Parameters.empty())
+            Frame(true, Parameters.data(), Parameters.size());
+    }
     void Data(const uint8_t* Bytes, size_t Count) { Frame(true, Bytes, Count); }
 
 private:
@@ -113,14 +121,14 @@ void TftInitialise(TSession& Session, TDisplayBus& Bus, const TDisplaySetup& Set
 {
     const bool St7735 = Setup.Controller == TDisplayController::St7735;
     const uint8_t Format = Setup.Pixels == TTftPixels::Rgb666 ? (St7735 ? 0x06 : 0x66) : (St7735 ? 0x05 : 0x55);
-    Bus.Commands({0x11});
+    Bus.Command(0x11);
     Session.Clock().Pause(10);
-    Bus.Commands({0x3A, Format});
-    Bus.Commands({0x36, TftMadctl(Setup.Rotation)});
+    Bus.Command(0x3A, {Format});
+    Bus.Command(0x36, {TftMadctl(Setup.Rotation)});
     // The ST7789's IPS panels show the RAM as drawn with inversion on.
-    Bus.Commands({Setup.Controller == TDisplayController::St7789 ? uint8_t(0x21) : uint8_t(0x20)});
-    Bus.Commands({0x13});
-    Bus.Commands({0x29});
+    Bus.Command(Setup.Controller == TDisplayController::St7789 ? 0x21 : 0x20);
+    Bus.Command(0x13);
+    Bus.Command(0x29);
 }
 
 } // namespace
@@ -219,16 +227,10 @@ void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisp
     }
     const TWindow Window = TftWindow(Setup);
     const int Width = FrameWidth(Setup), Height = FrameHeight(Setup);
-    Bus.Commands({0x2A});
-    Bus.Data(TBytes{High(Window.Column), Low(Window.Column), High(Window.Column + Width - 1),
-                 Low(Window.Column + Width - 1)}
-                 .data(),
-        4);
-    Bus.Commands({0x2B});
-    Bus.Data(TBytes{High(Window.Row), Low(Window.Row), High(Window.Row + Height - 1), Low(Window.Row + Height - 1)}
-                 .data(),
-        4);
-    Bus.Commands({0x2C});
+    const int LastColumn = Window.Column + Width - 1, LastRow = Window.Row + Height - 1;
+    Bus.Command(0x2A, {High(Window.Column), Low(Window.Column), High(LastColumn), Low(LastColumn)});
+    Bus.Command(0x2B, {High(Window.Row), Low(Window.Row), High(LastRow), Low(LastRow)});
+    Bus.Command(0x2C);
     // One RAMWR: the pixels follow in frames of their own, D/C high throughout.
     for (size_t At = 0; At < Bytes.size(); At += PieceBytes)
         Bus.Data(Bytes.data() + At, std::min(PieceBytes, Bytes.size() - At));
@@ -257,7 +259,7 @@ void DisplayInvert(TSession& Session, const TDisplaySetup& Setup, bool Inverted)
         Bus.Commands({Inverted ? uint8_t(0xA7) : uint8_t(0xA6)});
     } else {
         const bool PanelInverts = Setup.Controller == TDisplayController::St7789;
-        Bus.Commands({Inverted != PanelInverts ? uint8_t(0x21) : uint8_t(0x20)});
+        Bus.Command(Inverted != PanelInverts ? 0x21 : 0x20);
     }
     Bus.Finish();
 }

@@ -2,6 +2,9 @@
 
 #include "lcd/Character.h"
 
+#include <algorithm>
+#include <cctype>
+
 void DrawFrameText(TDisplayFrame& Frame, int X, int Y, const std::string& Latin1, uint32_t Colour, int Scale, bool Small)
 {
     const int Columns = Small ? 4 : 6;
@@ -23,4 +26,22 @@ void DrawFrameText(TDisplayFrame& Frame, int X, int Y, const std::string& Latin1
                             Frame.Set(Left + C * Scale + Dx, Y + R * Scale + Dy, Colour);
         }
     }
+}
+
+std::optional<uint32_t> ColourNamed(const std::string& Text)
+{
+    static const struct {
+        const char* Name;
+        uint32_t Colour;
+    } Named[] = {{"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000}, {"green", 0x00FF00},
+        {"blue", 0x0000FF}, {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"magenta", 0xFF00FF}};
+    std::string Lower = Text;
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](unsigned char C) { return char(std::tolower(C)); });
+    for (const auto& Known : Named)
+        if (Lower == Known.Name)
+            return Known.Colour;
+    if (Lower.size() != 7 || Lower[0] != '#'
+        || !std::all_of(Lower.begin() + 1, Lower.end(), [](unsigned char C) { return std::isxdigit(C) != 0; }))
+        return std::nullopt;
+    return uint32_t(std::stoul(Lower.substr(1), nullptr, 16));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,7 @@ struct TDisplayFrame {
 // past the frame's edge is cut.
 void DrawFrameText(
     TDisplayFrame& Frame, int X, int Y, const std::string& Latin1, uint32_t Colour, int Scale = 1, bool Small = false);
+
+// A colour as people write it: black, white, red, green, blue, yellow, cyan,
+// magenta (any case), or #RRGGBB.
+std::optional<uint32_t> ColourNamed(const std::string& Text);

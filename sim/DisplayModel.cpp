@@ -59,7 +59,7 @@ void TDisplayModel::ResetPulseEnded(uint64_t TimeNs)
     HoldInReset(TimeNs);
     if (ResetHeld)
         ResetEnded = TimeNs;
-    else
+    else if (FallSeen)
         Report(TimeNs,
             "reset pulse of " + std::to_string(TimeNs - ResLowSinceNs) + " ns ignored, shorter than the " + Title()
                 + "'s " + std::to_string(Timing.ShortestResetPulseNs) + " ns");
@@ -77,6 +77,7 @@ void TDisplayModel::Connected(uint64_t TimeNs, uint8_t Outputs)
 {
     Lines = Outputs;
     ResLowSinceNs = Line::Level(Outputs, Line::RES) ? Never : TimeNs;
+    FallSeen = false;
     ResetHeld = false;
     Shift = 0;
     Bits = 0;
@@ -101,8 +102,10 @@ void TDisplayModel::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         SaidHeld = false;
     }
     if (!Line::Level(Outputs, Line::RES)) {
-        if (Line::Level(Differs, Line::RES))
+        if (Line::Level(Differs, Line::RES)) {
             ResLowSinceNs = TimeNs;
+            FallSeen = true;
+        }
         HoldInReset(TimeNs);
         Shift = 0;
         Bits = 0;

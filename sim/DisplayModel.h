@@ -84,6 +84,8 @@ private:
     bool WasReset = false;
     uint64_t ResLowSinceNs = UINT64_MAX;
     bool ResetHeld = false;
+    // Plugged onto RES already low, its pulse's length is not known.
+    bool FallSeen = true;
     uint64_t ResetEnded = UINT64_MAX;
     unsigned PowerOnCount = 0;
 };

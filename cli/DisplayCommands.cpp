@@ -1,0 +1,279 @@
+// korvane-cli display: the OLEDs and TFTs through the display core, on any
+// port; on the bench, the display of the controller and panel named.
+#include "CliCommands.h"
+#include "CliNumbers.h"
+#include "CliText.h"
+
+#include "display/DisplayDriver.h"
+#include "display/DisplayExport.h"
+#include "display/DisplayPicture.h"
+#include "files/OutputFile.h"
+#include "port/StopSignals.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+
+namespace {
+
+using TDevice = TSimulatedBench::TDevice;
+
+constexpr uint64_t MostPictureBytes = 64u << 20;
+
+struct TDisplayOptions {
+    std::string Controller;
+    std::string Panel;
+    std::optional<uint64_t> Rotation;
+    std::string Pixels = "rgb565";
+    std::optional<uint64_t> Value;
+    std::optional<uint64_t> X;
+    std::optional<uint64_t> Y;
+    std::optional<uint64_t> Scale;
+    bool Small = false;
+    std::string Colour;
+    std::string Background = "black";
+    std::string Text;
+    std::string Picture;
+    std::string Dither = "floyd-steinberg";
+    std::string State;
+    std::string Layout;
+    std::string Name = "frame";
+    bool Raw = false;
+    std::string Out;
+
+    TDisplaySetup Setup;
+    TDisplayFrame Frame;
+    std::unique_ptr<TOutputFile> Output;
+};
+
+uint32_t ColourOption(const std::string& Option, const std::string& Text)
+{
+    const auto Colour = ColourNamed(Text);
+    if (!Colour)
+        throw TUsageError(Option + " is a colour (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB), "
+            "not '" + Text + "'");
+    return *Colour;
+}
+
+// The controller, panel, rotation and pixel format, checked before the port opens.
+void ReadSetup(TDisplayOptions& O)
+{
+    const auto Controller = DisplayControllerNamed(O.Controller);
+    O.Setup.Controller = *Controller;
+    O.Setup.Panel = DefaultPanel(*Controller);
+    if (!O.Panel.empty()) {
+        std::string Error;
+        const auto Panel = ParsePanel(*Controller, O.Panel, Error);
+        if (!Panel)
+            throw TUsageError("--panel " + Error);
+        O.Setup.Panel = *Panel;
+    }
+    const uint64_t Degrees = O.Rotation.value_or(0);
+    if (Degrees % 90 != 0)
+        throw TUsageError("--rotation is 0, 90, 180 or 270, not " + std::to_string(Degrees));
+    O.Setup.Rotation = int(Degrees / 90);
+    O.Setup.Pixels = O.Pixels == "rgb666" ? TTftPixels::Rgb666 : TTftPixels::Rgb565;
+    O.Frame = TDisplayFrame(FrameWidth(O.Setup), FrameHeight(O.Setup));
+}
+
+const char* Title(const TDisplayOptions& O)
+{
+    return DisplayControllerFacts(O.Setup.Controller).Title;
+}
+
+void ReadPicture(TCliRun& Run, TDisplayOptions& O)
+{
+    Run.InputFrom(O.Picture, "FILE");
+    const std::vector<uint8_t> Bytes = ReadInput(O.Picture, MostPictureBytes, "64 MiB");
+    QImage Loaded;
+    if (!Loaded.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), int(Bytes.size())))
+        throw TUsageError("cannot load the picture " + O.Picture + ": it is no picture Qt reads (PNG, BMP, ...)");
+    const TDither Dither = *DitherNamed(O.Dither);
+    O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
+}
+
+std::string PanelWords(const TDisplayOptions& O)
+{
+    return std::string(Title(O)) + " " + PanelText(O.Setup.Panel);
+}
+
+// A command of the group; Prepare reads its own inputs after the setup.
+CLI::App* Add(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O, const char* Name,
+    const std::string& Help, std::function<void(TCliRun&)> Prepare, std::function<void(TCliRun&)> Work,
+    bool UsesPort = true)
+{
+    TCliCommand Command{std::string("display ") + Name, UsesPort ? TDevice::Display : TDevice::None, false,
+        [O, Prepare](TCliRun& Run) {
+            ReadSetup(*O);
+            if (Prepare)
+                Prepare(Run);
+        },
+        std::move(Work)};
+    Command.SetUpBench = [O](TSimulatedBench& Sim) { Sim.ChooseDisplay(O->Setup.Controller, O->Setup.Panel); };
+    return AddCommand(Group, Name, Help, Chosen, std::move(Command));
+}
+
+void SendFrame(TCliRun& Run, TDisplayOptions& O, const std::string& Done)
+{
+    DisplaySendFrame(Run.Session(), O.Setup, O.Frame);
+    Run.Line(Done);
+}
+
+void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
+{
+    auto* Command = Add(Group, Chosen, O, "text",
+        "Draws TEXT into an empty frame and sends the frame to the panel.\n"
+        "The 6x8 font (4x6 with --small), each dot --scale pixels, from X,Y (default 0,0), in --colour\n"
+        "(white by default) on --background (black).",
+        [O](TCliRun&) {
+            const uint32_t Background = ColourOption("--background", O->Background);
+            O->Frame = TDisplayFrame(O->Frame.Width, O->Frame.Height, Background);
+            DrawFrameText(O->Frame, int(O->X.value_or(0)), int(O->Y.value_or(0)), Utf8ToLatin1(O->Text),
+                ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour), int(O->Scale.value_or(1)),
+                O->Small);
+        },
+        [O](TCliRun& Run) {
+            SendFrame(Run, *O, "sent the text to the " + PanelWords(*O));
+            Run.Field("text", O->Text);
+        });
+    Command->add_option("TEXT", O->Text, "the text")->required();
+    AddNumber(*Command, "--x", O->X, 0, 319, "the column it starts at");
+    AddNumber(*Command, "--y", O->Y, 0, 319, "the row it starts at");
+    AddNumber(*Command, "--scale", O->Scale, 1, 8, "pixels a font dot takes, across and down");
+    Command->add_flag("--small", O->Small, "the 4x6 font");
+    Command->add_option("--colour", O->Colour, "the text's colour")->type_name("COLOUR");
+    Command->add_option("--background", O->Background, "the frame's colour")->type_name("COLOUR");
+}
+
+std::vector<std::string> DitherChoices()
+{
+    std::vector<std::string> Names;
+    for (const TDitherName& Known : Dithers)
+        Names.push_back(Known.Name);
+    return Names;
+}
+
+void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
+{
+    const std::string Fitting = "Any picture Qt reads; larger than the panel, it is scaled down to fit, and it is centred on\n"
+                                "black. On the OLEDs it is made one bit deep by --dither (floyd-steinberg by default).";
+    auto* Image = Add(Group, Chosen, O, "image", "Sends a picture to the panel.\n" + Fitting,
+        [O](TCliRun& Run) { ReadPicture(Run, *O); },
+        [O](TCliRun& Run) {
+            SendFrame(Run, *O, "sent " + O->Picture + " to the " + PanelWords(*O));
+            Run.Field("picture", O->Picture);
+        });
+    Image->add_option("FILE", O->Picture, "the picture")->required();
+    Image->add_option("--dither", O->Dither, "threshold, floyd-steinberg, atkinson or ordered")
+        ->check(CLI::IsMember(DitherChoices()));
+
+    auto* Export = Add(Group, Chosen, O, "export-image",
+        "Writes a picture's frame to OUT as a C array (or raw bytes with --raw); sends nothing.\n" + Fitting
+            + "\nLayouts: pages (the SSD1306's RAM, Adafruit_SSD1306, u8g2), rows-msb (Adafruit GFX drawBitmap),\n"
+              "rows-lsb (XBM), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI), rgb565-be and rgb666 (wire order).",
+        [O](TCliRun& Run) {
+            if (!IsCIdentifier(O->Name))
+                throw TUsageError("--name is a C identifier, not '" + O->Name + "'");
+            const std::string Default = IsColour(O->Setup) ? "rgb565" : "pages";
+            const TFrameLayout Layout = *FrameLayoutNamed(O->Layout.empty() ? Default : O->Layout);
+            for (const TFrameLayoutName& Known : FrameLayouts)
+                if (Known.Layout == Layout && Known.Colour != IsColour(O->Setup))
+                    throw TUsageError(std::string("--layout ") + Known.Name + " is for "
+                        + (Known.Colour ? "the colour TFTs" : "the one-bit OLEDs") + ", not the " + Title(*O));
+            ReadPicture(Run, *O);
+            Run.OutputTo(O->Out, "OUT");
+            O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
+            O->Layout = FrameLayoutName(Layout);
+        },
+        [O](TCliRun& Run) {
+            const TFrameLayout Layout = *FrameLayoutNamed(O->Layout);
+            if (O->Raw) {
+                const std::vector<uint8_t> Bytes = FrameBytes(O->Frame, Layout);
+                O->Output->Write(Bytes.data(), Bytes.size());
+            } else {
+                const std::string Text = FrameCArray(O->Frame, Layout, O->Name);
+                O->Output->Write(Text.data(), Text.size());
+            }
+            O->Output->Commit();
+            Run.Line("wrote the " + std::to_string(O->Frame.Width) + " x " + std::to_string(O->Frame.Height)
+                + " frame as " + O->Layout + (O->Raw ? " bytes" : " C array") + " to " + O->Out);
+            Run.Field("output", O->Out);
+            Run.Field("layout", O->Layout);
+        },
+        false);
+    Export->add_option("FILE", O->Picture, "the picture")->required();
+    Export->add_option("OUT", O->Out, "the file to write")->required();
+    Export->add_option("--dither", O->Dither, "threshold, floyd-steinberg, atkinson or ordered")
+        ->check(CLI::IsMember(DitherChoices()));
+    std::vector<std::string> Layouts;
+    for (const TFrameLayoutName& Known : FrameLayouts)
+        Layouts.push_back(Known.Name);
+    Export->add_option("--layout", O->Layout, "the frame's byte order (the controller's own by default)")
+        ->check(CLI::IsMember(Layouts));
+    Export->add_option("--name", O->Name, "the array's name (frame)");
+    Export->add_flag("--raw", O->Raw, "the bytes alone, no C");
+}
+
+} // namespace
+
+void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
+{
+    auto* Group = AddGroup(Root, "display", "The SSD1306/SH1106 OLEDs and ST7735/ST7789/ILI9341 TFTs");
+    const auto O = std::make_shared<TDisplayOptions>();
+    std::vector<std::string> Names;
+    for (const TDisplayControllerFacts& Facts : DisplayControllers)
+        Names.push_back(Facts.Name);
+    Group->add_option("--controller", O->Controller, "ssd1306, sh1106, st7735, st7789 or ili9341")
+        ->required()
+        ->check(CLI::IsMember(Names));
+    Group->add_option("--panel", O->Panel,
+             "the glass: WxH from column X, row Y of the RAM (128x64, 128x64+2+0, 128x128+2+3, 240x240, "
+             "135x240+52+40); the controller's common module by default")
+        ->type_name("WxH[+X+Y]");
+    AddNumber(*Group, "--rotation", O->Rotation, 0, 270, "degrees the picture turns clockwise: 0, 90, 180 or 270");
+    Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
+        ->check(CLI::IsMember({"rgb565", "rgb666"}));
+
+    Add(*Group, Chosen, O, "init",
+        "Resets the controller and sets it up for the panel: awake, display on, addressing and pixel format.", {},
+        [O](TCliRun& Run) {
+            DisplayInitialise(Run.Session(), O->Setup);
+            Run.Line("initialised the " + PanelWords(*O));
+            Run.Field("controller", O->Controller);
+            Run.Field("panel", PanelText(O->Setup.Panel));
+        });
+    Add(*Group, Chosen, O, "clear", "Sends a black frame.", {}, [O](TCliRun& Run) {
+        DisplayFill(Run.Session(), O->Setup, 0);
+        Run.Line("cleared the " + PanelWords(*O));
+    });
+    auto* Fill = Add(*Group, Chosen, O, "fill",
+        "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).",
+        [O](TCliRun&) { O->Frame.Pixels.assign(O->Frame.Pixels.size(), ColourOption("COLOUR", O->Colour)); },
+        [O](TCliRun& Run) {
+            SendFrame(Run, *O, "filled the " + PanelWords(*O) + " with " + O->Colour);
+            Run.Field("colour", O->Colour);
+        });
+    Fill->add_option("COLOUR", O->Colour, "the colour")->required();
+    AddTextCommand(*Group, Chosen, O);
+    AddPictureCommands(*Group, Chosen, O);
+    auto* Contrast = Add(*Group, Chosen, O, "contrast", "Sets the OLED's contrast (0..255).",
+        [O](TCliRun&) {
+            if (IsColour(O->Setup))
+                throw TUsageError(std::string("the ") + Title(*O)
+                    + " has no contrast command: its backlight sets the brightness");
+        },
+        [O](TCliRun& Run) {
+            DisplayContrast(Run.Session(), O->Setup, uint8_t(*O->Value));
+            Run.Line("contrast " + std::to_string(*O->Value));
+            Run.Field("contrast", *O->Value);
+        });
+    AddNumber(*Contrast, "VALUE", O->Value, 0, 255, "the contrast")->required();
+    auto* Invert = Add(*Group, Chosen, O, "invert", "Shows the picture inverted (on) or as drawn (off).", {},
+        [O](TCliRun& Run) {
+            DisplayInvert(Run.Session(), O->Setup, O->State == "on");
+            Run.Line("inverse " + O->State);
+            Run.FlagField("inverse", O->State == "on");
+        });
+    Invert->add_option("STATE", O->State, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+}
