@@ -8,6 +8,7 @@
 #include "display/DisplayExport.h"
 #include "display/DisplayPicture.h"
 #include "files/OutputFile.h"
+#include "lcd/PanelPicture.h"
 #include "port/StopSignals.h"
 
 #include <QByteArray>
@@ -86,9 +87,11 @@ void ReadPicture(TCliRun& Run, TDisplayOptions& O)
 {
     Run.InputFrom(O.Picture, "FILE");
     const std::vector<uint8_t> Bytes = ReadInput(O.Picture, MostPictureBytes, "64 MiB");
-    QImage Loaded;
-    if (!Loaded.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), int(Bytes.size())))
-        throw TUsageError("cannot load the picture " + O.Picture + ": it is no picture Qt reads (PNG, BMP, ...)");
+    QString Error;
+    const QImage Loaded = ReadPictureData(
+        QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())), Error);
+    if (Loaded.isNull())
+        throw TUsageError("cannot load the picture " + O.Picture + ": " + Error.toStdString());
     const TDither Dither = *DitherNamed(O.Dither);
     O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
 }

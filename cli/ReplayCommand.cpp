@@ -29,7 +29,9 @@ struct TReplayCommandOptions {
     std::vector<std::string> Maps;
     std::string From;
     std::string To;
+    std::string Panel;
     bool PowerOn = false;
+    TDisplayPanel DisplayPanel;
 
     std::vector<TLineChoice> Choices;
     uint64_t FromNs = 0;
@@ -43,7 +45,18 @@ struct TReplayCommandOptions {
 
 TDevice DeviceNamed(const std::string& Name)
 {
+    if (DisplayControllerNamed(Name))
+        return TDevice::Display;
     return Name == "lcd" ? TDevice::Lcd : Name == "decoder" ? TDevice::Decoder : TDevice::SpiFlash;
+}
+
+// The chips --device may name: ours, then the small displays.
+std::vector<std::string> DeviceNames()
+{
+    std::vector<std::string> Names = {"lcd", "decoder", "flash"};
+    for (const TDisplayControllerFacts& Facts : DisplayControllers)
+        Names.push_back(Facts.Name);
+    return Names;
 }
 
 // "12.5ms", "3 s", "1500us", "250ns": a moment of the capture, read the same
@@ -78,8 +91,22 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
             throw TUsageError("--map " + Error);
         O.Choices.push_back(*Choice);
     }
-    if (!Rig.LcdImage.empty() && Device != TDevice::Lcd)
-        throw TUsageError("--lcd-image draws the LCD: use it with --device lcd");
+    if (!Rig.LcdImage.empty() && Device != TDevice::Lcd && Device != TDevice::Display)
+        throw TUsageError("--lcd-image draws the LCD or a display: use it with --device lcd or a display's");
+    if (!O.Panel.empty() && Device != TDevice::Display)
+        throw TUsageError("--panel is a display's glass: use it with --device ssd1306, sh1106, st7735, st7789 or "
+                          "ili9341");
+    if (Device == TDevice::Display) {
+        const TDisplayController Controller = *DisplayControllerNamed(O.Device);
+        O.DisplayPanel = DefaultPanel(Controller);
+        std::string Error;
+        if (!O.Panel.empty()) {
+            const auto Panel = ParsePanel(Controller, O.Panel, Error);
+            if (!Panel)
+                throw TUsageError("--panel " + Error);
+            O.DisplayPanel = *Panel;
+        }
+    }
     if (!O.From.empty())
         O.FromNs = ParseTime("--from", O.From);
     if (!O.To.empty())
@@ -163,15 +190,22 @@ void ReportDisagreements(TCliRun& Run, const TReplaySummary& Summary)
     Run.JsonField("first_disagreements", "[" + Json + "]");
 }
 
-void ReportGlass(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig, const TPcd8544& Lcd)
+template <typename TRam> void ReportRam(TCliRun& Run, const TRam& Bytes)
 {
+    if (!Run.IsJson())
+        return;
     std::string Ram;
-    for (uint8_t Byte : Lcd.Ram())
+    Ram.reserve(Bytes.size() * 4);
+    for (uint8_t Byte : Bytes)
         Ram += (Ram.empty() ? "" : ", ") + std::to_string(Byte);
     Run.JsonField("ram", "[" + Ram + "]");
+}
+
+template <typename TChip> void ReportGlass(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig, const TChip& Chip)
+{
     if (!O.Glass)
         return;
-    WriteGlass(*O.Glass, Lcd);
+    WriteGlass(*O.Glass, Chip);
     Run.Line("drew the glass to " + Rig.LcdImage);
     Run.Field("lcd_image", Rig.LcdImage);
 }
@@ -180,7 +214,6 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
 {
     const TDevice Device = DeviceNamed(O.Device);
     TSimulatedBench Sim;
-    TDeviceModel& Model = *Sim.ModelOf(Device);
     if (!Rig.BenchCrystal.empty())
         Sim.Decoder.SetCrystalHz(std::ranges::find_if(BenchCrystals, [&Rig](const TBenchCrystal& C) {
             return C.Mhz == Rig.BenchCrystal;
@@ -194,6 +227,12 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         Sim.Flash.FollowCapture({O.PowerOn, !Rig.FlashChip.empty(), CellsGiven, 0});
     if (Device == TDevice::Lcd && !O.PowerOn)
         Sim.Lcd.FindRunning();
+    if (Device == TDevice::Display) {
+        Sim.ChooseDisplay(*DisplayControllerNamed(O.Device), O.DisplayPanel);
+        if (!O.PowerOn)
+            Sim.Display().FindRunning();
+    }
+    TDeviceModel& Model = *Sim.ModelOf(Device);
     // The log's lines for the JSON object: the first of them, and how many.
     std::string Said;
     size_t SaidCount = 0;
@@ -201,7 +240,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     Options.FromNs = O.FromNs;
     Options.ToNs = O.ToNs;
     Options.Required = TSimulatedBench::LinesUsedBy(Device);
-    Options.PowersOn = O.PowerOn || Device != TDevice::Lcd;
+    Options.PowersOn = O.PowerOn || (Device != TDevice::Lcd && Device != TDevice::Display);
     Options.Choices = O.Choices;
     Options.Stop = StopSignalled;
     Options.WindowOpens = [&] {
@@ -260,8 +299,16 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     ReportDisagreements(Run, Summary);
     Run.Field("bench_log_entries", uint64_t(Sim.Log.Entries().size() + Sim.Log.Dropped()));
     Run.JsonField("bench_log", "[" + Said + "]");
-    if (Device == TDevice::Lcd)
+    if (Device == TDevice::Lcd) {
+        ReportRam(Run, Sim.Lcd.Ram());
         ReportGlass(Run, O, Rig, Sim.Lcd);
+    }
+    if (Device == TDevice::Display) {
+        Run.Field("panel", PanelText(Sim.Display().Panel()));
+        Run.JsonField("registers", Sim.Display().RegistersJson());
+        ReportRam(Run, Sim.Display().RamBytes());
+        ReportGlass(Run, O, Rig, Sim.Display());
+    }
     if (O.Sound) {
         O.Sound->Finish();
         Run.Line("wrote what the decoder played to " + Rig.SoundFile);
@@ -292,7 +339,10 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "chip sees everything up to --to, and what it says and plays counts from --from. --bench-log says what\n"
         "a real chip would reject; --flash-image gives the cells (else they are taken from the capture's\n"
         "reads) and keeps the result; --sound-file records what the decoder plays; "
-        "--lcd-image draws the glass.",
+        "--lcd-image draws the glass.\n"
+        "The displays (--device ssd1306, sh1106, st7735, st7789, ili9341) take --panel as the display "
+        "commands do;\nfound running, their RAM is drawn hatched until written, and --json gives their RAM and "
+        "registers.",
         Chosen, {});
     Command->callback([&Chosen, O, &Rig] {
         const TDevice Device = DeviceNamed(O->Device);
@@ -304,8 +354,10 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         ->type_name("FILE");
     Command->add_option("--device", O->Device, "the chip the capture drives")
         ->required()
-        ->check(CLI::IsMember({"lcd", "decoder", "flash"}))
-        ->type_name("lcd|decoder|flash");
+        ->check(CLI::IsMember(DeviceNames()))
+        ->type_name("lcd|decoder|flash|ssd1306|sh1106|st7735|st7789|ili9341");
+    Command->add_option("--panel", O->Panel, "a display's glass, WxH[+X+Y] (its common module by default)")
+        ->type_name("WxH[+X+Y]");
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
     Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
     Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");

@@ -86,6 +86,7 @@ void TOledController::HardwareReset(uint64_t TimeNs)
     PendingCount = 0;
     Params.clear();
     NowNs = TimeNs;
+    AddressingKnown = true;
     SaidScrollWrite = false;
     SaidNoPump = false;
     MarkChanged();
@@ -99,6 +100,7 @@ void TOledController::FindRunning()
     Regs.SegmentRemap = true;
     Regs.ComRemap = true;
     Regs.Multiplex = uint8_t(Panel().Y + Panel().Height - 1);
+    AddressingKnown = IsSh1106();
     std::fill(RamKnown.begin(), RamKnown.end(), false);
     SetWasReset(true);
     MarkChanged();
@@ -292,6 +294,12 @@ void TOledController::Parameters(uint64_t TimeNs)
     const uint8_t Command = Pending;
     Pending = 0;
     const auto& P = Params;
+    if ((Command == 0x21 || Command == 0x22) && !AddressingKnown) {
+        Regs.Addressing = TAddressing::Horizontal;
+        SayTaken(TimeNs, "addressing taken as horizontal: the capture sets a window before any mode");
+    }
+    if (Command >= 0x20 && Command <= 0x22)
+        AddressingKnown = true;
     switch (Command) {
     case 0x20:
         if ((P[0] & 3) == 3)

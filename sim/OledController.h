@@ -94,6 +94,9 @@ private:
     uint64_t NowNs = 0;
     uint64_t ScrollSinceNs = 0;
     int ShownSteps = 0; // what the view last saw of a running scroll
+    // Found running, the addressing mode is not known until the capture
+    // sets it or shows it by setting windows.
+    bool AddressingKnown = true;
     bool SaidScrollWrite = false;
     bool SaidNoPump = false;
 };

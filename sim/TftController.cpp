@@ -114,6 +114,7 @@ void TTftController::HardwareReset(uint64_t TimeNs)
     PixelFill = 0;
     ReadySinceNs = TimeNs;
     SleepOutNs = Never;
+    FormatKnown = true;
     SaidReady = false;
     SaidSettled = false;
 }
@@ -124,6 +125,7 @@ void TTftController::FindRunning()
     Regs.Sleeping = false;
     Regs.DisplayOn = true;
     ReadySinceNs = Never;
+    FormatKnown = false;
     std::fill(RamKnown.begin(), RamKnown.end(), false);
     SetWasReset(true);
     MarkChanged();
@@ -270,6 +272,7 @@ void TTftController::Parameter(uint64_t TimeNs, uint8_t Byte)
     case 0x3A:
         if (Params.size() != 1)
             return;
+        FormatKnown = true;
         // The interface format is the low three bits: 3 = 12, 5 = 16, 6 = 18
         // bits a pixel; the ILI9341 has no 12-bit serial format.
         if (const unsigned Format = Byte & 7u;
@@ -287,6 +290,12 @@ void TTftController::Parameter(uint64_t TimeNs, uint8_t Byte)
 
 void TTftController::StartWrite(uint64_t TimeNs, bool Continue)
 {
+    if (!FormatKnown) {
+        // What nearly every library sends; a capture that sets COLMOD says otherwise.
+        Regs.Colmod = Controller() == TDisplayController::St7735 ? 0x05 : 0x55;
+        FormatKnown = true;
+        SayTaken(TimeNs, "pixels taken as 16-bit: the capture writes them before any COLMOD");
+    }
     Writing = true;
     PixelFill = 0;
     const bool Ordered = Regs.ColumnStart <= Regs.ColumnEnd && Regs.RowStart <= Regs.RowEnd;

@@ -71,6 +71,8 @@ private:
     unsigned PixelFill = 0;
     uint64_t ReadySinceNs = UINT64_MAX; // reset or software reset ended
     uint64_t SleepOutNs = UINT64_MAX;
+    // Found running, the pixel format is not known until the capture sets it.
+    bool FormatKnown = true;
     bool SaidReady = false;
     bool SaidSettled = false;
 };

@@ -1,0 +1,283 @@
+// korvane-cli display and replay --device for the OLEDs and TFTs: our own
+// drawing, recorded through the bench's trace as VCD and as a sigrok session,
+// replays to the same RAM, whole or caught midway; a capture with a command
+// the chip lacks is said; wrong options and inputs are refused with one line.
+#include "CliScratch.h"
+
+#include "display/DisplayDriver.h"
+#include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
+#include "port/Session.h"
+#include "sim/SimulatedBench.h"
+#include "sim/VcdWriter.h"
+
+#include <QImage>
+
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+std::vector<int> JsonRam(const std::string& Json)
+{
+    std::vector<int> Numbers;
+    const size_t Start = Json.find("\"ram\": [");
+    if (Start == std::string::npos)
+        return Numbers;
+    size_t At = Start + 8;
+    while (At < Json.size() && Json[At] != ']') {
+        size_t End = 0;
+        Numbers.push_back(std::stoi(Json.substr(At, 4), &End));
+        At += End;
+        while (At < Json.size() && (Json[At] == ',' || Json[At] == ' '))
+            ++At;
+    }
+    return Numbers;
+}
+
+struct TReplayCase {
+    const char* Name;
+    TDisplayController Controller;
+    TDisplayPanel Panel;
+    int Rotation;
+    bool Midway; // the trace starts after the set-up
+    bool Session; // through sigrok-cli's session file
+};
+
+class DisplayReplay : public TCliScratch, public ::testing::WithParamInterface<TReplayCase> { };
+
+// A frame of colours that shows every mistake of place or order.
+TDisplayFrame Pattern(const TDisplaySetup& Setup)
+{
+    TDisplayFrame Frame(FrameWidth(Setup), FrameHeight(Setup));
+    for (int Y = 0; Y < Frame.Height; ++Y)
+        for (int X = 0; X < Frame.Width; ++X)
+            Frame.Set(X, Y, (X * 7 + Y * 3) % 5 == 0 ? 0xFFFFFF : uint32_t(X * 9 << 16 | Y * 5 << 8 | (X ^ Y)));
+    return Frame;
+}
+
+TEST_P(DisplayReplay, OurOwnDrawingReplaysToTheSameRam)
+{
+    const TReplayCase& Case = GetParam();
+    const TDisplaySetup Setup{Case.Controller, Case.Panel, Case.Rotation};
+    std::vector<uint8_t> Live;
+    {
+        TSimulatedBench Sim;
+        Sim.ChooseDisplay(Case.Controller, Case.Panel);
+        Sim.Pin(TSimulatedBench::TDevice::Display);
+        TSession Session(Sim.Bench, Sim.Bench.Clock());
+        OpenPortAccess(Session);
+        TVcdFile Vcd(At("drawing.vcd"));
+        if (!Case.Midway)
+            Sim.Bench.AttachTraceSink(&Vcd);
+        DisplayInitialise(Session, Setup);
+        if (Case.Midway)
+            Sim.Bench.AttachTraceSink(&Vcd);
+        DisplaySendFrame(Session, Setup, Pattern(Setup));
+        Session.Port().Flush();
+        Sim.Bench.Advance(10'000);
+        Sim.Bench.AttachTraceSink(nullptr);
+        Vcd.Finish();
+        Live = Sim.Display().RamBytes();
+        ASSERT_TRUE(Sim.Log.Entries().empty()) << Sim.Log.Entries().front().Text;
+    }
+    std::string Capture = "{dir}/drawing.vcd";
+    if (Case.Session) {
+        ASSERT_EQ(system(("sigrok-cli -I vcd:downsample=1000 -i " + At("drawing.vcd") + " -O srzip -o "
+                      + At("drawing.sr"))
+                             .c_str()),
+            0)
+            << "sigrok-cli is needed";
+        Capture = "{dir}/drawing.sr";
+    }
+    std::vector<std::string> Arguments
+        = {"--json", "replay", Capture, "--device", DisplayControllerFacts(Case.Controller).Name, "--panel",
+            std::to_string(Case.Panel.Width) + "x" + std::to_string(Case.Panel.Height) + "+"
+                + std::to_string(Case.Panel.X) + "+" + std::to_string(Case.Panel.Y),
+            "--lcd-image", "{dir}/glass.png"};
+    if (!Case.Midway)
+        Arguments.push_back("--power-on");
+    const auto Result = Run(Arguments);
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    // Caught midway, what the model took from the capture is all it says.
+    const bool Takes = Case.Midway;
+    EXPECT_NE(Result.Out.find(std::string("\"bench_log_entries\": ") + (Takes ? "1" : "0")), std::string::npos)
+        << Result.Out.substr(0, 2000);
+    EXPECT_NE(Result.Out.find("\"disagreements\": 0"), std::string::npos);
+    EXPECT_EQ(FileText(At("glass.png")).substr(1, 3), "PNG");
+    const std::vector<int> Replayed = JsonRam(Result.Out);
+    ASSERT_EQ(Replayed.size(), Live.size());
+    // The panel's cells: the rest hold what each power-on left.
+    const TDisplayControllerFacts& Facts = DisplayControllerFacts(Case.Controller);
+    size_t Differ = 0;
+    for (size_t I = 0; I < Live.size(); ++I) {
+        const size_t Cell = Facts.Colour ? I / 3 : I;
+        const int Column = int(Facts.Colour ? Cell % size_t(Facts.RamColumns) : Cell % size_t(Facts.RamColumns));
+        const int Row = int(Facts.Colour ? Cell / size_t(Facts.RamColumns) : Cell / size_t(Facts.RamColumns) * 8);
+        const bool OnPanel = Column >= Case.Panel.X && Column < Case.Panel.X + Case.Panel.Width && Row >= Case.Panel.Y
+            && Row < Case.Panel.Y + Case.Panel.Height;
+        if (OnPanel && Replayed[I] != Live[I] && ++Differ <= 3)
+            ADD_FAILURE() << "RAM byte " << I << ": live " << int(Live[I]) << ", replayed " << Replayed[I];
+    }
+    EXPECT_EQ(Differ, 0u);
+    if (Case.Midway)
+        EXPECT_NE(Result.Out.find(Facts.Colour ? "pixels taken as 16-bit" : "addressing taken as horizontal"),
+            std::string::npos)
+            << Result.Out.substr(0, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, DisplayReplay,
+    ::testing::Values(TReplayCase{"Ssd1306Vcd", TDisplayController::Ssd1306, {128, 64, 0, 0}, 0, false, false},
+        TReplayCase{"Ssd1306MidwayVcd", TDisplayController::Ssd1306, {128, 64, 0, 0}, 0, true, false},
+        TReplayCase{"Ssd1306MidwaySession", TDisplayController::Ssd1306, {128, 32, 0, 0}, 0, true, true},
+        TReplayCase{"Sh1106Session", TDisplayController::Sh1106, {128, 64, 2, 0}, 2, false, true},
+        TReplayCase{"St7735Vcd", TDisplayController::St7735, {40, 30, 2, 1}, 1, false, false},
+        // Caught midway, MADCTL is as reset: the drawing is not turned.
+        TReplayCase{"St7789MidwayVcd", TDisplayController::St7789, {24, 40, 52, 40}, 0, true, false},
+        TReplayCase{"Ili9341Session", TDisplayController::Ili9341, {32, 24, 100, 200}, 0, false, true},
+        TReplayCase{"Ili9341Turned", TDisplayController::Ili9341, {32, 24, 0, 0}, 1, false, false},
+        TReplayCase{"Ili9341MidwaySession", TDisplayController::Ili9341, {32, 24, 0, 0}, 0, true, true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A capture holding a command the chip lacks: said in the log, with the
+// command's byte, on VCD and on a session file alike.
+TEST_F(TCliScratch, AReplayedUnknownCommandIsSaid)
+{
+    {
+        TSimulatedBench Sim;
+        Sim.ChooseDisplay(TDisplayController::St7735, DefaultPanel(TDisplayController::St7735));
+        Sim.Pin(TSimulatedBench::TDevice::Display);
+        TSession Session(Sim.Bench, Sim.Bench.Clock());
+        OpenPortAccess(Session);
+        TVcdFile Vcd(At("unknown.vcd"));
+        Sim.Bench.AttachTraceSink(&Vcd);
+        DisplayInitialise(Session, {TDisplayController::St7735, DefaultPanel(TDisplayController::St7735)});
+        // The ILI9341's power control B, which the ST7735 has not.
+        ClearPortBit(Session.Port(), DataPort, PinDC);
+        ClearPortBit(Session.Port(), DataPort, PinChipEnable);
+        SPISend(Session.Port(), 0xCF, 8, 1);
+        SetPortBit(Session.Port(), DataPort, PinChipEnable);
+        Sim.Bench.Advance(10'000);
+        Sim.Bench.AttachTraceSink(nullptr);
+        Vcd.Finish();
+    }
+    ASSERT_EQ(
+        system(("sigrok-cli -I vcd:downsample=1000 -i " + At("unknown.vcd") + " -O srzip -o " + At("unknown.sr")).c_str()),
+        0);
+    for (const char* Capture : {"{dir}/unknown.vcd", "{dir}/unknown.sr"}) {
+        const auto Result = Run({"--bench-log", "replay", Capture, "--device", "st7735", "--power-on"});
+        ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+        EXPECT_NE(Result.Err.find("ST7735: unknown command CF ignored, with its parameters: the ST7735 has none"),
+            std::string::npos)
+            << Capture << ": " << Result.Err;
+    }
+}
+
+using CliDisplay = TCliScratch;
+
+TEST_F(CliDisplay, TheGlassAndTheStateCarryBetweenRuns)
+{
+    ASSERT_EQ(Run({"display", "--controller", "ili9341", "--bench-state", "{dir}/bench", "init"}).ExitCode, 0);
+    const auto Text = Run({"display", "--controller", "ili9341", "--bench-state", "{dir}/bench", "--lcd-image",
+        "{dir}/glass.png", "text", "Hi", "--scale", "4", "--colour", "red"});
+    ASSERT_EQ(Text.ExitCode, 0) << Text.Err;
+    EXPECT_EQ(Text.Out, "sent the text to the ILI9341 240x320\n");
+    QImage Glass(QString::fromStdString(At("glass.png")));
+    ASSERT_EQ(Glass.size(), QSize(488, 648)) << "twice the panel, in a 4-pixel bezel";
+    // The H's first column, four dots wide, red; the background black.
+    EXPECT_EQ(Glass.pixel(4 + 2 * 1, 4 + 2 * 6) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Glass.pixel(4 + 2 * 100, 4 + 2 * 100) & 0xFFFFFF, 0u);
+    // Another controller starts at power-on, and says so.
+    const auto Other = Run({"display", "--controller", "ssd1306", "--bench-state", "{dir}/bench", "clear"});
+    ASSERT_EQ(Other.ExitCode, 0) << Other.Err;
+    EXPECT_EQ(Other.Err,
+        "korvane-cli: the bench state held an ILI9341 240x320; this run's SSD1306 128x64 starts at power-on\n");
+}
+
+TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
+{
+    QImage Picture(16, 8, QImage::Format_RGB32);
+    Picture.fill(Qt::black);
+    Picture.setPixel(0, 0, 0xFFFFFFFF);
+    Picture.setPixel(9, 7, 0xFFFFFFFF);
+    ASSERT_TRUE(Picture.save(QString::fromStdString(At("dot.png"))));
+    const struct {
+        const char* Layout;
+        const char* Has;
+    } Cases[] = {
+        {"pages", "0x01, 0x00"},
+        {"rows-msb", "0x80, 0x00"},
+        {"rows-lsb", "0x01, 0x00"},
+    };
+    for (const auto& Case : Cases) {
+        const auto Result = Run({"display", "--controller", "ssd1306", "--panel", "16x8", "export-image",
+            "{dir}/dot.png", "{dir}/dot.c", "--layout", Case.Layout, "--dither", "threshold", "--name", "dot"});
+        ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+        const std::string Text = FileText(At("dot.c"));
+        EXPECT_NE(Text.find("const uint8_t dot[16] = {\n    " + std::string(Case.Has)), std::string::npos)
+            << Case.Layout << "\n"
+            << Text;
+    }
+    const auto Words = Run({"display", "--controller", "st7789", "--panel", "2x1", "export-image", "{dir}/dot.png",
+        "{dir}/dot.c"});
+    ASSERT_EQ(Words.ExitCode, 0) << Words.Err;
+    EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] = {\n    0x"), std::string::npos);
+    const auto Raw = Run({"display", "--controller", "st7789", "--panel", "16x8", "export-image", "{dir}/dot.png",
+        "{dir}/dot.raw", "--raw", "--layout", "rgb565-be"});
+    ASSERT_EQ(Raw.ExitCode, 0) << Raw.Err;
+    const std::string Bytes = FileText(At("dot.raw"));
+    ASSERT_EQ(Bytes.size(), 16u * 8 * 2);
+    EXPECT_EQ(Bytes.substr(0, 4), std::string("\xFF\xFF\x00\x00", 4));
+}
+
+// Wrong options and inputs: one line, exit 2, nothing written.
+TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
+{
+    WriteFile("broken.png", "\x89PNG\r\n\x1a\n broken");
+    ASSERT_EQ(mkdir(At("folder.png").c_str(), 0755), 0);
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Says;
+    } Cases[] = {
+        {{"display", "init"}, "--controller is needed"},
+        {{"display", "--controller", "SSD1306", "init"}, "not 'SSD1306'"},
+        {{"display", "--controller", "ssd1306", "--panel", "300x64", "init"},
+            "--panel 300x64 does not fit the SSD1306's RAM of 128 x 64"},
+        {{"display", "--controller", "ssd1306", "--panel", "128x32+0+4", "init"}, "starts inside a page"},
+        {{"display", "--controller", "st7789", "--panel", "240x240+0+4294967376", "init"}, "is WxH or WxH+X+Y"},
+        {{"display", "--controller", "st7789", "--panel", "-5x5", "init"}, "is WxH or WxH+X+Y"},
+        {{"display", "--controller", "st7789", "--panel", "0x5", "init"}, "does not fit"},
+        {{"display", "--controller", "st7789", "--panel", "128x64+2", "init"}, "is WxH or WxH+X+Y"},
+        {{"display", "--controller", "st7789", "--rotation", "45", "init"}, "--rotation is 0, 90, 180 or 270"},
+        {{"display", "--controller", "st7789", "--rotation", "360", "init"}, "360"},
+        {{"display", "--controller", "ili9341", "contrast", "10"}, "the ILI9341 has no contrast command"},
+        {{"display", "--controller", "ssd1306", "contrast", "256"}, "256"},
+        {{"display", "--controller", "ssd1306", "fill", "mauve"}, "COLOUR is a colour"},
+        {{"display", "--controller", "ssd1306", "fill", "#12345"}, "COLOUR is a colour"},
+        {{"display", "--controller", "ssd1306", "image", "{dir}/broken.png"}, "cannot load the picture"},
+        {{"display", "--controller", "ssd1306", "image", "{dir}/folder.png"}, "folder.png"},
+        {{"display", "--controller", "ssd1306", "image", "{dir}/missing.png"}, "missing.png"},
+        {{"display", "--controller", "ssd1306", "image", "/dev/zero"}, "/dev/zero"},
+        {{"display", "--controller", "ssd1306", "export-image", "{dir}/broken.png", "{dir}/out.c", "--layout",
+             "rgb565"},
+            "--layout rgb565 is for the colour TFTs, not the SSD1306"},
+        {{"display", "--controller", "ssd1306", "export-image", "{dir}/broken.png", "{dir}/out.c", "--name", "1x"},
+            "--name is a C identifier"},
+        {{"display", "--controller", "ssd1306", "--flash-image", "{dir}/f.bin", "init"}, "--flash-image"},
+        {{"replay", "{dir}/none.vcd", "--device", "lcd", "--panel", "128x64"}, "--panel is a display's glass"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--panel", "200x200"}, "does not fit"},
+    };
+    const auto Before = State();
+    for (const auto& Case : Cases) {
+        const auto Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.ExitCode, 2) << Case.Says << ": " << Result.Err;
+        EXPECT_NE(Result.Err.find(Case.Says), std::string::npos) << Result.Err;
+        // Qt's PNG reader has its own say on standard error first.
+        std::vector<std::string> Lines = TextLines(Result.Err);
+        std::erase_if(Lines, [](const std::string& Line) { return Line.rfind("libpng ", 0) == 0; });
+        EXPECT_EQ(Lines.size(), 1u) << Result.Err;
+        EXPECT_EQ(State(), Before) << Case.Says;
+    }
+}
+
+} // namespace
