@@ -5,6 +5,7 @@
 #include "DecoderView.h"
 #include "FlashView.h"
 #include "KorvaneIcon.h"
+#include "DisplayPanelView.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"
 #include "WaveView.h"
@@ -22,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,24 +44,35 @@
 
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 using TDevice = TSimulatedBench::TDevice;
 
-// The choices of the device list, "automatic" first.
+// The choices of the device list, "automatic" first; the small displays
+// each with their controller.
 const struct {
     const char* Text;
     std::optional<TDevice> Pin;
+    std::optional<TDisplayController> Controller;
 } DeviceChoices[] = {
-    {"Automatic (by page)", std::nullopt},
-    {"Nothing", TDevice::None},
-    {"SPI flash", TDevice::SpiFlash},
-    {"LCD", TDevice::Lcd},
-    {"MP3 decoder", TDevice::Decoder},
+    {"Automatic (by page)", std::nullopt, std::nullopt},
+    {"Nothing", TDevice::None, std::nullopt},
+    {"SPI flash", TDevice::SpiFlash, std::nullopt},
+    {"LCD", TDevice::Lcd, std::nullopt},
+    {"MP3 decoder", TDevice::Decoder, std::nullopt},
+    {"SSD1306 OLED", TDevice::Display, TDisplayController::Ssd1306},
+    {"SH1106 OLED", TDevice::Display, TDisplayController::Sh1106},
+    {"ST7735 TFT", TDevice::Display, TDisplayController::St7735},
+    {"ST7789 TFT", TDevice::Display, TDisplayController::St7789},
+    {"ILI9341 TFT", TDevice::Display, TDisplayController::Ili9341},
 };
 
-QString DeviceName(TDevice Device)
+QString DeviceName(const TSimulatedBench& Sim, TDevice Device)
 {
+    if (Device == TDevice::Display)
+        return QStringLiteral("%1 %2").arg(QLatin1StringView(Sim.Display().Title()),
+            QString::fromStdString(PanelText(Sim.Display().Panel())));
     for (const auto& Choice : DeviceChoices)
         if (Choice.Pin == Device)
             return QString::fromLatin1(Choice.Text);
@@ -96,9 +109,10 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     LcdLayout->addWidget(LcdView);
     LcdLayout->addStretch();
     DecoderView = new TDecoderView(Sim.Decoder);
+    DisplayView = new TDisplayPanelView(Sim);
     Views = new QStackedWidget;
-    for (QWidget* View :
-        {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage, static_cast<QWidget*>(DecoderView)})
+    for (QWidget* View : {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage,
+             static_cast<QWidget*>(DecoderView), static_cast<QWidget*>(DisplayView)})
         Views->addWidget(View);
 
     Analyser = new TLogicAnalyserView(Sim.Bench);
@@ -130,6 +144,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(chkPaced, &QCheckBox::clicked, this, HandlerEdge(this, [this] { chkPacedClick(); }));
     connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
     connect(cmbCrystal, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbCrystalChange(); }));
+    connect(edtPanel, &QLineEdit::editingFinished, this, HandlerEdge(this, [this] { edtPanelChange(); }));
     connect(btnPowerCycle, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnPowerCycleClick(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
@@ -183,6 +198,9 @@ QWidget* TfrmBench::MakeSettings()
             cmbCrystal->setCurrentIndex(cmbCrystal->count() - 1);
     }
     cmbCrystal->setToolTip(QStringLiteral("The crystal on the decoder's board; Init VS1001 must be told the same"));
+    edtPanel = new QLineEdit;
+    edtPanel->setToolTip(QStringLiteral("The display module's glass: WxH pixels from column X, row Y of its "
+                                        "controller's RAM (WxH+X+Y)"));
     btnPowerCycle = new QPushButton(QStringLiteral("Power Cycle"));
     btnPowerCycle->setToolTip(
         QStringLiteral("Switch the devices off and on: each starts as at power-on, waiting for its reset"));
@@ -203,6 +221,7 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(chkPaced);
     Form->addRow(QStringLiteral("Port reads"), cmbPortReads);
     Form->addRow(QStringLiteral("Crystal"), cmbCrystal);
+    Form->addRow(QStringLiteral("Display panel"), edtPanel);
     Form->addRow(btnPowerCycle);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
@@ -267,11 +286,13 @@ void TfrmBench::Refresh()
     // Another thread drives the bench: the views wait for it to end.
     setEnabled(!Sim.Lent());
     if (Sim.Lent()) {
-        labPlugged->setText(DeviceName(Plugged) + QStringLiteral(" (in use by the Flash page)"));
+        labPlugged->setText(DeviceName(Sim, Plugged) + QStringLiteral(" (in use by the Flash page)"));
         return;
     }
     RefreshLog();
-    labPlugged->setText(DeviceName(Plugged));
+    labPlugged->setText(DeviceName(Sim, Plugged));
+    if (!edtPanel->hasFocus())
+        edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
     Views->setCurrentIndex(static_cast<int>(Plugged));
     if (Plugged == TDevice::SpiFlash)
         FlashView->Refresh();
@@ -284,8 +305,25 @@ void TfrmBench::Refresh()
 void TfrmBench::cmbDeviceChange()
 {
     const int Index = cmbDevice->currentIndex();
-    if (Index >= 0)
-        Sim.Pin(DeviceChoices[Index].Pin);
+    if (Index < 0)
+        return;
+    if (const auto Controller = DeviceChoices[Index].Controller; Controller && *Controller != Sim.Display().Controller())
+        Sim.ChooseDisplay(*Controller, DefaultPanel(*Controller));
+    Sim.Pin(DeviceChoices[Index].Pin);
+    Refresh();
+}
+
+// A panel the display's controller cannot have is refused; the module stays.
+void TfrmBench::edtPanelChange()
+{
+    const TDisplayController Controller = Sim.Display().Controller();
+    std::string Error;
+    const auto Panel = ParsePanel(Controller, edtPanel->text().toStdString(), Error);
+    if (!Panel) {
+        edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
+        throw std::runtime_error("The panel " + Error + ".");
+    }
+    Sim.ChooseDisplay(Controller, *Panel);
     Refresh();
 }
 

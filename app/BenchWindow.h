@@ -7,12 +7,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QFileDialog;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class TDecoderView;
+class TDisplayPanelView;
 class TFlashView;
 class TLcdPanelView;
 class TLogicAnalyserView;
@@ -42,6 +44,7 @@ public:
     void chkPacedClick();
     void cmbPortReadsChange();
     void cmbCrystalChange();
+    void edtPanelChange();
     void btnPowerCycleClick();
     void btnExportVcdClick();
     void btnRecordVcdClick();
@@ -53,6 +56,7 @@ public:
     QCheckBox* chkPaced = nullptr;
     QComboBox* cmbPortReads = nullptr;
     QComboBox* cmbCrystal = nullptr;
+    QLineEdit* edtPanel = nullptr;
     QPushButton* btnPowerCycle = nullptr;
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
@@ -62,6 +66,7 @@ public:
     TFlashView* FlashView = nullptr;
     TLcdPanelView* LcdView = nullptr;
     TDecoderView* DecoderView = nullptr;
+    TDisplayPanelView* DisplayView = nullptr;
     TLogicAnalyserView* Analyser = nullptr;
     QTabWidget* Lower = nullptr; // the analyser and the log
     QListWidget* lstBenchLog = nullptr;

@@ -4,11 +4,13 @@
 #include "FormAbout.h"
 #include "FormSchematic.h"
 #include "Hints.h"
+#include "DisplayPanelView.h"
 #include "PageGuard.h"
 #include "PortMenu.h"
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "display/page/DisplayPage.h"
 #include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "sim/SimulatedBench.h"
@@ -77,10 +79,19 @@ void TfrmMain::AddPages()
     LcdPage = new TLcdPage(Session, Dialogs);
     DecoderPage = new TDecoderPage(Session, Dialogs);
     FlashPage = new TFlashPage(Session, Dialogs);
+    DisplayPage = new TDisplayPage(Session, Dialogs);
     ui->PageControl1->addTab(SpiPage, QStringLiteral("SPI"));
     ui->PageControl1->addTab(LcdPage, QStringLiteral("Nokia"));
     ui->PageControl1->addTab(DecoderPage, QStringLiteral("VS1001K"));
     ui->PageControl1->addTab(FlashPage, QStringLiteral("Flash"));
+    ui->PageControl1->addTab(DisplayPage, QStringLiteral("Displays"));
+    if (Sim) {
+        // The bench hangs the module the page drives, and its glass is the page's to save.
+        Sim->ChooseDisplay(DisplayPage->Setup().Controller, DisplayPage->Setup().Panel);
+        connect(DisplayPage, &TDisplayPage::ModuleChosen, this,
+            [this](TDisplayController Controller, const TDisplayPanel& Panel) { Sim->ChooseDisplay(Controller, Panel); });
+        DisplayPage->SetGlassSource([this] { return TDisplayPanelView::Glass(Sim->Display(), 3); });
+    }
     ui->PageControl1->setCurrentIndex(0);
     connect(SpiPage, &TSpiPage::CommandSetOpened, this, [this](const QString& FileName) {
         setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(ApplicationTitle), FileName));
@@ -169,6 +180,8 @@ void TfrmMain::PageShown(int Index)
         Device = TDevice::Lcd;
     else if (Page == DecoderPage)
         Device = TDevice::Decoder;
+    else if (Page == DisplayPage)
+        Device = TDevice::Display;
     Sim->PageShown(Device);
 }
 

@@ -9,6 +9,7 @@ class TfrmMain;
 }
 class QFileDialog;
 class TDecoderPage;
+class TDisplayPage;
 class TFlashPage;
 class TfrmAbout;
 class TfrmSchematic;
@@ -36,6 +37,7 @@ public:
     TLcdPage* LcdPage;
     TDecoderPage* DecoderPage;
     TFlashPage* FlashPage;
+    TDisplayPage* DisplayPage;
 
     // The dialogs are made by the program entry, after this window.
     void AttachDialogs(TfrmAbout* About, TfrmSchematic* Schematic);

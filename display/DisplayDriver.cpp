@@ -231,9 +231,13 @@ void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisp
     Bus.Command(0x2A, {High(Window.Column), Low(Window.Column), High(LastColumn), Low(LastColumn)});
     Bus.Command(0x2B, {High(Window.Row), Low(Window.Row), High(LastRow), Low(LastRow)});
     Bus.Command(0x2C);
-    // One RAMWR: the pixels follow in frames of their own, D/C high throughout.
-    for (size_t At = 0; At < Bytes.size(); At += PieceBytes)
+    // One RAMWR: the pixels follow in frames of their own, D/C high
+    // throughout; a window goes on being served between them.
+    for (size_t At = 0; At < Bytes.size(); At += PieceBytes) {
         Bus.Data(Bytes.data() + At, std::min(PieceBytes, Bytes.size() - At));
+        if (At + PieceBytes < Bytes.size())
+            Session.ProcessMessages();
+    }
     Bus.Finish();
 }
 

@@ -54,6 +54,7 @@ public:
 
     // Whether anything a view shows changed since the last call.
     bool TakeChanged() { return std::exchange(Changed, false); }
+    bool HasChanged() const { return Changed; }
 
     // Where the device says what a real chip would reject or lose, under its
     // name; borrowed, nowhere by default.

@@ -1,0 +1,398 @@
+#include "DisplayPage.h"
+
+#include "display/DisplayExport.h"
+#include "display/DisplayPicture.h"
+#include "lcd/PanelPicture.h"
+#include "widgets/HandlerEdge.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const struct {
+    const char* Name;
+    uint32_t Colour;
+} Colours[] = {{"White", 0xFFFFFF}, {"Black", 0x000000}, {"Red", 0xFF0000}, {"Green", 0x00FF00}, {"Blue", 0x0000FF},
+    {"Yellow", 0xFFFF00}, {"Cyan", 0x00FFFF}, {"Magenta", 0xFF00FF}};
+
+QComboBox* ColourList()
+{
+    auto* List = new QComboBox;
+    for (const auto& Colour : Colours)
+        List->addItem(QString::fromLatin1(Colour.Name), QVariant::fromValue<uint>(Colour.Colour));
+    return List;
+}
+
+uint32_t ColourOf(const QComboBox* List)
+{
+    return List->currentData().toUInt();
+}
+
+QString PictureFilters()
+{
+    QStringList Patterns;
+    for (const QByteArray& Format : QImageReader::supportedImageFormats())
+        Patterns << QStringLiteral("*.") + QString::fromLatin1(Format);
+    return QStringLiteral("Picture (%1)").arg(Patterns.join(QLatin1Char(' ')));
+}
+
+// Disabled while a frame goes out: the window is served between its pieces.
+class TSending {
+public:
+    explicit TSending(QWidget* Page)
+        : Page(Page)
+    {
+        Page->setEnabled(false);
+    }
+    ~TSending() { Page->setEnabled(true); }
+    TSending(const TSending&) = delete;
+    TSending& operator=(const TSending&) = delete;
+
+private:
+    QWidget* Page;
+};
+
+} // namespace
+
+TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
+    : QWidget(Parent)
+    , Session(Session)
+    , Dialogs(Dialogs)
+{
+    // Two columns fit the window at its smallest: the module and the saves,
+    // the drawing and the frame buffer's picture.
+    auto* Layout = new QHBoxLayout(this);
+    auto* Left = new QVBoxLayout;
+    Left->addWidget(MakeModuleBox());
+    Left->addWidget(MakeFrameBox());
+    Left->addStretch();
+    auto* Right = new QVBoxLayout;
+    Right->addWidget(MakeDrawingBox());
+    labFrame = new QLabel;
+    labFrame->setAlignment(Qt::AlignCenter);
+    labFrame->setMinimumSize(200, 90);
+    labFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    labFrame->setToolTip(QStringLiteral("The frame buffer: what was last sent to the panel"));
+    Right->addWidget(labFrame, 1);
+    Layout->addLayout(Left);
+    Layout->addLayout(Right, 1);
+    ConnectControls();
+    ModuleChange();
+}
+
+QWidget* TDisplayPage::MakeModuleBox()
+{
+    cmbController = new QComboBox;
+    for (const TDisplayControllerFacts& Facts : DisplayControllers)
+        cmbController->addItem(QStringLiteral("%1 %2").arg(QLatin1StringView(Facts.Title),
+            Facts.Colour ? QStringLiteral("TFT") : QStringLiteral("OLED")));
+    edtPanel = new QLineEdit;
+    edtPanel->setToolTip(QStringLiteral("The glass: WxH pixels from column X, row Y of the controller's RAM "
+                                        "(WxH+X+Y, as 128x64+2+0 for the 1.3\" SH1106 modules)"));
+    cmbRotation = new QComboBox;
+    cmbRotation->addItems({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
+    cmbPixels = new QComboBox;
+    cmbPixels->addItems({QStringLiteral("RGB565 (16 bits)"), QStringLiteral("RGB666 (18 bits)")});
+    btnInitDisplay = new QPushButton(QStringLiteral("Init Display"));
+    btnInitDisplay->setToolTip(QStringLiteral("Reset pulse, then the controller set up for the panel and rotation"));
+    btnClear = new QPushButton(QStringLiteral("Clear"));
+    cmbFillColour = ColourList();
+    btnFill = new QPushButton(QStringLiteral("Fill"));
+    sldContrast = new QSlider(Qt::Horizontal);
+    sldContrast->setRange(0, 255);
+    sldContrast->setValue(0xCF);
+    sldContrast->setToolTip(QStringLiteral("The OLED's contrast, sent as it is let go"));
+    chkInverse = new QCheckBox(QStringLiteral("Inverse"));
+
+    auto* Box = new QGroupBox(QStringLiteral("Module"));
+    auto* Form = new QFormLayout(Box);
+    Form->addRow(QStringLiteral("Controller"), cmbController);
+    Form->addRow(QStringLiteral("Panel"), edtPanel);
+    Form->addRow(QStringLiteral("Rotation"), cmbRotation);
+    Form->addRow(QStringLiteral("Pixels"), cmbPixels);
+    auto* Row = new QHBoxLayout;
+    Row->addWidget(btnInitDisplay);
+    Row->addWidget(btnClear);
+    Form->addRow(Row);
+    auto* FillRow = new QHBoxLayout;
+    FillRow->addWidget(cmbFillColour, 1);
+    FillRow->addWidget(btnFill);
+    Form->addRow(QStringLiteral("Fill colour"), FillRow);
+    qobject_cast<QLabel*>(Form->labelForField(FillRow))->setBuddy(cmbFillColour);
+    Form->addRow(QStringLiteral("Contrast"), sldContrast);
+    Form->addRow(chkInverse);
+    return Box;
+}
+
+QWidget* TDisplayPage::MakeDrawingBox()
+{
+    edtText = new QLineEdit(QStringLiteral("Hello, Korvane"));
+    spnTextX = new QSpinBox;
+    spnTextY = new QSpinBox;
+    for (QSpinBox* Spin : {spnTextX, spnTextY})
+        Spin->setRange(0, 319);
+    spnTextScale = new QSpinBox;
+    spnTextScale->setRange(1, 8);
+    chkSmallFont = new QCheckBox(QStringLiteral("4x6 font"));
+    cmbTextColour = ColourList();
+    btnSendText = new QPushButton(QStringLiteral("Send Text"));
+    btnSendText->setToolTip(QStringLiteral("Draws the text into the frame buffer and sends the frame"));
+    btnOpenPicture = new QPushButton(QStringLiteral("Open Picture..."));
+    cmbDither = new QComboBox;
+    cmbDither->addItems({QStringLiteral("Threshold"), QStringLiteral("Floyd-Steinberg"), QStringLiteral("Atkinson"),
+        QStringLiteral("Ordered (Bayer)")});
+    cmbDither->setCurrentIndex(1);
+    cmbDither->setToolTip(QStringLiteral("How a picture is made one bit deep for the OLEDs"));
+    btnSendPicture = new QPushButton(QStringLiteral("Send Picture"));
+    labPicture = new QLabel(QStringLiteral("No picture opened."));
+    labPicture->setWordWrap(true);
+
+    auto* Box = new QGroupBox(QStringLiteral("Drawing"));
+    auto* Form = new QFormLayout(Box);
+    Form->addRow(QStringLiteral("Text"), edtText);
+    auto* Place = new QHBoxLayout;
+    for (const auto& [Text, Spin] : {std::pair{"X", spnTextX}, {"Y", spnTextY}, {"Scale", spnTextScale}}) {
+        auto* Label = new QLabel(QString::fromLatin1(Text));
+        Label->setBuddy(Spin);
+        Place->addWidget(Label);
+        Place->addWidget(Spin);
+    }
+    Form->addRow(QStringLiteral("At"), Place);
+    auto* Style = new QHBoxLayout;
+    Style->addWidget(cmbTextColour, 1);
+    Style->addWidget(chkSmallFont);
+    Form->addRow(QStringLiteral("Text colour"), Style);
+    qobject_cast<QLabel*>(Form->labelForField(Style))->setBuddy(cmbTextColour);
+    Form->addRow(btnSendText);
+    auto* PictureRow = new QHBoxLayout;
+    PictureRow->addWidget(btnOpenPicture);
+    PictureRow->addWidget(btnSendPicture);
+    Form->addRow(PictureRow);
+    Form->addRow(QStringLiteral("Dithering"), cmbDither);
+    Form->addRow(labPicture);
+    return Box;
+}
+
+QWidget* TDisplayPage::MakeFrameBox()
+{
+    cmbLayout = new QComboBox;
+    btnSaveFrame = new QPushButton(QStringLiteral("Save Frame..."));
+    btnSaveFrame->setToolTip(QStringLiteral("The frame buffer as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
+    btnSaveGlass = new QPushButton(QStringLiteral("Save Glass..."));
+    btnSaveGlass->setToolTip(QStringLiteral("The bench's panel as a picture, as the bench window draws it"));
+    btnSaveGlass->setEnabled(false);
+
+    auto* Box = new QGroupBox(QStringLiteral("Frame buffer"));
+    auto* Form = new QFormLayout(Box);
+    Form->addRow(QStringLiteral("Layout"), cmbLayout);
+    auto* Row = new QHBoxLayout;
+    Row->addWidget(btnSaveFrame);
+    Row->addWidget(btnSaveGlass);
+    Form->addRow(Row);
+    return Box;
+}
+
+void TDisplayPage::ConnectControls()
+{
+    connect(cmbController, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] {
+        edtPanel->clear();
+        ModuleChange();
+    }));
+    connect(edtPanel, &QLineEdit::editingFinished, this, HandlerEdge(this, [this] { PanelEdited(); }));
+    connect(cmbRotation, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { ModuleChange(); }));
+    connect(cmbPixels, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { ModuleChange(); }));
+    connect(btnInitDisplay, &QPushButton::clicked, this, HandlerEdge(this, [this] { InitDisplay(); }));
+    connect(btnClear, &QPushButton::clicked, this, HandlerEdge(this, [this] { FillWith(0); }));
+    connect(btnFill, &QPushButton::clicked, this, HandlerEdge(this, [this] { FillWith(ColourOf(cmbFillColour)); }));
+    connect(sldContrast, &QSlider::sliderReleased, this, HandlerEdge(this, [this] { SendContrast(); }));
+    // Dragged, the contrast goes out once let go; moved by keys, at once.
+    connect(sldContrast, &QSlider::valueChanged, this, HandlerEdge(this, [this] {
+        if (!sldContrast->isSliderDown())
+            SendContrast();
+    }));
+    connect(chkInverse, &QCheckBox::toggled, this, HandlerEdge(this, [this] { SendInverse(); }));
+    connect(btnSendText, &QPushButton::clicked, this, HandlerEdge(this, [this] { SendText(); }));
+    connect(btnOpenPicture, &QPushButton::clicked, this, HandlerEdge(this, [this] { OpenPicture(); }));
+    connect(btnSendPicture, &QPushButton::clicked, this, HandlerEdge(this, [this] { SendPicture(); }));
+    connect(btnSaveFrame, &QPushButton::clicked, this, HandlerEdge(this, [this] { SaveFrame(); }));
+    connect(btnSaveGlass, &QPushButton::clicked, this, HandlerEdge(this, [this] { SaveGlass(); }));
+}
+
+void TDisplayPage::SetGlassSource(std::function<QImage()> Source)
+{
+    GlassSource = std::move(Source);
+    btnSaveGlass->setEnabled(static_cast<bool>(GlassSource));
+}
+
+// A new controller, panel or rotation: a new frame buffer, black.
+void TDisplayPage::ModuleChange()
+{
+    const TDisplayController Controller = DisplayControllers[size_t(cmbController->currentIndex())].Controller;
+    std::string Error;
+    const auto Panel = edtPanel->text().isEmpty()
+        ? std::optional<TDisplayPanel>(DefaultPanel(Controller))
+        : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
+    if (!Panel)
+        throw std::runtime_error("The panel " + Error + ".");
+    Chosen = {Controller, *Panel, cmbRotation->currentIndex(),
+        cmbPixels->currentIndex() == 1 ? TTftPixels::Rgb666 : TTftPixels::Rgb565};
+    edtPanel->setText(QString::fromStdString(PanelText(Chosen.Panel)));
+    const bool Colour = IsColour(Chosen);
+    cmbPixels->setEnabled(Colour);
+    sldContrast->setEnabled(!Colour);
+    cmbDither->setEnabled(!Colour);
+    spnTextX->setMaximum(FrameWidth(Chosen) - 1);
+    spnTextY->setMaximum(FrameHeight(Chosen) - 1);
+    Buffer = TDisplayFrame(FrameWidth(Chosen), FrameHeight(Chosen));
+    ShowLayouts();
+    ShowFrame();
+    emit ModuleChosen(Chosen.Controller, Chosen.Panel);
+}
+
+// A panel that cannot be on the controller is refused, and the last good one stays.
+void TDisplayPage::PanelEdited()
+{
+    const QString Typed = edtPanel->text();
+    if (Typed == QString::fromStdString(PanelText(Chosen.Panel)))
+        return;
+    try {
+        ModuleChange();
+    } catch (...) {
+        edtPanel->setText(QString::fromStdString(PanelText(Chosen.Panel)));
+        throw;
+    }
+}
+
+void TDisplayPage::ShowLayouts()
+{
+    cmbLayout->clear();
+    for (const TFrameLayoutName& Known : FrameLayouts)
+        if (Known.Colour == IsColour(Chosen))
+            cmbLayout->addItem(QString::fromLatin1(Known.Name), static_cast<int>(Known.Layout));
+}
+
+// The frame as large as the place allows, whole pixels where it can.
+void TDisplayPage::ShowFrame()
+{
+    const QSize Room = labFrame->size().boundedTo(QSize(3 * Buffer.Width, 3 * Buffer.Height));
+    const int Whole = std::min(Room.width() / Buffer.Width, Room.height() / Buffer.Height);
+    const QImage Image = FrameImage(Buffer);
+    labFrame->setPixmap(QPixmap::fromImage(Whole >= 1
+            ? Image.scaled(Buffer.Width * Whole, Buffer.Height * Whole)
+            : Image.scaled(Room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TDisplayPage::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    ShowFrame();
+}
+
+void TDisplayPage::InitDisplay()
+{
+    TSending Sending(this);
+    DisplayInitialise(Session, Chosen);
+    if (!IsColour(Chosen))
+        DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
+    if (chkInverse->isChecked())
+        DisplayInvert(Session, Chosen, true);
+}
+
+void TDisplayPage::SendFrame()
+{
+    TSending Sending(this);
+    DisplaySendFrame(Session, Chosen, Buffer);
+    ShowFrame();
+}
+
+void TDisplayPage::FillWith(uint32_t Colour)
+{
+    Buffer.Pixels.assign(Buffer.Pixels.size(), Colour);
+    SendFrame();
+}
+
+void TDisplayPage::SendText()
+{
+    DrawFrameText(Buffer, spnTextX->value(), spnTextY->value(), edtText->text().toLatin1().toStdString(),
+        ColourOf(cmbTextColour), spnTextScale->value(), chkSmallFont->isChecked());
+    SendFrame();
+}
+
+void TDisplayPage::OpenPicture()
+{
+    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open Picture"), PictureFilters(), QStringLiteral("png"));
+    if (Path.isEmpty())
+        return;
+    QString Error;
+    const QImage Loaded = ReadPicture(Path, Error);
+    if (Loaded.isNull())
+        RaiseFileError("Cannot load picture", Path, Error);
+    Picture = Loaded;
+    labPicture->setText(QStringLiteral("%1 (%2 x %3)").arg(Path).arg(Loaded.width()).arg(Loaded.height()));
+}
+
+void TDisplayPage::SendPicture()
+{
+    if (Picture.isNull())
+        throw std::runtime_error("Open a picture first.");
+    Buffer = PictureFrame(Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen),
+        Dithers[size_t(cmbDither->currentIndex())].Dither);
+    SendFrame();
+}
+
+void TDisplayPage::SendContrast()
+{
+    if (IsColour(Chosen))
+        return;
+    DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
+}
+
+void TDisplayPage::SendInverse()
+{
+    DisplayInvert(Session, Chosen, chkInverse->isChecked());
+}
+
+void TDisplayPage::SaveFrame()
+{
+    const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Save Frame"),
+        QStringLiteral("C source (*.c *.h);;Raw bytes (*.bin)"), QStringLiteral("c"));
+    if (Path.isEmpty())
+        return;
+    const auto Layout = static_cast<TFrameLayout>(cmbLayout->currentData().toInt());
+    if (Path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) {
+        const std::vector<uint8_t> Bytes = FrameBytes(Buffer, Layout);
+        WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())));
+        return;
+    }
+    WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Buffer, Layout, "frame")));
+}
+
+void TDisplayPage::SaveGlass()
+{
+    if (!GlassSource)
+        return;
+    const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Save Glass"), QStringLiteral("PNG picture (*.png)"),
+        QStringLiteral("png"));
+    if (Path.isEmpty())
+        return;
+    QByteArray Png;
+    QBuffer Out(&Png);
+    Out.open(QIODevice::WriteOnly);
+    GlassSource().save(&Out, "PNG");
+    WriteWholeFile(Path, Png);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "display/DisplayDriver.h"
+#include "widgets/FileChoice.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class TSession;
+
+// The "Displays" page: an SSD1306/SH1106 OLED or ST7735/ST7789/ILI9341 TFT
+// set up for its panel and rotation, and a frame buffer drawn and sent to it:
+// cleared, filled, text in our fonts, a picture (dithered to one bit on the
+// OLEDs). The frame buffer is saved raw or as a C array in the libraries'
+// layouts; on the bench, the glass is saved as a picture.
+class TDisplayPage final : public QWidget {
+    Q_OBJECT
+
+public:
+    TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent = nullptr);
+
+    const TDisplaySetup& Setup() const { return Chosen; }
+    const TDisplayFrame& Frame() const { return Buffer; }
+    // The bench's glass when the port is the bench; unset on a real port.
+    void SetGlassSource(std::function<QImage()> Source);
+
+    QComboBox* cmbController;
+    QLineEdit* edtPanel;
+    QComboBox* cmbRotation;
+    QComboBox* cmbPixels;
+    QPushButton* btnInitDisplay;
+    QPushButton* btnClear;
+    QComboBox* cmbFillColour;
+    QPushButton* btnFill;
+    QSlider* sldContrast;
+    QCheckBox* chkInverse;
+    QLineEdit* edtText;
+    QSpinBox* spnTextX;
+    QSpinBox* spnTextY;
+    QSpinBox* spnTextScale;
+    QCheckBox* chkSmallFont;
+    QComboBox* cmbTextColour;
+    QPushButton* btnSendText;
+    QPushButton* btnOpenPicture;
+    QComboBox* cmbDither;
+    QPushButton* btnSendPicture;
+    QLabel* labPicture;
+    QLabel* labFrame;
+    QComboBox* cmbLayout;
+    QPushButton* btnSaveFrame;
+    QPushButton* btnSaveGlass;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+signals:
+    // The module chosen changed: the bench hangs the same one on its port.
+    void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
+
+private:
+    QWidget* MakeModuleBox();
+    QWidget* MakeDrawingBox();
+    QWidget* MakeFrameBox();
+    void ConnectControls();
+    void ModuleChange();
+    void PanelEdited();
+    void InitDisplay();
+    void FillWith(uint32_t Colour);
+    void SendText();
+    void OpenPicture();
+    void SendPicture();
+    void SendFrame();
+    void SendContrast();
+    void SendInverse();
+    void SaveFrame();
+    void SaveGlass();
+    void ShowFrame();
+    void ShowLayouts();
+
+    TSession& Session;
+    TFileDialogs Dialogs;
+    TDisplaySetup Chosen;
+    TDisplayFrame Buffer;
+    QImage Picture;
+    std::function<QImage()> GlassSource;
+};
