@@ -88,9 +88,20 @@ TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Par
     labFrame->setMinimumSize(200, 90);
     labFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     labFrame->setToolTip(QStringLiteral("The frame buffer: what was last sent to the panel"));
+    labFrame->setAccessibleName(QStringLiteral("Frame buffer picture"));
     Right->addWidget(labFrame, 1);
     Layout->addLayout(Left);
     Layout->addLayout(Right, 1);
+    for (const auto& [Control, Name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {cmbController, "cmbController"}, {edtPanel, "edtPanel"}, {cmbRotation, "cmbRotation"},
+             {cmbPixels, "cmbPixels"}, {btnInitDisplay, "btnInitDisplay"}, {btnClear, "btnClear"},
+             {cmbFillColour, "cmbFillColour"}, {btnFill, "btnFill"}, {sldContrast, "sldContrast"},
+             {chkInverse, "chkInverse"}, {edtText, "edtText"}, {spnTextX, "spnTextX"}, {spnTextY, "spnTextY"},
+             {spnTextScale, "spnTextScale"}, {chkSmallFont, "chkSmallFont"}, {cmbTextColour, "cmbTextColour"},
+             {btnSendText, "btnSendText"}, {btnOpenPicture, "btnOpenPicture"}, {cmbDither, "cmbDither"},
+             {btnSendPicture, "btnSendPicture"}, {labPicture, "labPicture"}, {labFrame, "labFrame"},
+             {cmbLayout, "cmbLayout"}, {btnSaveFrame, "btnSaveFrame"}, {btnSaveGlass, "btnSaveGlass"}})
+        Control->setObjectName(QString::fromLatin1(Name));
     ConnectControls();
     ModuleChange();
 }

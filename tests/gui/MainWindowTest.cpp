@@ -1,5 +1,6 @@
 #include "Hints.h"
 #include "Main.h"
+#include "display/page/DisplayPage.h"
 #include "ModalWatcher.h"
 #include "ui_DecoderPage.h"
 #include "ui_LcdPage.h"
@@ -53,10 +54,10 @@ protected:
     std::unique_ptr<TfrmMain> Window;
 };
 
-TEST_F(MainWindow, ShowsFourPagesWithTheirTitledPanels)
+TEST_F(MainWindow, ShowsFivePagesWithTheirTitledPanels)
 {
     QTabWidget* Pages = Window->ui->PageControl1;
-    ASSERT_EQ(Pages->count(), 4);
+    ASSERT_EQ(Pages->count(), 5);
     EXPECT_EQ(Pages->tabText(0), "SPI");
     EXPECT_EQ(Pages->tabText(1), "Nokia");
     EXPECT_EQ(Pages->tabText(2), "VS1001K");
@@ -65,6 +66,8 @@ TEST_F(MainWindow, ShowsFourPagesWithTheirTitledPanels)
     EXPECT_EQ(Pages->widget(2), Window->DecoderPage);
     EXPECT_EQ(Pages->tabText(3), "Flash");
     EXPECT_EQ(Pages->widget(3), Window->FlashPage);
+    EXPECT_EQ(Pages->tabText(4), "Displays");
+    EXPECT_EQ(Pages->widget(4), static_cast<QWidget*>(Window->DisplayPage));
     EXPECT_EQ(Page(), 0);
 
     const struct {

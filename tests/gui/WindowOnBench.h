@@ -7,6 +7,7 @@
 #include "ui_SpiPage.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "display/page/DisplayPage.h"
 #include "lcd/page/LcdPage.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
