@@ -110,9 +110,23 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     LcdLayout->addStretch();
     DecoderView = new TDecoderView(Sim.Decoder);
     DisplayView = new TDisplayPanelView(Sim);
+    edtPanel = new QLineEdit;
+    edtPanel->setToolTip(QStringLiteral("The display module's glass: WxH pixels from column X, row Y of its "
+                                        "controller's RAM (WxH+X+Y)"));
+    // The module's panel is set beside its glass.
+    auto* DisplayPage = new QWidget;
+    auto* DisplayLayout = new QVBoxLayout(DisplayPage);
+    DisplayLayout->addWidget(DisplayView, 1);
+    auto* PanelRow = new QHBoxLayout;
+    auto* PanelLabel = new QLabel(QStringLiteral("Panel"));
+    PanelLabel->setBuddy(edtPanel);
+    PanelRow->addWidget(PanelLabel);
+    PanelRow->addWidget(edtPanel);
+    PanelRow->addStretch();
+    DisplayLayout->addLayout(PanelRow);
     Views = new QStackedWidget;
     for (QWidget* View : {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage,
-             static_cast<QWidget*>(DecoderView), static_cast<QWidget*>(DisplayView)})
+             static_cast<QWidget*>(DecoderView), DisplayPage})
         Views->addWidget(View);
 
     Analyser = new TLogicAnalyserView(Sim.Bench);
@@ -198,9 +212,7 @@ QWidget* TfrmBench::MakeSettings()
             cmbCrystal->setCurrentIndex(cmbCrystal->count() - 1);
     }
     cmbCrystal->setToolTip(QStringLiteral("The crystal on the decoder's board; Init VS1001 must be told the same"));
-    edtPanel = new QLineEdit;
-    edtPanel->setToolTip(QStringLiteral("The display module's glass: WxH pixels from column X, row Y of its "
-                                        "controller's RAM (WxH+X+Y)"));
+
     btnPowerCycle = new QPushButton(QStringLiteral("Power Cycle"));
     btnPowerCycle->setToolTip(
         QStringLiteral("Switch the devices off and on: each starts as at power-on, waiting for its reset"));
@@ -221,7 +233,6 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(chkPaced);
     Form->addRow(QStringLiteral("Port reads"), cmbPortReads);
     Form->addRow(QStringLiteral("Crystal"), cmbCrystal);
-    Form->addRow(QStringLiteral("Display panel"), edtPanel);
     Form->addRow(btnPowerCycle);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);

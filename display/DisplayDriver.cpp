@@ -232,10 +232,13 @@ void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisp
     Bus.Command(0x2B, {High(Window.Row), Low(Window.Row), High(LastRow), Low(LastRow)});
     Bus.Command(0x2C);
     // One RAMWR: the pixels follow in frames of their own, D/C high
-    // throughout; a window goes on being served between them.
+    // throughout. A window goes on being served between them on a port that
+    // sends as it goes; an adapter holding its writes takes the frame whole,
+    // where each flush would cost it a USB round trip.
+    const bool Serve = !Session.Port().HoldsWrites();
     for (size_t At = 0; At < Bytes.size(); At += PieceBytes) {
         Bus.Data(Bytes.data() + At, std::min(PieceBytes, Bytes.size() - At));
-        if (At + PieceBytes < Bytes.size())
+        if (Serve && At + PieceBytes < Bytes.size())
             Session.ProcessMessages();
     }
     Bus.Finish();

@@ -1,5 +1,5 @@
 // Modelled time and USB round trips of each adapter model for the work that
-// matters: an LCD frame, a 32-byte MP3 burst with its DREQ read, playback at
+// matters: an LCD frame, an SSD1306 and an ILI9341 frame, a 32-byte MP3 burst with its DREQ read, playback at
 // the bit rates each should carry, and a 1 MiB flash read and write with
 // verify, each beside its physical limit: the adapter's SPI clock for the
 // bytes that must cross, and the part's typical program and erase times. The
@@ -9,6 +9,7 @@
 #include "decoder/DecoderControl.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Player.h"
+#include "display/DisplayDriver.h"
 #include "flash/FlashProgrammer.h"
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
@@ -120,9 +121,38 @@ void Flash(TAdapterKind Kind, double NsPerByte)
         Limit("limit: SPI clock", (1u << 20) * NsPerByte / 1e6, Read);
 }
 
+// A whole frame to each display, set up first; the bytes that must cross are
+// the frame's and its window's.
+void DisplayFrames(TAdapterKind Kind, double NsPerByte)
+{
+    for (const TDisplayController Controller : {TDisplayController::Ssd1306, TDisplayController::Ili9341}) {
+        TRun Run(Kind, TDevice::Display);
+        const TDisplaySetup Setup{Controller, DefaultPanel(Controller)};
+        Run.Rig.Sim.ChooseDisplay(Controller, Setup.Panel);
+        DisplayInitialise(Run.Session, Setup);
+        TDisplayFrame Frame(FrameWidth(Setup), FrameHeight(Setup));
+        for (size_t I = 0; I < Frame.Pixels.size(); ++I)
+            Frame.Pixels[I] = uint32_t(I * 2654435761u) & 0xFFFFFF;
+        const TMeasured Sent = Run.Measure([&] { DisplaySendFrame(Run.Session, Setup, Frame); });
+        const size_t Bytes = FrameWireBytes(Setup, Frame).size() + (IsColour(Setup) ? 11 : 6);
+        const std::string What = std::string(DisplayControllerFacts(Controller).Title) + " frame ("
+            + std::to_string(Bytes) + " bytes)";
+        Print(What.c_str(), Sent);
+        if (NsPerByte > 0)
+            Limit("limit: SPI clock", double(Bytes) * NsPerByte / 1e6, Sent);
+        // A full-speed device's replies are polled once a 1 ms frame: the
+        // SPI stream's answers, which must be read, end on a frame boundary.
+        if (Kind == TAdapterKind::Ch341a)
+            Limit("limit: SPI clock + the 1 ms USB frame", double(Bytes) * NsPerByte / 1e6 + 1, Sent);
+        for (const TBenchLogEntry& Entry : Run.Rig.Sim.Log.Entries())
+            std::printf("  the display's log: %s\n", BenchLogLine(Entry).c_str());
+    }
+}
+
 void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
 {
     std::printf("%s\n", Name);
+    const double NsPerByte = Kind == TAdapterKind::Ftdi ? 800 : Kind == TAdapterKind::Ch341a ? 8 * 714 : 0;
     {
         TRun Run(Kind, TDevice::Lcd);
         LcdInitialise(Run.Session);
@@ -140,10 +170,11 @@ void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
                 Vs1001StreamByte(Run.Session, 0);
         }));
     }
-    Playback(Kind, Playable);
     // The limit rows for the adapters with an SPI engine: GPIO has no clock
     // of its own.
-    Flash(Kind, Kind == TAdapterKind::Ftdi ? 800 : Kind == TAdapterKind::Ch341a ? 8 * 714 : 0);
+    DisplayFrames(Kind, NsPerByte);
+    Playback(Kind, Playable);
+    Flash(Kind, NsPerByte);
 }
 
 } // namespace

@@ -120,10 +120,11 @@ TEST_P(DisplayReplay, OurOwnDrawingReplaysToTheSameRam)
             ADD_FAILURE() << "RAM byte " << I << ": live " << int(Live[I]) << ", replayed " << Replayed[I];
     }
     EXPECT_EQ(Differ, 0u);
-    if (Case.Midway)
+    if (Case.Midway) {
         EXPECT_NE(Result.Out.find(Facts.Colour ? "pixels taken as 16-bit" : "addressing taken as horizontal"),
             std::string::npos)
             << Result.Out.substr(0, 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, DisplayReplay,

@@ -25,12 +25,15 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "widgets/DialogAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +108,7 @@ TEST_F(BenchWindow, EachDeviceViewFitsBesideTheMainWindowOnA1366By768Screen)
     Bench->show();
     auto* Area = Bench->findChild<QScrollArea*>();
     ASSERT_NE(Area, nullptr);
-    for (const char* Device : {"SPI flash", "LCD", "MP3 decoder"}) {
+    for (const char* Device : {"SPI flash", "LCD", "MP3 decoder", "SSD1306 OLED", "ILI9341 TFT"}) {
         SCOPED_TRACE(Device);
         Bench->cmbDevice->setCurrentText(Device);
         Bench->Refresh();
@@ -113,7 +116,8 @@ TEST_F(BenchWindow, EachDeviceViewFitsBesideTheMainWindowOnA1366By768Screen)
         EXPECT_EQ(Area->horizontalScrollBar()->maximum(), 0) << "the view scrolls sideways";
         const QRect Shown = Area->viewport()->rect();
         for (QWidget* Control : Bench->Views->currentWidget()->findChildren<QWidget*>()) {
-            if (!qobject_cast<QPushButton*>(Control) && !qobject_cast<QProgressBar*>(Control))
+            if (!qobject_cast<QPushButton*>(Control) && !qobject_cast<QProgressBar*>(Control)
+                && !qobject_cast<QLineEdit*>(Control))
                 continue;
             const QRect Place(Control->mapTo(Area->viewport(), QPoint(0, 0)), Control->size());
             EXPECT_TRUE(Shown.contains(Place)) << Control->property("text").toString().toStdString() << " is cut off";
@@ -538,3 +542,28 @@ TEST_F(BenchWindow, TheCrystalChoiceAndPowerCycleReachTheDevices)
 }
 
 } // namespace
+
+// Each display on the list hangs its controller's common module; the panel
+// set beside the glass makes a new module, and one the controller cannot
+// have is refused with the module as it was.
+TEST_F(BenchWindow, TheDisplaysOnTheDeviceListAndTheirPanel)
+{
+    Bench->cmbDevice->setCurrentText("SH1106 OLED");
+    EXPECT_EQ(Sim.PluggedDevice(), TSimulatedBench::TDevice::Display);
+    EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Sh1106);
+    Bench->Refresh();
+    EXPECT_EQ(Bench->labPlugged->text(), "SH1106 128x64+2+0");
+    Bench->cmbDevice->setCurrentText("ST7789 TFT");
+    Bench->Refresh();
+    EXPECT_EQ(Bench->edtPanel->text(), "240x240");
+    Bench->edtPanel->setText("135x240+52+40");
+    emit Bench->edtPanel->editingFinished();
+    EXPECT_EQ(Sim.Display().Panel(), (TDisplayPanel{135, 240, 52, 40}));
+    TDialogAnswers Answers;
+    Bench->edtPanel->setText("241x240");
+    emit Bench->edtPanel->editingFinished();
+    EXPECT_EQ(Sim.Display().Panel(), (TDisplayPanel{135, 240, 52, 40}));
+    EXPECT_EQ(Bench->edtPanel->text(), "135x240+52+40");
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].Text, "The panel 241x240 does not fit the ST7789's RAM of 240 x 320.");
+}

@@ -290,9 +290,9 @@ TEST(OledLog, SaysWhatARealChipWouldRejectOrIgnore)
         Bench.Plug(&Oled);
         PortOut(Bench, DataPort, 1u << PinChipEnable | 1u << PinReset);
         SendFrame(Bench, {0xAF});
-        // Power came up with RES low for one access: too short to reset.
-        ASSERT_EQ(Log.Entries().size(), 2u);
-        EXPECT_EQ(Log.Entries().front().Text, "reset pulse of 1000 ns ignored, shorter than the SSD1306's 3000 ns");
+        // Plugged onto RES low, its rise after one access is no pulse it can
+        // measure, and no reset either.
+        ASSERT_EQ(Log.Entries().size(), 1u);
         EXPECT_EQ(Log.Entries().back().Text,
             "byte taken with no reset since power-on: a real SSD1306's registers are undefined");
     }
