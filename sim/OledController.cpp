@@ -88,6 +88,7 @@ void TOledController::HardwareReset(uint64_t TimeNs)
     NowNs = TimeNs;
     AddressingKnown = true;
     SaidScrollWrite = false;
+    SaidPastRam = false;
     SaidNoPump = false;
     MarkChanged();
 }
@@ -128,9 +129,17 @@ void TOledController::WriteRam(uint64_t TimeNs, uint8_t Byte)
         SayOnce(TimeNs, SaidScrollWrite,
             std::string("RAM written while scrolling: a real ") + Title()
                 + " may corrupt it (deactivate scrolling with 2E first)");
-    const size_t At = size_t(Regs.Page) * size_t(RamColumns) + Regs.Column;
-    RamCells[At] = Byte;
-    RamKnown[At] = true;
+    // The SH1106's column address reaches 143 by its two nibbles; past 131
+    // there is no RAM to take the byte.
+    if (Regs.Column >= RamColumns) {
+        SayOnce(TimeNs, SaidPastRam,
+            "data at column " + std::to_string(Regs.Column) + " ignored, past the " + Title() + "'s "
+                + std::to_string(RamColumns) + " columns");
+    } else {
+        const size_t At = size_t(Regs.Page) * size_t(RamColumns) + Regs.Column;
+        RamCells[At] = Byte;
+        RamKnown[At] = true;
+    }
     Advance();
 }
 
@@ -486,7 +495,9 @@ namespace {
 template <typename TVisit> void EachRegister(TOledController::TRegisters& R, TVisit Visit)
 {
     Visit(reinterpret_cast<uint8_t&>(R.Addressing), 2);
-    for (uint8_t* Byte : {&R.Column, &R.Page, &R.ColumnStart, &R.ColumnEnd})
+    // The SH1106's column address reaches 143 by its nibbles.
+    Visit(R.Column, 143);
+    for (uint8_t* Byte : {&R.Page, &R.ColumnStart, &R.ColumnEnd})
         Visit(*Byte, 131);
     for (uint8_t* Byte : {&R.PageStart, &R.PageEnd, &R.ScrollStartPage, &R.ScrollEndPage, &R.ScrollInterval})
         Visit(*Byte, 7);
@@ -533,7 +544,7 @@ bool TOledController::LoadState(const std::vector<uint8_t>& Bytes)
         Fits = Fits && Bytes[At] <= 1;
         Flag = Bytes[At++] != 0;
     });
-    if (!Fits || Bytes[At] > 1 || Loaded.Column >= RamColumns || Loaded.ColumnStart >= RamColumns
+    if (!Fits || Bytes[At] > 1 || (Loaded.Column >= RamColumns && !IsSh1106()) || Loaded.ColumnStart >= RamColumns
         || Loaded.ColumnEnd >= RamColumns)
         return false;
     std::copy_n(Bytes.begin(), RamCells.size(), RamCells.begin());

@@ -98,5 +98,6 @@ private:
     // sets it or shows it by setting windows.
     bool AddressingKnown = true;
     bool SaidScrollWrite = false;
+    bool SaidPastRam = false;
     bool SaidNoPump = false;
 };

@@ -11,6 +11,7 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/BenchCrystals.h"
+#include "sim/SimulatedBench.h"
 #include "sim/SpiFlash.h"
 #include "sim/Vs1001.h"
 #include "spi/CommandSetFile.h"
@@ -273,4 +274,37 @@ void Fuzz::CliText(const uint8_t* Data, size_t Size)
     if (Valid.toUtf8().toStdString() == Text)
         Require(Utf8.array()[0].toString() == Valid);
     Require(Utf8ToLatin1(Latin1ToUtf8(Text)) == Text);
+}
+
+void Fuzz::DisplayModels(const uint8_t* Data, size_t Size)
+{
+    TReader Input(Data, Size);
+    const TDisplayController Controller = DisplayControllers[Input.Byte() % DisplayControllers.size()].Controller;
+    const TDisplayControllerFacts& Facts = DisplayControllerFacts(Controller);
+    TDisplayPanel Panel;
+    Panel.Width = 1 + Input.Byte() % Facts.RamColumns;
+    Panel.Height = Facts.Colour ? 1 + Input.Byte() % Facts.RamRows : 8 * (1 + Input.Byte() % 8);
+    Panel.X = Input.Byte() % (Facts.RamColumns - Panel.Width + 1);
+    Panel.Y = Facts.Colour ? Input.Byte() % (Facts.RamRows - Panel.Height + 1) : 0;
+    TSimulatedBench Sim;
+    Sim.ChooseDisplay(Controller, Panel);
+    TDisplayModel& Display = Sim.Display();
+    if (Input.Byte() & 1)
+        Display.FindRunning();
+    // The lines as a capture gives them: each byte the five outputs, a time
+    // step before it from the next.
+    uint64_t TimeNs = 0;
+    while (!Input.AtEnd()) {
+        const uint8_t Lines = Input.Byte();
+        TimeNs += uint64_t(Input.Byte()) * (Lines & 0x80 ? 100'000 : 10);
+        Display.LinesChanged(TimeNs, Lines & 0x1F);
+    }
+    Display.TimePassed(TimeNs + 1'000'000'000);
+    for (int Y = 0; Y < Panel.Height; ++Y)
+        for (int X = 0; X < Panel.Width; ++X)
+            if (Display.PixelDrawn(X, Y) > 0xFFFFFF)
+                std::abort();
+    const std::vector<uint8_t> Saved = Display.SavedState();
+    if (!Display.LoadState(Saved) || Display.SavedState() != Saved || Display.RamBytes().empty())
+        std::abort();
 }

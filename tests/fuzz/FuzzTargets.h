@@ -21,6 +21,10 @@ void Picture(const uint8_t* Data, size_t Size);
 // The decoder model fed stream bytes, register writes and reads, resets and
 // time, chosen by the input.
 void DecoderModel(const uint8_t* Data, size_t Size);
+// An OLED or TFT model, its controller and panel chosen by the input, fed
+// line changes at the input's times: its glass drawn, its state saved and
+// taken back unchanged.
+void DisplayModels(const uint8_t* Data, size_t Size);
 // The start of a stream searched for MPEG audio: a whole stream is decided,
 // and what is read ahead to look comes out again, every byte in order.
 void MpegAudio(const uint8_t* Data, size_t Size);

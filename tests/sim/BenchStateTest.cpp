@@ -65,9 +65,17 @@ TEST(BenchState, BytesThatAreNoStateChangeNothing)
     std::vector<uint8_t> OtherMagic = Good;
     OtherMagic[0] ^= 1;
     std::vector<uint8_t> PortOfTwoBytes = Good;
-    PortOfTwoBytes[9] = 2; // the port part's length, low byte
+    PortOfTwoBytes[11] = 2; // the port part's length, low byte
     std::vector<uint8_t> LcdLengthWrapped = Good;
-    LcdLengthWrapped[11] = 0xFF; // the LCD part's length, high byte: past the end
+    LcdLengthWrapped[13] = 0xFF; // the LCD part's length, high byte: past the end
+    // The display's part comes last: its controller byte follows its length.
+    const size_t DisplayAt = Good.size() - (TSimulatedBench().Display().SavedState().size() + 9);
+    std::vector<uint8_t> NoController = Good;
+    NoController[DisplayAt] = 9;
+    std::vector<uint8_t> DisplayCut = Cut(DisplayAt + 5);
+    const uint32_t Shorter = uint32_t(DisplayCut.size() - DisplayAt);
+    for (size_t I = 0; I < 4; ++I)
+        DisplayCut[DisplayAt - 4 + I] = uint8_t(Shorter >> (24 - 8 * I));
     const struct {
         const char* Name;
         std::vector<uint8_t> Bytes;
@@ -80,6 +88,8 @@ TEST(BenchState, BytesThatAreNoStateChangeNothing)
         {"another magic", OtherMagic},
         {"a port of two bytes", PortOfTwoBytes},
         {"a length past the end", LcdLengthWrapped},
+        {"a display of no controller", NoController},
+        {"a display cut inside its panel", DisplayCut},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -89,6 +99,56 @@ TEST(BenchState, BytesThatAreNoStateChangeNothing)
         EXPECT_FALSE(LoadBenchState(Sim, Case.Bytes));
         EXPECT_EQ(BenchStateBytes(Sim), Before);
     }
+}
+
+// A state written before the displays (two-byte lengths, no display) still
+// loads, the display left at power-on.
+TEST(BenchState, TheFirstFormStillLoads)
+{
+    TSimulatedBench Used;
+    TSession Session(Used.Bench, Used.Bench.Clock());
+    Used.Pin(TDevice::Lcd);
+    LcdInitialise(Session);
+    LcdSendScreen(Session, Picture());
+    std::vector<uint8_t> Bytes = {'K', 'V', 'B', 'E', 'N', 'C', 'H', '1'};
+    for (const std::vector<uint8_t>& Part :
+        {std::vector<uint8_t>{Used.Bench.DataRegister()}, Used.Lcd.SavedState(), Used.Decoder.SavedState()}) {
+        Bytes.push_back(uint8_t(Part.size() >> 8));
+        Bytes.push_back(uint8_t(Part.size()));
+        Bytes.insert(Bytes.end(), Part.begin(), Part.end());
+    }
+    TSimulatedBench Next;
+    std::string Note;
+    ASSERT_TRUE(LoadBenchState(Next, Bytes, &Note));
+    EXPECT_EQ(Next.Lcd.Ram(), Picture());
+    EXPECT_EQ(Note, "");
+}
+
+// The display comes back when the next run names the same module; another
+// module starts at power-on, and the note says which was kept.
+TEST(BenchState, TheDisplayComesBackForTheSameModuleAlone)
+{
+    const TDisplayPanel Panel{135, 240, 52, 40};
+    TSimulatedBench Used;
+    Used.ChooseDisplay(TDisplayController::St7789, Panel);
+    const std::vector<uint8_t> Ram = Used.Display().RamBytes();
+    const std::vector<uint8_t> Bytes = BenchStateBytes(Used);
+
+    TSimulatedBench Same;
+    Same.ChooseDisplay(TDisplayController::St7789, Panel);
+    Same.PowerCycle(); // new noise in its RAM
+    ASSERT_NE(Same.Display().RamBytes(), Ram);
+    std::string Note;
+    ASSERT_TRUE(LoadBenchState(Same, Bytes, &Note));
+    EXPECT_EQ(Same.Display().RamBytes(), Ram);
+    EXPECT_EQ(Note, "");
+
+    TSimulatedBench Other;
+    Other.ChooseDisplay(TDisplayController::St7789, {240, 240, 0, 0});
+    const std::vector<uint8_t> OtherRam = Other.Display().RamBytes();
+    ASSERT_TRUE(LoadBenchState(Other, Bytes, &Note));
+    EXPECT_EQ(Other.Display().RamBytes(), OtherRam);
+    EXPECT_EQ(Note, "the bench state held an ST7789 135x240+52+40; this run's ST7789 240x240 starts at power-on");
 }
 
 } // namespace
