@@ -6,6 +6,7 @@
 
 #include "files/FileError.h"
 #include "files/InputStream.h"
+#include "lcd/PanelPicture.h"
 #include "port/PortBackend.h"
 #include "port/StopSignals.h"
 
@@ -270,6 +271,19 @@ CLI::App* AddCommand(
 std::vector<uint8_t> ReadInput(const std::string& Path, uint64_t Most, const std::string& Limit)
 {
     return ReadWholeInput(Path, Most, Limit, StopSignalled);
+}
+
+QImage ReadPictureInput(const std::string& Path)
+{
+    // Far beyond any picture for the panels we drive.
+    constexpr uint64_t MostPictureBytes = 64u << 20;
+    const std::vector<uint8_t> Bytes = ReadInput(Path, MostPictureBytes, "64 MiB");
+    QString Error;
+    const QImage Loaded = ReadPictureData(
+        QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())), Error);
+    if (Loaded.isNull())
+        throw TUsageError("cannot load the picture " + Path + ": " + Error.toStdString());
+    return Loaded;
 }
 
 int RunCli(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err)

@@ -5,6 +5,8 @@
 
 #include <CLI/App.hpp>
 
+#include <QImage>
+
 #include <string>
 
 // Each group's commands on the command line; the one the line names becomes
@@ -27,3 +29,6 @@ CLI::App* AddCommand(
 // The bytes of an input file of at most Most bytes, read before the port
 // opens; Limit names the bound in the refusal.
 std::vector<uint8_t> ReadInput(const std::string& Path, uint64_t Most, const std::string& Limit);
+// A picture file in any format Qt reads, of at most 64 MiB, read before the
+// port opens; one that is none is a usage error.
+QImage ReadPictureInput(const std::string& Path);

@@ -8,19 +8,14 @@
 #include "display/DisplayExport.h"
 #include "display/DisplayPicture.h"
 #include "files/OutputFile.h"
-#include "lcd/PanelPicture.h"
 #include "port/StopSignals.h"
 
-#include <QByteArray>
-#include <QImage>
 
 #include <memory>
 
 namespace {
 
 using TDevice = TSimulatedBench::TDevice;
-
-constexpr uint64_t MostPictureBytes = 64u << 20;
 
 struct TDisplayOptions {
     std::string Controller;
@@ -86,12 +81,7 @@ const char* Title(const TDisplayOptions& O)
 void ReadPicture(TCliRun& Run, TDisplayOptions& O)
 {
     Run.InputFrom(O.Picture, "FILE");
-    const std::vector<uint8_t> Bytes = ReadInput(O.Picture, MostPictureBytes, "64 MiB");
-    QString Error;
-    const QImage Loaded = ReadPictureData(
-        QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())), Error);
-    if (Loaded.isNull())
-        throw TUsageError("cannot load the picture " + O.Picture + ": " + Error.toStdString());
+    const QImage Loaded = ReadPictureInput(O.Picture);
     const TDither Dither = *DitherNamed(O.Dither);
     O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
 }

@@ -11,7 +11,6 @@
 #include "lcd/PanelPicture.h"
 #include "port/StopSignals.h"
 
-#include <QString>
 
 #include <algorithm>
 #include <memory>
@@ -20,9 +19,6 @@
 namespace {
 
 using TDevice = TSimulatedBench::TDevice;
-
-// Far beyond any picture for an 84 x 48 panel.
-constexpr uint64_t MostPictureBytes = 64u << 20;
 
 struct TLcdOptions {
     std::optional<uint64_t> Value;
@@ -41,13 +37,7 @@ struct TLcdOptions {
 // panel-sized, pure black lit.
 void ReadPictureFile(TLcdOptions& O)
 {
-    const std::vector<uint8_t> Bytes = ReadInput(O.Picture, MostPictureBytes, "64 MiB");
-    QString Error;
-    const QImage Loaded = ReadPictureData(
-        QByteArray(reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())), Error);
-    if (Loaded.isNull())
-        throw TUsageError("cannot load the picture " + O.Picture + ": " + Error.toStdString());
-    O.Bytes = PictureBytes(PanelCanvas(Loaded));
+    O.Bytes = PictureBytes(PanelCanvas(ReadPictureInput(O.Picture)));
 }
 
 const char* const ModeNames[] = {"blank", "normal", "on", "inverse"};

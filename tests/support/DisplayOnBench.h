@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ChipEnableFrameSend.h"
+
 #include "port/ParallelPortFunctions.h"
-#include "port/SPIFunctions.h"
 #include "sim/Bench.h"
 #include "sim/BenchLog.h"
 #include "sim/DisplayModel.h"
@@ -24,19 +25,8 @@ public:
         SetPortBit(Bench, DataPort, PinReset);
         Bench.Advance(130'000'000);
     }
-    void Commands(const TBytes& Bytes) { Send(Bytes, false); }
-    void Data(const TBytes& Bytes) { Send(Bytes, true); }
-    void Send(const TBytes& Bytes, bool Data)
-    {
-        if (Data)
-            SetPortBit(Bench, DataPort, PinDC);
-        else
-            ClearPortBit(Bench, DataPort, PinDC);
-        ClearPortBit(Bench, DataPort, PinChipEnable);
-        for (uint8_t Byte : Bytes)
-            SPISend(Bench, Byte, 8, 1);
-        SetPortBit(Bench, DataPort, PinChipEnable);
-    }
+    void Commands(const TBytes& Bytes) { SendFrame(Bench, Bytes.data(), Bytes.size(), false); }
+    void Data(const TBytes& Bytes) { SendFrame(Bench, Bytes.data(), Bytes.size(), true); }
     std::string Said() const
     {
         std::string Text;
