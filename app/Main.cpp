@@ -245,7 +245,8 @@ void TfrmMain::ShowAbout()
 bool TfrmMain::MayLeavePage() const
 {
     const QWidget* Shown = ui->PageControl1->currentWidget();
-    return (Shown != DecoderPage || DecoderPage->Stopped) && (Shown != FlashPage || !FlashPage->Busy());
+    return (Shown != DecoderPage || DecoderPage->Stopped) && (Shown != FlashPage || !FlashPage->Busy())
+        && (Shown != DisplayPage || !DisplayPage->Busy());
 }
 
 void TfrmMain::StopForSignal()
@@ -268,8 +269,8 @@ void TfrmMain::OfferFlashRecovery()
     HandlerEdge(this, [this, Left] { FlashPage->OfferToPutBack(Left); })();
 }
 
-// Closing the window during a playback ends the program only once the
-// playback handler has returned; during the Flash page's work, once it is
+// Closing the window during a playback or a display's frame ends the program
+// only once that handler has returned; during the Flash page's work, once it is
 // asked, stopped and ended, the window showing until then.
 void TfrmMain::closeEvent(QCloseEvent* Event)
 {
@@ -287,7 +288,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
         FlashPage->StopBeforeClosing();
         return;
     }
-    if (DecoderPage->Stopped) {
+    if (DecoderPage->Stopped && !DisplayPage->Busy()) {
         Event->accept();
         return;
     }

@@ -317,21 +317,19 @@ void TOledController::Parameters(uint64_t TimeNs)
             Regs.Addressing = static_cast<TAddressing>(P[0] & 3);
         return;
     case 0x21:
-        Regs.ColumnStart = P[0] & 0x7F;
-        Regs.ColumnEnd = P[1] & 0x7F;
-        Regs.Column = Regs.ColumnStart;
-        if (Regs.ColumnStart > Regs.ColumnEnd)
-            Report(TimeNs, "column window " + std::to_string(Regs.ColumnStart) + ".." + std::to_string(Regs.ColumnEnd)
-                    + " ends before it starts");
+    case 0x22: {
+        const bool Columns = Command == 0x21;
+        const uint8_t Mask = Columns ? 0x7F : 0x07;
+        uint8_t& Start = Columns ? Regs.ColumnStart : Regs.PageStart;
+        uint8_t& End = Columns ? Regs.ColumnEnd : Regs.PageEnd;
+        Start = P[0] & Mask;
+        End = P[1] & Mask;
+        (Columns ? Regs.Column : Regs.Page) = Start;
+        if (Start > End)
+            Report(TimeNs, std::string(Columns ? "column" : "page") + " window " + std::to_string(Start) + ".."
+                    + std::to_string(End) + " ends before it starts");
         return;
-    case 0x22:
-        Regs.PageStart = P[0] & 7;
-        Regs.PageEnd = P[1] & 7;
-        Regs.Page = Regs.PageStart;
-        if (Regs.PageStart > Regs.PageEnd)
-            Report(TimeNs, "page window " + std::to_string(Regs.PageStart) + ".." + std::to_string(Regs.PageEnd)
-                    + " ends before it starts");
-        return;
+    }
     case 0x26:
     case 0x27:
     case 0x29:

@@ -51,23 +51,28 @@ QString PictureFilters()
     return QStringLiteral("Picture (%1)").arg(Patterns.join(QLatin1Char(' ')));
 }
 
+} // namespace
+
 // Disabled while a frame goes out: the window is served between its pieces.
-class TSending {
+class TDisplayPage::TSending {
 public:
-    explicit TSending(QWidget* Page)
+    explicit TSending(TDisplayPage* Page)
         : Page(Page)
     {
         Page->setEnabled(false);
+        Page->Sending = true;
     }
-    ~TSending() { Page->setEnabled(true); }
+    ~TSending()
+    {
+        Page->Sending = false;
+        Page->setEnabled(true);
+    }
     TSending(const TSending&) = delete;
     TSending& operator=(const TSending&) = delete;
 
 private:
-    QWidget* Page;
+    TDisplayPage* Page;
 };
-
-} // namespace
 
 TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
     : QWidget(Parent)

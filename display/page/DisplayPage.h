@@ -29,6 +29,9 @@ public:
     TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent = nullptr);
 
     const TDisplaySetup& Setup() const { return Chosen; }
+    // Whether a frame is going out (the window is served meanwhile; the page
+    // may not be left, nor the window closed, until it is sent).
+    bool Busy() const { return Sending; }
     const TDisplayFrame& Frame() const { return Buffer; }
     // The bench's glass when the port is the bench; unset on a real port.
     void SetGlassSource(std::function<QImage()> Source);
@@ -67,6 +70,8 @@ signals:
     void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
 
 private:
+    class TSending;
+
     QWidget* MakeModuleBox();
     QWidget* MakeDrawingBox();
     QWidget* MakeFrameBox();
@@ -92,4 +97,5 @@ private:
     TDisplayFrame Buffer;
     QImage Picture;
     std::function<QImage()> GlassSource;
+    bool Sending = false;
 };

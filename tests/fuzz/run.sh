@@ -33,6 +33,7 @@ seed FlashImage "$root"/tests/fixtures/*.bmp "$root"/tests/fixtures/tone-8000-mo
 seed Sfdp
 seed Picture "$root"/tests/fixtures/*.bmp
 seed DecoderModel
+seed DisplayModels
 seed MpegAudio "$root"/tests/fixtures/*.mp3 "$root"/tests/fixtures/*.bmp
 seed CliText "$root"/tests/fixtures/*.cms "$root"/tests/fixtures/*.txt
 # Each MP3 fixture as the decoder's input: CLOCKF, then its first 16 KiB in
@@ -54,7 +55,7 @@ for target in $targets; do
   mkdir -p "$out/findings/$target"
   # Every stream byte is some 25 line changes through the model: short
   # inputs keep the decoder's executions many.
-  case $target in DecoderModel) max_len=4096 ;; *) max_len=65536 ;; esac
+  case $target in DecoderModel | DisplayModels) max_len=4096 ;; *) max_len=65536 ;; esac
   set +e
   "$out/tests/fuzz/fuzz-$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$out/findings/$target/" "$out/corpus/$target" > "$out/$target.log" 2>&1

@@ -7,6 +7,9 @@
 #include "widgets/DialogAnswers.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QTabBar>
+#include <QTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -130,6 +133,35 @@ TEST_F(DisplayPage, SendingAPictureWithNoneOpenedSaysSo)
     Click(Page->btnSendPicture);
     ASSERT_EQ(Answers.Boxes.size(), 1u);
     EXPECT_EQ(Answers.Boxes[0].Text, "Open a picture first.");
+}
+
+} // namespace
+
+namespace {
+
+// A TFT frame goes out in pieces with the window served between them: the
+// page may not be left meanwhile, and closing waits for the frame's end.
+TEST_F(DisplayPage, WhileAFrameGoesOutThePageStaysAndClosingWaits)
+{
+    Choose(TDisplayController::Ili9341);
+    Click(Page->btnInitDisplay);
+    bool Tried = false;
+    QTimer::singleShot(0, Window.get(), [&] {
+        Tried = true;
+        EXPECT_TRUE(Page->Busy());
+        QTabBar* Bar = Window->ui->PageControl1->tabBar();
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->tabRect(0).center());
+        EXPECT_EQ(Window->ui->PageControl1->currentWidget(), static_cast<QWidget*>(Page));
+        QCloseEvent Close;
+        QCoreApplication::sendEvent(Window.get(), &Close);
+        EXPECT_FALSE(Close.isAccepted());
+    });
+    Page->cmbFillColour->setCurrentText("Blue");
+    Click(Page->btnFill);
+    EXPECT_TRUE(Tried);
+    EXPECT_FALSE(Page->Busy());
+    EXPECT_TRUE(Page->isEnabled());
+    EXPECT_EQ(Sim.Display().PixelShown(239, 319), 0x0000FFu) << "the frame went out whole";
 }
 
 } // namespace
