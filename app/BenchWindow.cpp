@@ -3,9 +3,9 @@
 #include "CaptureOnBench.h"
 
 #include "DecoderView.h"
+#include "DisplayPanelView.h"
 #include "FlashView.h"
 #include "KorvaneIcon.h"
-#include "DisplayPanelView.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"
 #include "WaveView.h"
@@ -23,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -71,8 +71,8 @@ const struct {
 QString DeviceName(const TSimulatedBench& Sim, TDevice Device)
 {
     if (Device == TDevice::Display)
-        return QStringLiteral("%1 %2").arg(QLatin1StringView(Sim.Display().Title()),
-            QString::fromStdString(PanelText(Sim.Display().Panel())));
+        return QStringLiteral("%1 %2").arg(
+            QLatin1StringView(Sim.Display().Title()), QString::fromStdString(PanelText(Sim.Display().Panel())));
     for (const auto& Choice : DeviceChoices)
         if (Choice.Pin == Device)
             return QString::fromLatin1(Choice.Text);
@@ -318,7 +318,8 @@ void TfrmBench::cmbDeviceChange()
     const int Index = cmbDevice->currentIndex();
     if (Index < 0)
         return;
-    if (const auto Controller = DeviceChoices[Index].Controller; Controller && *Controller != Sim.Display().Controller())
+    if (const auto Controller = DeviceChoices[Index].Controller;
+        Controller && *Controller != Sim.Display().Controller())
         Sim.ChooseDisplay(*Controller, DefaultPanel(*Controller));
     Sim.Pin(DeviceChoices[Index].Pin);
     Refresh();

@@ -1,10 +1,10 @@
 #include "Main.h"
 
 #include "Accessibility.h"
+#include "DisplayPanelView.h"
 #include "FormAbout.h"
 #include "FormSchematic.h"
 #include "Hints.h"
-#include "DisplayPanelView.h"
 #include "PageGuard.h"
 #include "PortMenu.h"
 #include "ui_Main.h"
@@ -89,7 +89,8 @@ void TfrmMain::AddPages()
         // The bench hangs the module the page drives, and its glass is the page's to save.
         Sim->ChooseDisplay(DisplayPage->Setup().Controller, DisplayPage->Setup().Panel);
         connect(DisplayPage, &TDisplayPage::ModuleChosen, this,
-            [this](TDisplayController Controller, const TDisplayPanel& Panel) { Sim->ChooseDisplay(Controller, Panel); });
+            [this](
+                TDisplayController Controller, const TDisplayPanel& Panel) { Sim->ChooseDisplay(Controller, Panel); });
         DisplayPage->SetGlassSource([this] { return TDisplayPanelView::Glass(Sim->Display(), 3); });
     }
     ui->PageControl1->setCurrentIndex(0);

@@ -77,11 +77,11 @@ void TRigOptions::AddTo(CLI::App& App)
                             "the LCD's or display's glass at the end of the run, as the bench window draws it, "
                             "to FILE (PNG)")
                          ->type_name("FILE");
-    BenchStateOption
-        = App.add_option("--bench-state", BenchState,
-                 "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at start, written back "
-                 "when the run succeeds (the flash keeps its cells with --flash-image)")
-              ->type_name("FILE");
+    BenchStateOption = App.add_option("--bench-state", BenchState,
+                              "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at "
+                              "start, written back "
+                              "when the run succeeds (the flash keeps its cells with --flash-image)")
+                           ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
 }

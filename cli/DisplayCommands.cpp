@@ -10,7 +10,6 @@
 #include "files/OutputFile.h"
 #include "port/StopSignals.h"
 
-
 #include <memory>
 
 namespace {
@@ -47,8 +46,10 @@ uint32_t ColourOption(const std::string& Option, const std::string& Text)
 {
     const auto Colour = ColourNamed(Text);
     if (!Colour)
-        throw TUsageError(Option + " is a colour (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB), "
-            "not '" + Text + "'");
+        throw TUsageError(Option
+            + " is a colour (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB), "
+              "not '"
+            + Text + "'");
     return *Colour;
 }
 
@@ -115,7 +116,8 @@ void SendFrame(TCliRun& Run, TDisplayOptions& O, const std::string& Done)
 
 void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
 {
-    auto* Command = Add(Group, Chosen, O, "text",
+    auto* Command = Add(
+        Group, Chosen, O, "text",
         "Draws TEXT into an empty frame and sends the frame to the panel.\n"
         "The 6x8 font (4x6 with --small), each dot --scale pixels, from X,Y (default 0,0), in --colour\n"
         "(white by default) on --background (black).",
@@ -123,8 +125,7 @@ void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<
             const uint32_t Background = ColourOption("--background", O->Background);
             O->Frame = TDisplayFrame(O->Frame.Width, O->Frame.Height, Background);
             DrawFrameText(O->Frame, int(O->X.value_or(0)), int(O->Y.value_or(0)), Utf8ToLatin1(O->Text),
-                ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour), int(O->Scale.value_or(1)),
-                O->Small);
+                ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour), int(O->Scale.value_or(1)), O->Small);
         },
         [O](TCliRun& Run) {
             SendFrame(Run, *O, "sent the text to the " + PanelWords(*O));
@@ -149,9 +150,11 @@ std::vector<std::string> DitherChoices()
 
 void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
 {
-    const std::string Fitting = "Any picture Qt reads; larger than the panel, it is scaled down to fit, and it is centred on\n"
-                                "black. On the OLEDs it is made one bit deep by --dither (floyd-steinberg by default).";
-    auto* Image = Add(Group, Chosen, O, "image", "Sends a picture to the panel.\n" + Fitting,
+    const std::string Fitting
+        = "Any picture Qt reads; larger than the panel, it is scaled down to fit, and it is centred on\n"
+          "black. On the OLEDs it is made one bit deep by --dither (floyd-steinberg by default).";
+    auto* Image = Add(
+        Group, Chosen, O, "image", "Sends a picture to the panel.\n" + Fitting,
         [O](TCliRun& Run) { ReadPicture(Run, *O); },
         [O](TCliRun& Run) {
             SendFrame(Run, *O, "sent " + O->Picture + " to the " + PanelWords(*O));
@@ -161,7 +164,8 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     Image->add_option("--dither", O->Dither, "threshold, floyd-steinberg, atkinson or ordered")
         ->check(CLI::IsMember(DitherChoices()));
 
-    auto* Export = Add(Group, Chosen, O, "export-image",
+    auto* Export = Add(
+        Group, Chosen, O, "export-image",
         "Writes a picture's frame to OUT as a C array (or raw bytes with --raw); sends nothing.\n" + Fitting
             + "\nLayouts: pages (the SSD1306's RAM, Adafruit_SSD1306, u8g2), rows-msb (Adafruit GFX drawBitmap),\n"
               "rows-lsb (XBM), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI), rgb565-be and rgb666 (wire order).",
@@ -220,9 +224,10 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
     Group->add_option("--controller", O->Controller, "ssd1306, sh1106, st7735, st7789 or ili9341")
         ->required()
         ->check(CLI::IsMember(Names));
-    Group->add_option("--panel", O->Panel,
-             "the glass: WxH from column X, row Y of the RAM (128x64, 128x64+2+0, 128x128+2+3, 240x240, "
-             "135x240+52+40); the controller's common module by default")
+    Group
+        ->add_option("--panel", O->Panel,
+            "the glass: WxH from column X, row Y of the RAM (128x64, 128x64+2+0, 128x128+2+3, 240x240, "
+            "135x240+52+40); the controller's common module by default")
         ->type_name("WxH[+X+Y]");
     AddNumber(*Group, "--rotation", O->Rotation, 0, 270, "degrees the picture turns clockwise: 0, 90, 180 or 270");
     Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
@@ -240,7 +245,8 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
         DisplayFill(Run.Session(), O->Setup, 0);
         Run.Line("cleared the " + PanelWords(*O));
     });
-    auto* Fill = Add(*Group, Chosen, O, "fill",
+    auto* Fill = Add(
+        *Group, Chosen, O, "fill",
         "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).",
         [O](TCliRun&) { O->Frame.Pixels.assign(O->Frame.Pixels.size(), ColourOption("COLOUR", O->Colour)); },
         [O](TCliRun& Run) {
@@ -250,11 +256,12 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
     Fill->add_option("COLOUR", O->Colour, "the colour")->required();
     AddTextCommand(*Group, Chosen, O);
     AddPictureCommands(*Group, Chosen, O);
-    auto* Contrast = Add(*Group, Chosen, O, "contrast", "Sets the OLED's contrast (0..255).",
+    auto* Contrast = Add(
+        *Group, Chosen, O, "contrast", "Sets the OLED's contrast (0..255).",
         [O](TCliRun&) {
             if (IsColour(O->Setup))
-                throw TUsageError(std::string("the ") + Title(*O)
-                    + " has no contrast command: its backlight sets the brightness");
+                throw TUsageError(
+                    std::string("the ") + Title(*O) + " has no contrast command: its backlight sets the brightness");
         },
         [O](TCliRun& Run) {
             DisplayContrast(Run.Session(), O->Setup, uint8_t(*O->Value));
@@ -262,11 +269,11 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
             Run.Field("contrast", *O->Value);
         });
     AddNumber(*Contrast, "VALUE", O->Value, 0, 255, "the contrast")->required();
-    auto* Invert = Add(*Group, Chosen, O, "invert", "Shows the picture inverted (on) or as drawn (off).", {},
-        [O](TCliRun& Run) {
-            DisplayInvert(Run.Session(), O->Setup, O->State == "on");
-            Run.Line("inverse " + O->State);
-            Run.FlagField("inverse", O->State == "on");
-        });
+    auto* Invert
+        = Add(*Group, Chosen, O, "invert", "Shows the picture inverted (on) or as drawn (off).", {}, [O](TCliRun& Run) {
+              DisplayInvert(Run.Session(), O->Setup, O->State == "on");
+              Run.Line("inverse " + O->State);
+              Run.FlagField("inverse", O->State == "on");
+          });
     Invert->add_option("STATE", O->State, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 }

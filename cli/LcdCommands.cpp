@@ -11,7 +11,6 @@
 #include "lcd/PanelPicture.h"
 #include "port/StopSignals.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <optional>

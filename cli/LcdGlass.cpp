@@ -30,6 +30,7 @@ void WriteGlass(TOutputFile& Output, const TDisplayModel& Display)
 {
     const TDisplayPanel& Panel = Display.Panel();
     const int Scale = DisplayControllerFacts(Display.Controller()).Colour ? 2 : 3;
-    WritePng(Output, GlassPicture(Panel.Width, Panel.Height,
-                         [&Display](int X, int Y) { return Display.PixelDrawn(X, Y); }, Scale));
+    WritePng(Output,
+        GlassPicture(
+            Panel.Width, Panel.Height, [&Display](int X, int Y) { return Display.PixelDrawn(X, Y); }, Scale));
 }

@@ -201,7 +201,8 @@ template <typename TRam> void ReportRam(TCliRun& Run, const TRam& Bytes)
     Run.JsonField("ram", "[" + Ram + "]");
 }
 
-template <typename TChip> void ReportGlass(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig, const TChip& Chip)
+template <typename TChip>
+void ReportGlass(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig, const TChip& Chip)
 {
     if (!O.Glass)
         return;

@@ -94,9 +94,8 @@ TWindow TftWindow(const TDisplaySetup& Setup)
     const uint8_t Madctl = TftMadctl(Setup.Rotation);
     const bool Exchanged = Madctl & 0x20;
     const bool MirrorColumns = Madctl & 0x40, MirrorRows = Madctl & 0x80;
-    const auto Start = [](bool Mirrored, int Offset, int Size, int Extent) {
-        return Mirrored ? Extent - (Offset + Size) : Offset;
-    };
+    const auto Start
+        = [](bool Mirrored, int Offset, int Size, int Extent) { return Mirrored ? Extent - (Offset + Size) : Offset; };
     const TDisplayPanel& P = Setup.Panel;
     const int PhysicalColumn = Start(MirrorColumns, P.X, P.Width, Facts.RamColumns);
     const int PhysicalRow = Start(MirrorRows, P.Y, P.Height, Facts.RamRows);

@@ -88,8 +88,8 @@ std::vector<uint8_t> FrameBytes(const TDisplayFrame& Frame, TFrameLayout Layout)
         break;
     case TFrameLayout::Rgb666Bytes:
         for (uint32_t Colour : Frame.Pixels)
-            Bytes.insert(Bytes.end(),
-                {uint8_t(Colour >> 16 & 0xFC), uint8_t(Colour >> 8 & 0xFC), uint8_t(Colour & 0xFC)});
+            Bytes.insert(
+                Bytes.end(), {uint8_t(Colour >> 16 & 0xFC), uint8_t(Colour >> 8 & 0xFC), uint8_t(Colour & 0xFC)});
         break;
     }
     return Bytes;

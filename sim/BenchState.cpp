@@ -92,8 +92,7 @@ bool LoadBenchState(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes, std
             *Fields[I] = Display[1 + 2 * I] << 8 | Display[2 + 2 * I];
         Display.erase(Display.begin(), Display.begin() + 9);
     }
-    const bool SameDisplay
-        = Controller && *Controller == Sim.Display().Controller() && Panel == Sim.Display().Panel();
+    const bool SameDisplay = Controller && *Controller == Sim.Display().Controller() && Panel == Sim.Display().Panel();
     const std::vector<uint8_t> LcdBefore = Sim.Lcd.SavedState();
     const std::vector<uint8_t> DecoderBefore = Sim.Decoder.SavedState();
     if (!Sim.Lcd.LoadState(Lcd))

@@ -93,8 +93,8 @@ void TDisplayModel::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
     const bool Deselected = Line::Level(Differs, Line::CE) && Line::Level(Outputs, Line::CE);
     if (Line::Level(Differs, Line::CE)) {
         if (Deselected && Bits != 0 && Line::Level(Outputs, Line::RES))
-            Report(TimeNs,
-                std::to_string(Bits) + (Bits == 1 ? " bit" : " bits") + " dropped, chip select rose mid-byte");
+            Report(
+                TimeNs, std::to_string(Bits) + (Bits == 1 ? " bit" : " bits") + " dropped, chip select rose mid-byte");
         Shift = 0;
         Bits = 0;
         LastRiseNs = Never;

@@ -326,7 +326,8 @@ void TOledController::Parameters(uint64_t TimeNs)
         End = P[1] & Mask;
         (Columns ? Regs.Column : Regs.Page) = Start;
         if (Start > End)
-            Report(TimeNs, std::string(Columns ? "column" : "page") + " window " + std::to_string(Start) + ".."
+            Report(TimeNs,
+                std::string(Columns ? "column" : "page") + " window " + std::to_string(Start) + ".."
                     + std::to_string(End) + " ends before it starts");
         return;
     }
@@ -345,8 +346,9 @@ void TOledController::Parameters(uint64_t TimeNs)
         Regs.ScrollEndPage = P[3] & 7;
         Regs.ScrollVerticalOffset = Command >= 0x29 ? P[4] & 0x3F : 0;
         if (Regs.ScrollEndPage < Regs.ScrollStartPage)
-            Report(TimeNs, "scroll pages " + std::to_string(Regs.ScrollStartPage) + ".."
-                    + std::to_string(Regs.ScrollEndPage) + " end before they start");
+            Report(TimeNs,
+                "scroll pages " + std::to_string(Regs.ScrollStartPage) + ".." + std::to_string(Regs.ScrollEndPage)
+                    + " end before they start");
         return;
     case 0xA3:
         Regs.ScrollAreaTop = P[0] & 0x3F;
@@ -365,7 +367,8 @@ void TOledController::Parameters(uint64_t TimeNs)
         return;
     case 0xA8:
         if ((P[0] & 0x3F) < 15)
-            Report(TimeNs, "multiplex ratio " + std::to_string((P[0] & 0x3F) + 1) + " refused: the " + Title()
+            Report(TimeNs,
+                "multiplex ratio " + std::to_string((P[0] & 0x3F) + 1) + " refused: the " + Title()
                     + " takes 16 to 64");
         else
             Regs.Multiplex = P[0] & 0x3F;
@@ -473,19 +476,19 @@ uint32_t TOledController::PixelDrawn(int X, int Y) const
 
 std::string TOledController::RegistersJson() const
 {
-    const auto Number = [](const char* Name, int Value) {
-        return std::string("\"") + Name + "\": " + std::to_string(Value) + ", ";
-    };
-    const auto Boolean = [](const char* Name, bool Value) { return std::string("\"") + Name + "\": " + Flag(Value) + ", "; };
+    const auto Number
+        = [](const char* Name, int Value) { return std::string("\"") + Name + "\": " + std::to_string(Value) + ", "; };
+    const auto Boolean
+        = [](const char* Name, bool Value) { return std::string("\"") + Name + "\": " + Flag(Value) + ", "; };
     return std::string("{\"addressing\": \"") + AddressingName(Regs.Addressing) + "\", " + Number("column", Regs.Column)
         + Number("page", Regs.Page) + "\"column_window\": [" + std::to_string(Regs.ColumnStart) + ", "
         + std::to_string(Regs.ColumnEnd) + "], \"page_window\": [" + std::to_string(Regs.PageStart) + ", "
         + std::to_string(Regs.PageEnd) + "], " + Number("start_line", Regs.StartLine)
         + Number("contrast", Regs.Contrast) + Boolean("segment_remap", Regs.SegmentRemap)
         + Boolean("com_remap", Regs.ComRemap) + Number("multiplex_ratio", Regs.Multiplex + 1)
-        + Number("display_offset", Regs.Offset) + Boolean("inverse", Regs.Inverse)
-        + Boolean("entire_on", Regs.EntireOn) + Boolean("charge_pump", Regs.ChargePump)
-        + Boolean("scrolling", Regs.Scrolling) + "\"display_on\": " + Flag(Regs.DisplayOn) + "}";
+        + Number("display_offset", Regs.Offset) + Boolean("inverse", Regs.Inverse) + Boolean("entire_on", Regs.EntireOn)
+        + Boolean("charge_pump", Regs.ChargePump) + Boolean("scrolling", Regs.Scrolling)
+        + "\"display_on\": " + Flag(Regs.DisplayOn) + "}";
 }
 
 // The registers as bytes, each with the most it may hold.
@@ -508,8 +511,8 @@ template <typename TVisit> void EachRegister(TOledController::TRegisters& R, TVi
 }
 template <typename TVisit> void EachFlag(TOledController::TRegisters& R, TVisit Visit)
 {
-    for (bool* Flag : {&R.SegmentRemap, &R.ComRemap, &R.Inverse, &R.EntireOn, &R.DisplayOn, &R.ChargePump,
-             &R.Scrolling})
+    for (bool* Flag :
+        {&R.SegmentRemap, &R.ComRemap, &R.Inverse, &R.EntireOn, &R.DisplayOn, &R.ChargePump, &R.Scrolling})
         Visit(*Flag);
 }
 } // namespace

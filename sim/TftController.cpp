@@ -33,9 +33,9 @@ constexpr uint64_t SettleNs = 5'000'000;
 
 // The commands each chip has: the MIPI set they share, then their own
 // (ST7735S section 10.2, ST7789V section 9.2, ILI9341 section 8.3).
-constexpr uint8_t Shared[] = {0x00, 0x01, 0x04, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13,
-    0x20, 0x21, 0x26, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2E, 0x30, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0xDA,
-    0xDB, 0xDC};
+constexpr uint8_t Shared[]
+    = {0x00, 0x01, 0x04, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x26, 0x28, 0x29,
+        0x2A, 0x2B, 0x2C, 0x2E, 0x30, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0xDA, 0xDB, 0xDC};
 constexpr uint8_t St7735Own[] = {0x2D, 0xB1, 0xB2, 0xB3, 0xB4, 0xB6, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC7, 0xD1,
     0xD2, 0xD9, 0xDE, 0xDF, 0xE0, 0xE1, 0xF0, 0xF6, 0xFC};
 constexpr uint8_t St7789Own[] = {0x3C, 0x3E, 0x44, 0x45, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x5E, 0x5F, 0x68, 0xA1,
@@ -133,7 +133,9 @@ void TTftController::FindRunning()
 
 bool TTftController::Knows(uint8_t Command) const
 {
-    const auto In = [Command](const auto& List) { return std::find(std::begin(List), std::end(List), Command) != std::end(List); };
+    const auto In = [Command](const auto& List) {
+        return std::find(std::begin(List), std::end(List), Command) != std::end(List);
+    };
     if (In(Shared))
         return true;
     switch (Controller()) {
@@ -165,9 +167,8 @@ void TTftController::CheckSettled(uint64_t TimeNs, const std::string& What)
 {
     // The hardware reset ends when RES rises, after the registers were reset.
     const uint64_t ResetEnded = ResetEndedNs();
-    const uint64_t Ready = ResetEnded != Never && (ReadySinceNs == Never || ResetEnded > ReadySinceNs)
-        ? ResetEnded
-        : ReadySinceNs;
+    const uint64_t Ready
+        = ResetEnded != Never && (ReadySinceNs == Never || ResetEnded > ReadySinceNs) ? ResetEnded : ReadySinceNs;
     if (Ready != Never && TimeNs >= Ready && TimeNs - Ready < ReadyNs)
         SayOnce(TimeNs, SaidReady,
             What + " " + Duration(TimeNs - Ready) + " after reset, before the " + Title() + " is ready ("
@@ -199,14 +200,16 @@ void TTftController::Command(uint64_t TimeNs, uint8_t Byte)
     case 0x10:
         Regs.Sleeping = true;
         if (SleepOutNs != Never && TimeNs - SleepOutNs < SleepOutAfterResetNs)
-            Report(TimeNs, "sleep in " + Duration(TimeNs - SleepOutNs) + " after sleep out, sooner than the "
+            Report(TimeNs,
+                "sleep in " + Duration(TimeNs - SleepOutNs) + " after sleep out, sooner than the "
                     + Duration(SleepOutAfterResetNs) + " the " + Title() + " asks");
         break;
     case 0x11: {
-        const uint64_t Since = std::max(ResetEndedNs() == Never ? 0 : ResetEndedNs(),
-            ReadySinceNs == Never ? 0 : ReadySinceNs);
+        const uint64_t Since
+            = std::max(ResetEndedNs() == Never ? 0 : ResetEndedNs(), ReadySinceNs == Never ? 0 : ReadySinceNs);
         if ((ResetEndedNs() != Never || ReadySinceNs != Never) && TimeNs - Since < SleepOutAfterResetNs)
-            Report(TimeNs, "sleep out " + Duration(TimeNs - Since) + " after reset, sooner than the "
+            Report(TimeNs,
+                "sleep out " + Duration(TimeNs - Since) + " after reset, sooner than the "
                     + Duration(SleepOutAfterResetNs) + " the " + Title() + " asks");
         if (Regs.Sleeping) {
             SleepOutNs = TimeNs;
@@ -275,13 +278,13 @@ void TTftController::Parameter(uint64_t TimeNs, uint8_t Byte)
         FormatKnown = true;
         // The interface format is the low three bits: 3 = 12, 5 = 16, 6 = 18
         // bits a pixel; the ILI9341 has no 12-bit serial format.
-        if (const unsigned Format = Byte & 7u;
-            Format == 5 || Format == 6 || (Format == 3 && Controller() != TDisplayController::Ili9341)
+        if (const unsigned Format = Byte & 7u; Format == 5 || Format == 6
+            || (Format == 3 && Controller() != TDisplayController::Ili9341)
             || (Format == 7 && Controller() == TDisplayController::St7789))
             Regs.Colmod = Byte;
         else
-            Report(TimeNs, "COLMOD " + Hex(Byte) + " is no pixel format the " + Title() + " has: it keeps "
-                    + Hex(Regs.Colmod));
+            Report(TimeNs,
+                "COLMOD " + Hex(Byte) + " is no pixel format the " + Title() + " has: it keeps " + Hex(Regs.Colmod));
         return;
     default:
         return;
@@ -312,7 +315,8 @@ void TTftController::StartWrite(uint64_t TimeNs, bool Continue)
     if (!Ordered)
         Report(TimeNs, "RAMWR into " + Window + ", a window that ends before it starts: pixels ignored");
     else
-        Report(TimeNs, "RAMWR into " + Window + ", outside the RAM of " + std::to_string(LogicalWidth()) + " x "
+        Report(TimeNs,
+            "RAMWR into " + Window + ", outside the RAM of " + std::to_string(LogicalWidth()) + " x "
                 + std::to_string(LogicalHeight()) + " as MADCTL " + Hex(Regs.Madctl)
                 + " addresses it: pixels there are lost");
 }
@@ -349,7 +353,8 @@ void TTftController::PixelData(uint64_t TimeNs, uint8_t Byte)
 
 void TTftController::WritePixel(uint32_t Cell)
 {
-    if (WindowValid || (Regs.Column < LogicalWidth() && Regs.Row < LogicalHeight() && Regs.ColumnStart <= Regs.ColumnEnd
+    if (WindowValid
+        || (Regs.Column < LogicalWidth() && Regs.Row < LogicalHeight() && Regs.ColumnStart <= Regs.ColumnEnd
             && Regs.RowStart <= Regs.RowEnd)) {
         // The logical address to the physical cell: MV exchanges, then MX
         // and MY mirror against the RAM's own width and height.
@@ -456,15 +461,17 @@ bool TTftController::LoadState(const std::vector<uint8_t>& Bytes)
     for (size_t I = 0; I < Ram + 6; ++I)
         if (Bytes[I] > (I < Ram ? 63 : 1))
             return false;
-    const auto Word = [&Bytes, Ram](int I) { return uint16_t(Bytes[Ram + 8 + 2 * size_t(I)] << 8 | Bytes[Ram + 9 + 2 * size_t(I)]); };
+    const auto Word = [&Bytes, Ram](int I) {
+        return uint16_t(Bytes[Ram + 8 + 2 * size_t(I)] << 8 | Bytes[Ram + 9 + 2 * size_t(I)]);
+    };
     TRegisters Loaded;
     bool* Flags[] = {&Loaded.Sleeping, &Loaded.DisplayOn, &Loaded.Inversion, &Loaded.Idle, &Loaded.Partial};
     for (size_t I = 0; I < 5; ++I)
         *Flags[I] = Bytes[Ram + I] != 0;
     Loaded.Madctl = Bytes[Ram + 6];
     Loaded.Colmod = Bytes[Ram + 7];
-    uint16_t* Words[] = {&Loaded.ColumnStart, &Loaded.ColumnEnd, &Loaded.RowStart, &Loaded.RowEnd,
-        &Loaded.PartialStart, &Loaded.PartialEnd, &Loaded.Column, &Loaded.Row};
+    uint16_t* Words[] = {&Loaded.ColumnStart, &Loaded.ColumnEnd, &Loaded.RowStart, &Loaded.RowEnd, &Loaded.PartialStart,
+        &Loaded.PartialEnd, &Loaded.Column, &Loaded.Row};
     for (int I = 0; I < 8; ++I)
         *Words[I] = Word(I);
     for (size_t I = 0; I < RamCells.size(); ++I)

@@ -115,13 +115,14 @@ QWidget* TDisplayPage::MakeModuleBox()
 {
     cmbController = new QComboBox;
     for (const TDisplayControllerFacts& Facts : DisplayControllers)
-        cmbController->addItem(QStringLiteral("%1 %2").arg(QLatin1StringView(Facts.Title),
-            Facts.Colour ? QStringLiteral("TFT") : QStringLiteral("OLED")));
+        cmbController->addItem(QStringLiteral("%1 %2").arg(
+            QLatin1StringView(Facts.Title), Facts.Colour ? QStringLiteral("TFT") : QStringLiteral("OLED")));
     edtPanel = new QLineEdit;
     edtPanel->setToolTip(QStringLiteral("The glass: WxH pixels from column X, row Y of the controller's RAM "
                                         "(WxH+X+Y, as 128x64+2+0 for the 1.3\" SH1106 modules)"));
     cmbRotation = new QComboBox;
-    cmbRotation->addItems({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
+    cmbRotation->addItems(
+        {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
     cmbPixels = new QComboBox;
     cmbPixels->addItems({QStringLiteral("RGB565 (16 bits)"), QStringLiteral("RGB666 (18 bits)")});
     btnInitDisplay = new QPushButton(QStringLiteral("Init Display"));
@@ -208,7 +209,8 @@ QWidget* TDisplayPage::MakeFrameBox()
 {
     cmbLayout = new QComboBox;
     btnSaveFrame = new QPushButton(QStringLiteral("Save Frame..."));
-    btnSaveFrame->setToolTip(QStringLiteral("The frame buffer as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
+    btnSaveFrame->setToolTip(
+        QStringLiteral("The frame buffer as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
     btnSaveGlass = new QPushButton(QStringLiteral("Save Glass..."));
     btnSaveGlass->setToolTip(QStringLiteral("The bench's panel as a picture, as the bench window draws it"));
     btnSaveGlass->setEnabled(false);
@@ -260,9 +262,8 @@ void TDisplayPage::ModuleChange()
 {
     const TDisplayController Controller = DisplayControllers[size_t(cmbController->currentIndex())].Controller;
     std::string Error;
-    const auto Panel = edtPanel->text().isEmpty()
-        ? std::optional<TDisplayPanel>(DefaultPanel(Controller))
-        : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
+    const auto Panel = edtPanel->text().isEmpty() ? std::optional<TDisplayPanel>(DefaultPanel(Controller))
+                                                  : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
     if (!Panel)
         throw std::runtime_error("The panel " + Error + ".");
     Chosen = {Controller, *Panel, cmbRotation->currentIndex(),
@@ -308,9 +309,9 @@ void TDisplayPage::ShowFrame()
     const QSize Room = labFrame->size().boundedTo(QSize(3 * Buffer.Width, 3 * Buffer.Height));
     const int Whole = std::min(Room.width() / Buffer.Width, Room.height() / Buffer.Height);
     const QImage Image = FrameImage(Buffer);
-    labFrame->setPixmap(QPixmap::fromImage(Whole >= 1
-            ? Image.scaled(Buffer.Width * Whole, Buffer.Height * Whole)
-            : Image.scaled(Room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    labFrame->setPixmap(
+        QPixmap::fromImage(Whole >= 1 ? Image.scaled(Buffer.Width * Whole, Buffer.Height * Whole)
+                                      : Image.scaled(Room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TDisplayPage::resizeEvent(QResizeEvent* Event)
@@ -351,7 +352,8 @@ void TDisplayPage::SendText()
 
 void TDisplayPage::OpenPicture()
 {
-    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open Picture"), PictureFilters(), QStringLiteral("png"));
+    const QString Path
+        = ChosenFile(Dialogs.Open, QStringLiteral("Open Picture"), PictureFilters(), QStringLiteral("png"));
     if (Path.isEmpty())
         return;
     QString Error;
@@ -366,8 +368,8 @@ void TDisplayPage::SendPicture()
 {
     if (Picture.isNull())
         throw std::runtime_error("Open a picture first.");
-    Buffer = PictureFrame(Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen),
-        Dithers[size_t(cmbDither->currentIndex())].Dither);
+    Buffer = PictureFrame(
+        Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
     SendFrame();
 }
 
@@ -402,8 +404,8 @@ void TDisplayPage::SaveGlass()
 {
     if (!GlassSource)
         return;
-    const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Save Glass"), QStringLiteral("PNG picture (*.png)"),
-        QStringLiteral("png"));
+    const QString Path = ChosenFile(
+        Dialogs.SaveAs, QStringLiteral("Save Glass"), QStringLiteral("PNG picture (*.png)"), QStringLiteral("png"));
     if (Path.isEmpty())
         return;
     QByteArray Png;

@@ -135,8 +135,8 @@ void DisplayFrames(TAdapterKind Kind, double NsPerByte)
             Frame.Pixels[I] = uint32_t(I * 2654435761u) & 0xFFFFFF;
         const TMeasured Sent = Run.Measure([&] { DisplaySendFrame(Run.Session, Setup, Frame); });
         const size_t Bytes = FrameWireBytes(Setup, Frame).size() + (IsColour(Setup) ? 11 : 6);
-        const std::string What = std::string(DisplayControllerFacts(Controller).Title) + " frame ("
-            + std::to_string(Bytes) + " bytes)";
+        const std::string What
+            = std::string(DisplayControllerFacts(Controller).Title) + " frame (" + std::to_string(Bytes) + " bytes)";
         Print(What.c_str(), Sent);
         if (NsPerByte > 0)
             Limit("limit: SPI clock", double(Bytes) * NsPerByte / 1e6, Sent);

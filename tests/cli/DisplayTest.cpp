@@ -83,9 +83,9 @@ TEST_P(DisplayReplay, OurOwnDrawingReplaysToTheSameRam)
     }
     std::string Capture = "{dir}/drawing.vcd";
     if (Case.Session) {
-        ASSERT_EQ(system(("sigrok-cli -I vcd:downsample=1000 -i " + At("drawing.vcd") + " -O srzip -o "
-                      + At("drawing.sr"))
-                             .c_str()),
+        ASSERT_EQ(
+            system(("sigrok-cli -I vcd:downsample=1000 -i " + At("drawing.vcd") + " -O srzip -o " + At("drawing.sr"))
+                       .c_str()),
             0)
             << "sigrok-cli is needed";
         Capture = "{dir}/drawing.sr";
@@ -163,7 +163,8 @@ TEST_F(TCliScratch, AReplayedUnknownCommandIsSaid)
         Vcd.Finish();
     }
     ASSERT_EQ(
-        system(("sigrok-cli -I vcd:downsample=1000 -i " + At("unknown.vcd") + " -O srzip -o " + At("unknown.sr")).c_str()),
+        system(
+            ("sigrok-cli -I vcd:downsample=1000 -i " + At("unknown.vcd") + " -O srzip -o " + At("unknown.sr")).c_str()),
         0);
     for (const char* Capture : {"{dir}/unknown.vcd", "{dir}/unknown.sr"}) {
         const auto Result = Run({"--bench-log", "replay", Capture, "--device", "st7735", "--power-on"});
@@ -219,8 +220,8 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
             << Case.Layout << "\n"
             << Text;
     }
-    const auto Words = Run({"display", "--controller", "st7789", "--panel", "2x1", "export-image", "{dir}/dot.png",
-        "{dir}/dot.c"});
+    const auto Words
+        = Run({"display", "--controller", "st7789", "--panel", "2x1", "export-image", "{dir}/dot.png", "{dir}/dot.c"});
     ASSERT_EQ(Words.ExitCode, 0) << Words.Err;
     EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] = {\n    0x"), std::string::npos);
     const auto Raw = Run({"display", "--controller", "st7789", "--panel", "16x8", "export-image", "{dir}/dot.png",

@@ -75,8 +75,8 @@ TEST_P(DisplayDriver, AFrameShowsOnTheGlassTurnedAsAsked)
             const uint32_t Kept = Wide ? 0xFCFCFC : 0xF8FCF8;
             const bool Right = IsColour(Setup) ? (Shown & Kept) == (Sent & Kept) : (Shown != 0) == (Sent != 0);
             if (!Right && ++Wrong <= 3)
-                ADD_FAILURE() << "frame " << X << "," << Y << " on the glass at " << GX << "," << GY << ": sent " << std::hex
-                              << Sent << ", shown " << Shown;
+                ADD_FAILURE() << "frame " << X << "," << Y << " on the glass at " << GX << "," << GY << ": sent "
+                              << std::hex << Sent << ", shown " << Shown;
         }
     EXPECT_EQ(Wrong, 0);
     for (const TBenchLogEntry& Entry : Sim.Log.Entries())

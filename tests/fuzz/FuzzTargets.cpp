@@ -11,7 +11,8 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/BenchCrystals.h"
-#include "sim/SimulatedBench.h"
+#include "sim/OledController.h"
+#include "sim/TftController.h"
 #include "sim/SpiFlash.h"
 #include "sim/Vs1001.h"
 #include "spi/CommandSetFile.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -286,9 +288,12 @@ void Fuzz::DisplayModels(const uint8_t* Data, size_t Size)
     Panel.Height = Facts.Colour ? 1 + Input.Byte() % Facts.RamRows : 8 * (1 + Input.Byte() % 8);
     Panel.X = Input.Byte() % (Facts.RamColumns - Panel.Width + 1);
     Panel.Y = Facts.Colour ? Input.Byte() % (Facts.RamRows - Panel.Height + 1) : 0;
-    TSimulatedBench Sim;
-    Sim.ChooseDisplay(Controller, Panel);
-    TDisplayModel& Display = Sim.Display();
+    std::unique_ptr<TDisplayModel> Model;
+    if (Facts.Colour)
+        Model = std::make_unique<TTftController>(Controller, Panel);
+    else
+        Model = std::make_unique<TOledController>(Controller, Panel);
+    TDisplayModel& Display = *Model;
     if (Input.Byte() & 1)
         Display.FindRunning();
     // The lines as a capture gives them: each byte the five outputs, a time

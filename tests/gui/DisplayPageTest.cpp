@@ -8,16 +8,16 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QTabBar>
-#include <QTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Hints.h"
 #include "Main.h"
-#include "display/page/DisplayPage.h"
 #include "ModalWatcher.h"
+#include "display/page/DisplayPage.h"
 #include "ui_DecoderPage.h"
 #include "ui_LcdPage.h"
 #include "ui_Main.h"

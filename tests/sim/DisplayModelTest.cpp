@@ -273,8 +273,8 @@ TEST(OledLog, SaysWhatARealChipWouldRejectOrIgnore)
         Rig.Bench.SetAccessTimeNs(400);
         ClearPortBit(Rig.Bench, DataPort, PinReset);
         SetPortBit(Rig.Bench, DataPort, PinReset);
-        EXPECT_NE(Rig.Said().find("reset pulse of 800 ns ignored, shorter than the SSD1306's 3000 ns"),
-            std::string::npos)
+        EXPECT_NE(
+            Rig.Said().find("reset pulse of 800 ns ignored, shorter than the SSD1306's 3000 ns"), std::string::npos)
             << Rig.Said();
         // Six port accesses a bit: 60 ns.
         Rig.Bench.SetAccessTimeNs(10);

@@ -40,8 +40,7 @@ TEST(TftMadctl, EightOrientationsPlaceThePixelsAsTheDataSheetDraws)
         uint8_t Madctl;
         std::pair<int, int> First, Second;
     } Cases[] = {
-        {0x00, {0, 0}, {1, 0}},
-        {0x40, {239, 0}, {238, 0}}, // MX
+        {0x00, {0, 0}, {1, 0}}, {0x40, {239, 0}, {238, 0}}, // MX
         {0x80, {0, 319}, {1, 319}}, // MY
         {0xC0, {239, 319}, {238, 319}}, // MX MY
         {0x20, {0, 0}, {0, 1}}, // MV

@@ -39,4 +39,3 @@ public:
     TBenchLog Log;
     TDisplayModel& Model;
 };
-
