@@ -12,6 +12,7 @@
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
 
+#include "display/DisplayCommandNames.h"
 #include "port/Session.h"
 #include "sim/BenchCrystals.h"
 #include "sim/SigrokCapture.h"
@@ -302,6 +303,13 @@ void TfrmBench::Refresh()
     }
     RefreshLog();
     labPlugged->setText(DeviceName(Sim, Plugged));
+    // A TFT's command bytes are named in the analyser; the OLEDs send their
+    // parameters as commands too, so theirs keep their values alone.
+    const bool Tft = Plugged == TDevice::Display && DisplayControllerFacts(Sim.Display().Controller()).Colour;
+    if (Tft != static_cast<bool>(Analyser->Waves->CommandName)) {
+        Analyser->Waves->CommandName = Tft ? TftCommandName : nullptr;
+        Analyser->Waves->update();
+    }
     if (!edtPanel->hasFocus())
         edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
     Views->setCurrentIndex(static_cast<int>(Plugged));

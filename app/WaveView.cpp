@@ -185,26 +185,31 @@ void TWaveView::PaintBytes(QPainter& Paint, uint64_t StartNs) const
     const int TextWidth = Paint.fontMetrics().horizontalAdvance(QStringLiteral("00"));
     // Bytes narrower than their text merge into one bar per row.
     int Drawn[ByteRows] = {-1, -1, -1};
-    const auto Box = [&](int Row, const TWireByte& Byte, uint8_t Value, const QColor& Colour) {
-        const int Left = TimeToX(Byte.StartNs, StartNs);
-        const int Right = std::max(Left + 2, TimeToX(Byte.EndNs + static_cast<uint64_t>(NsPerPixel), StartNs));
-        const bool Labelled = Right - Left > TextWidth + 4;
-        if (!Labelled && Right <= Drawn[Row])
-            return;
-        Drawn[Row] = Right;
-        const QRect Area(Left, RowTop(Line::Count + Row) + 3, Right - Left, RowHeight - 6);
-        Paint.setPen(Colour);
-        Paint.setBrush(Labelled ? Qt::NoBrush : QBrush(Colour));
-        Paint.drawRect(Area);
-        if (Labelled)
-            Paint.drawText(Area, Qt::AlignCenter, QStringLiteral("%1").arg(Value, 2, 16, QLatin1Char('0')).toUpper());
-    };
+    const auto Box
+        = [&](int Row, const TWireByte& Byte, uint8_t Value, const QColor& Colour, const char* Name = nullptr) {
+              const int Left = TimeToX(Byte.StartNs, StartNs);
+              const int Right = std::max(Left + 2, TimeToX(Byte.EndNs + static_cast<uint64_t>(NsPerPixel), StartNs));
+              const bool Labelled = Right - Left > TextWidth + 4;
+              if (!Labelled && Right <= Drawn[Row])
+                  return;
+              Drawn[Row] = Right;
+              const QRect Area(Left, RowTop(Line::Count + Row) + 3, Right - Left, RowHeight - 6);
+              Paint.setPen(Colour);
+              Paint.setBrush(Labelled ? Qt::NoBrush : QBrush(Colour));
+              Paint.drawRect(Area);
+              if (!Labelled)
+                  return;
+              const QString Hex = QStringLiteral("%1").arg(Value, 2, 16, QLatin1Char('0')).toUpper();
+              const QString Named = Name ? QStringLiteral("%1 %2").arg(Hex, QLatin1StringView(Name)) : Hex;
+              Paint.drawText(
+                  Area, Qt::AlignCenter, Paint.fontMetrics().horizontalAdvance(Named) + 4 < Area.width() ? Named : Hex);
+          };
     for (const TWireByte& Byte : Bytes) {
         if (Byte.Kind == TWireByte::TKind::Stream) {
             Box(2, Byte, Byte.Out, Stream);
             continue;
         }
-        Box(0, Byte, Byte.Out, Byte.DC ? Data : Command);
+        Box(0, Byte, Byte.Out, Byte.DC ? Data : Command, !Byte.DC && CommandName ? CommandName(Byte.Out) : nullptr);
         Box(1, Byte, Byte.In, Reply);
     }
     Paint.setBrush(Qt::NoBrush);

@@ -3,6 +3,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+
+#include <cstdint>
 
 class TTrace;
 
@@ -15,6 +18,9 @@ public:
 
     uint64_t EndNs = 0;
     double NsPerPixel = 1000;
+    // Names a command byte (D/C low) where the plugged chip's command set
+    // gives each byte one; unset, bytes show their value alone.
+    std::function<const char*(uint8_t)> CommandName;
     uint64_t SpanNs() const;
     // Zooms by Factor (below 1: in) keeping the time at pixel X in place.
     void Zoom(double Factor, int X);

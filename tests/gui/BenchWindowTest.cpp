@@ -553,9 +553,13 @@ TEST_F(BenchWindow, TheDisplaysOnTheDeviceListAndTheirPanel)
     EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Sh1106);
     Bench->Refresh();
     EXPECT_EQ(Bench->labPlugged->text(), "SH1106 128x64+2+0");
+    EXPECT_FALSE(Bench->Analyser->Waves->CommandName) << "an OLED's parameters travel as commands: no names";
     Bench->cmbDevice->setCurrentText("ST7789 TFT");
     Bench->Refresh();
     EXPECT_EQ(Bench->edtPanel->text(), "240x240");
+    ASSERT_TRUE(Bench->Analyser->Waves->CommandName);
+    EXPECT_STREQ(Bench->Analyser->Waves->CommandName(0x2A), "CASET");
+    EXPECT_EQ(Bench->Analyser->Waves->CommandName(0xB2), nullptr);
     Bench->edtPanel->setText("135x240+52+40");
     emit Bench->edtPanel->editingFinished();
     EXPECT_EQ(Sim.Display().Panel(), (TDisplayPanel{135, 240, 52, 40}));
