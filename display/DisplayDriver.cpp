@@ -1,5 +1,7 @@
 #include "DisplayDriver.h"
 
+#include "DisplayExport.h"
+
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/SpiFrames.h"
@@ -66,21 +68,28 @@ uint8_t Low(int Value)
     return static_cast<uint8_t>(Value);
 }
 
-// The panel pixel a frame pixel lands on, for the OLEDs' turned frames.
-uint32_t PanelPixel(const TDisplaySetup& Setup, const TDisplayFrame& Frame, int X, int Y)
+// The OLEDs' turned frame as the panel shows it, upright.
+TDisplayFrame PanelFrame(const TDisplaySetup& Setup, const TDisplayFrame& Frame)
 {
     const int W = Setup.Panel.Width, H = Setup.Panel.Height;
-    switch (Setup.Rotation & 3) {
-    case 1:
-        return Frame.At(Y, W - 1 - X);
-    case 2:
-        return Frame.At(W - 1 - X, H - 1 - Y);
-    case 3:
-        return Frame.At(H - 1 - Y, X);
-    default:
-        break;
-    }
-    return Frame.At(X, Y);
+    TDisplayFrame Panel(W, H);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            switch (Setup.Rotation & 3) {
+            case 1:
+                Panel.Set(X, Y, Frame.At(Y, W - 1 - X));
+                break;
+            case 2:
+                Panel.Set(X, Y, Frame.At(W - 1 - X, H - 1 - Y));
+                break;
+            case 3:
+                Panel.Set(X, Y, Frame.At(H - 1 - Y, X));
+                break;
+            default:
+                Panel.Set(X, Y, Frame.At(X, Y));
+                break;
+            }
+    return Panel;
 }
 
 // The logical window the TFT addresses for the panel under a MADCTL: MV
@@ -159,31 +168,12 @@ std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFr
         throw std::invalid_argument("a frame of " + std::to_string(Frame.Width) + " x " + std::to_string(Frame.Height)
             + " for a panel that takes " + std::to_string(FrameWidth(Setup)) + " x "
             + std::to_string(FrameHeight(Setup)));
-    TBytes Bytes;
-    if (!IsColour(Setup)) {
-        const TDisplayPanel& P = Setup.Panel;
-        for (int Page = 0; Page < (P.Height + 7) / 8; ++Page)
-            for (int X = 0; X < P.Width; ++X) {
-                uint8_t Byte = 0;
-                for (int Bit = 0; Bit < 8 && Page * 8 + Bit < P.Height; ++Bit)
-                    if ((PanelPixel(Setup, Frame, X, Page * 8 + Bit) & 0xFFFFFF) != 0)
-                        Byte |= uint8_t(1u << Bit);
-                Bytes.push_back(Byte);
-            }
-        return Bytes;
-    }
-    const bool Wide = Setup.Pixels == TTftPixels::Rgb666;
-    Bytes.reserve(Frame.Pixels.size() * (Wide ? 3 : 2));
-    for (uint32_t Colour : Frame.Pixels) {
-        const unsigned R = Colour >> 16 & 0xFF, G = Colour >> 8 & 0xFF, B = Colour & 0xFF;
-        if (Wide) {
-            Bytes.insert(Bytes.end(), {uint8_t(R & 0xFC), uint8_t(G & 0xFC), uint8_t(B & 0xFC)});
-        } else {
-            const unsigned Word = (R >> 3) << 11 | (G >> 2) << 5 | B >> 3;
-            Bytes.insert(Bytes.end(), {uint8_t(Word >> 8), uint8_t(Word)});
-        }
-    }
-    return Bytes;
+    // The wire takes the layouts the libraries keep: the OLEDs' RAM pages,
+    // the TFTs' pixels big-endian.
+    if (!IsColour(Setup))
+        return FrameBytes(PanelFrame(Setup, Frame), TFrameLayout::Pages);
+    return FrameBytes(
+        Frame, Setup.Pixels == TTftPixels::Rgb666 ? TFrameLayout::Rgb666Bytes : TFrameLayout::Rgb565Bytes);
 }
 
 void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup)

@@ -78,6 +78,7 @@ std::vector<uint8_t> FrameBytes(const TDisplayFrame& Frame, TFrameLayout Layout)
         break;
     case TFrameLayout::Rgb565Words:
     case TFrameLayout::Rgb565Bytes:
+        Bytes.reserve(Frame.Pixels.size() * 2);
         for (uint32_t Colour : Frame.Pixels) {
             const uint16_t Word = Rgb565(Colour);
             if (Layout == TFrameLayout::Rgb565Words)
@@ -87,6 +88,7 @@ std::vector<uint8_t> FrameBytes(const TDisplayFrame& Frame, TFrameLayout Layout)
         }
         break;
     case TFrameLayout::Rgb666Bytes:
+        Bytes.reserve(Frame.Pixels.size() * 3);
         for (uint32_t Colour : Frame.Pixels)
             Bytes.insert(
                 Bytes.end(), {uint8_t(Colour >> 16 & 0xFC), uint8_t(Colour >> 8 & 0xFC), uint8_t(Colour & 0xFC)});

@@ -51,3 +51,11 @@ std::array<uint8_t, 504> PictureBytes(const QImage& Canvas)
 {
     return ScreenBytes([&Canvas](int X, int Y) { return (Canvas.pixel(X, Y) & 0xFFFFFFu) == 0; });
 }
+
+QString PicturePatterns()
+{
+    QStringList Patterns;
+    for (const QByteArray& Format : QImageReader::supportedImageFormats())
+        Patterns << QStringLiteral("*.") + QString::fromLatin1(Format);
+    return Patterns.join(QLatin1Char(' '));
+}

@@ -14,6 +14,9 @@
 // Reads any picture Qt can read; a null image, with the reason in Error, when
 // it cannot.
 QImage ReadPicture(const QString& Path, QString& Error);
+// The file patterns of every picture format this build of Qt reads, for an
+// open dialog's filter: "*.bmp *.png ...".
+QString PicturePatterns();
 // The same from a picture file's bytes.
 QImage ReadPictureData(const QByteArray& Bytes, QString& Error);
 // Draws Loaded over a white Canvas from its top-left corner, so transparent

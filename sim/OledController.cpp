@@ -143,6 +143,9 @@ void TOledController::WriteRam(uint64_t TimeNs, uint8_t Byte)
     Advance();
 }
 
+// SSD1306 rev 1.1, command 20h (addressing modes): each mode wraps the column pointer to the window's
+// start. The SH1106's wrap past column 131 to 0 is not confirmed against a
+// second source.
 void TOledController::Advance()
 {
     if (IsSh1106()) {

@@ -26,7 +26,8 @@ TDisplayModel::TTiming TimingOf(TDisplayController Controller)
 
 // After RESX rises or SWRESET, 5 ms before the next command and 120 ms
 // before SLPOUT; after SLPOUT, 5 ms before the next command (each data
-// sheet's notes on SWRESET, SLPOUT and the reset timing).
+// sheet's notes on SWRESET, SLPOUT and the reset timing; the same figures
+// are taken for all three, not confirmed for each).
 constexpr uint64_t ReadyNs = 5'000'000;
 constexpr uint64_t SleepOutAfterResetNs = 120'000'000;
 constexpr uint64_t SettleNs = 5'000'000;
@@ -163,12 +164,19 @@ void TTftController::ByteIn(uint64_t TimeNs, uint8_t Byte, bool Data)
         Parameter(TimeNs, Byte);
 }
 
+// The later of the last software reset and the end of the last hardware
+// reset, which ends when RES rises after the registers were reset.
+uint64_t TTftController::LastResetNs() const
+{
+    const uint64_t Hardware = ResetEndedNs();
+    if (Hardware == Never)
+        return ReadySinceNs;
+    return ReadySinceNs == Never ? Hardware : std::max(Hardware, ReadySinceNs);
+}
+
 void TTftController::CheckSettled(uint64_t TimeNs, const std::string& What)
 {
-    // The hardware reset ends when RES rises, after the registers were reset.
-    const uint64_t ResetEnded = ResetEndedNs();
-    const uint64_t Ready
-        = ResetEnded != Never && (ReadySinceNs == Never || ResetEnded > ReadySinceNs) ? ResetEnded : ReadySinceNs;
+    const uint64_t Ready = LastResetNs();
     if (Ready != Never && TimeNs >= Ready && TimeNs - Ready < ReadyNs)
         SayOnce(TimeNs, SaidReady,
             What + " " + Duration(TimeNs - Ready) + " after reset, before the " + Title() + " is ready ("
@@ -205,9 +213,8 @@ void TTftController::Command(uint64_t TimeNs, uint8_t Byte)
                     + Duration(SleepOutAfterResetNs) + " the " + Title() + " asks");
         break;
     case 0x11: {
-        const uint64_t Since
-            = std::max(ResetEndedNs() == Never ? 0 : ResetEndedNs(), ReadySinceNs == Never ? 0 : ReadySinceNs);
-        if ((ResetEndedNs() != Never || ReadySinceNs != Never) && TimeNs - Since < SleepOutAfterResetNs)
+        const uint64_t Since = LastResetNs();
+        if (Since != Never && TimeNs - Since < SleepOutAfterResetNs)
             Report(TimeNs,
                 "sleep out " + Duration(TimeNs - Since) + " after reset, sooner than the "
                     + Duration(SleepOutAfterResetNs) + " the " + Title() + " asks");
@@ -302,7 +309,7 @@ void TTftController::StartWrite(uint64_t TimeNs, bool Continue)
     Writing = true;
     PixelFill = 0;
     const bool Ordered = Regs.ColumnStart <= Regs.ColumnEnd && Regs.RowStart <= Regs.RowEnd;
-    WindowValid = Ordered && Regs.ColumnEnd < LogicalWidth() && Regs.RowEnd < LogicalHeight();
+    const bool WindowValid = Ordered && Regs.ColumnEnd < LogicalWidth() && Regs.RowEnd < LogicalHeight();
     if (!Continue || Regs.Column < Regs.ColumnStart || Regs.Column > Regs.ColumnEnd || Regs.Row < Regs.RowStart
         || Regs.Row > Regs.RowEnd) {
         Regs.Column = Regs.ColumnStart;
@@ -353,9 +360,10 @@ void TTftController::PixelData(uint64_t TimeNs, uint8_t Byte)
 
 void TTftController::WritePixel(uint32_t Cell)
 {
-    if (WindowValid
-        || (Regs.Column < LogicalWidth() && Regs.Row < LogicalHeight() && Regs.ColumnStart <= Regs.ColumnEnd
-            && Regs.RowStart <= Regs.RowEnd)) {
+    // Pixels of a window past the RAM are lost; one that ends before it
+    // starts takes none.
+    if (Regs.Column < LogicalWidth() && Regs.Row < LogicalHeight() && Regs.ColumnStart <= Regs.ColumnEnd
+        && Regs.RowStart <= Regs.RowEnd) {
         // The logical address to the physical cell: MV exchanges, then MX
         // and MY mirror against the RAM's own width and height.
         int Column = Regs.Madctl & MV ? Regs.Row : Regs.Column;

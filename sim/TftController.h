@@ -50,6 +50,7 @@ private:
     bool Knows(uint8_t Command) const;
     void Command(uint64_t TimeNs, uint8_t Byte);
     void Parameter(uint64_t TimeNs, uint8_t Byte);
+    uint64_t LastResetNs() const;
     void CheckSettled(uint64_t TimeNs, const std::string& What);
     void StartWrite(uint64_t TimeNs, bool Continue);
     void PixelData(uint64_t TimeNs, uint8_t Byte);
@@ -66,7 +67,6 @@ private:
     bool CurrentKnown = false;
     std::vector<uint8_t> Params;
     bool Writing = false;
-    bool WindowValid = false;
     uint8_t PixelBytes[3] = {};
     unsigned PixelFill = 0;
     uint64_t ReadySinceNs = UINT64_MAX; // reset or software reset ended

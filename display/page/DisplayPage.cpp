@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,14 +40,6 @@ QComboBox* ColourList()
 uint32_t ColourOf(const QComboBox* List)
 {
     return List->currentData().toUInt();
-}
-
-QString PictureFilters()
-{
-    QStringList Patterns;
-    for (const QByteArray& Format : QImageReader::supportedImageFormats())
-        Patterns << QStringLiteral("*.") + QString::fromLatin1(Format);
-    return QStringLiteral("Picture (%1)").arg(Patterns.join(QLatin1Char(' ')));
 }
 
 } // namespace
@@ -352,8 +343,8 @@ void TDisplayPage::SendText()
 
 void TDisplayPage::OpenPicture()
 {
-    const QString Path
-        = ChosenFile(Dialogs.Open, QStringLiteral("Open Picture"), PictureFilters(), QStringLiteral("png"));
+    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open Picture"),
+        QStringLiteral("Picture (%1)").arg(PicturePatterns()), QStringLiteral("png"));
     if (Path.isEmpty())
         return;
     QString Error;

@@ -8,17 +8,12 @@
 #include "lcd/LcdController.h"
 #include "lcd/PanelPicture.h"
 
-#include <QImageReader>
-
 namespace {
 
 // Bitmaps first; then every picture format this build of Qt reads.
 QString PictureFilters()
 {
-    QStringList Patterns;
-    for (const QByteArray& Format : QImageReader::supportedImageFormats())
-        Patterns << QStringLiteral("*.") + QString::fromLatin1(Format);
-    return QStringLiteral("Bitmap File (*.bmp);;Picture (%1)").arg(Patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("Bitmap File (*.bmp);;Picture (%1)").arg(PicturePatterns());
 }
 
 } // namespace
