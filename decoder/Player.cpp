@@ -20,7 +20,27 @@ void TUnattendedPlayerHost::ProcessMessages()
     Session.ProcessMessages();
 }
 
+TStreamWire Vs1001Wire(TSession& Session)
+{
+    return {[&Session](const uint8_t* Bytes, size_t Count) {
+                for (size_t I = 0; I < Count; ++I)
+                    Vs1001StreamByte(Session, Bytes[I]);
+            },
+        [&Session](TPlayEnd) {
+            Vs1001WriteRegister(Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
+            for (int I = 0; I < ZerosAfterStream; ++I)
+                Vs1001StreamByte(Session, 0);
+        },
+        [&Session] { return ReadDecodeTime(Session); }, [&Session] { return ReadStreamInfo(Session); }};
+}
+
 TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs)
+{
+    return PlayStream(Session, Source, Host, Vs1001Wire(Session), DataRequestTimeoutMs);
+}
+
+TPlayed PlayStream(
+    TSession& Session, TStreamSource& Source, TPlayerHost& Host, const TStreamWire& Wire, uint32_t DataRequestTimeoutMs)
 {
     int64_t Sent = 0;
     TPortBackend& Port = Session.Port();
@@ -53,20 +73,18 @@ TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, 
             // A stop while waiting still sends the burst, as it always has.
             if (!WaitForDataRequest() && End != TPlayEnd::Finished)
                 break;
-            for (int64_t I = Burst; I < std::min(Burst + BurstSize, Count); ++I)
-                Vs1001StreamByte(Session, Chunk[static_cast<size_t>(I)]);
-            Sent += std::min(Burst + BurstSize, Count) - Burst;
+            const int64_t Bytes = std::min(Burst + BurstSize, Count) - Burst;
+            Wire.Send(&Chunk[static_cast<size_t>(Burst)], static_cast<size_t>(Bytes));
+            Sent += Bytes;
         }
         if (End == TPlayEnd::Finished && Host.ReadTimeWanted()) {
-            const std::string DecodeTime = ReadDecodeTime(Session);
-            Host.ShowReadTime(DecodeTime, ReadStreamInfo(Session));
+            const std::string DecodeTime = Wire.DecodeTime();
+            Host.ShowReadTime(DecodeTime, Wire.StreamInfo());
         }
     } while (End == TPlayEnd::Finished && !Source.AtEnd() && !Host.StopRequested());
     if (End == TPlayEnd::Finished && Host.StopRequested())
         End = TPlayEnd::Stopped;
 
-    Vs1001WriteRegister(Session, Vs1001::Mode, Vs1001::ModeReset, TWordForm::TwoBytes);
-    for (int I = 0; I < ZerosAfterStream; ++I)
-        Vs1001StreamByte(Session, 0);
+    Wire.Finish(End);
     return {End, Sent};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TSession;
@@ -53,8 +55,23 @@ struct TPlayed {
     int64_t BytesSent;
 };
 
+// How stream bytes reach a decoder chip, how a playback is ended on it
+// (after the last burst, a stop or a timeout alike), and what it says of the
+// stream.
+struct TStreamWire {
+    std::function<void(const uint8_t*, size_t)> Send;
+    std::function<void(TPlayEnd)> Finish;
+    std::function<std::string()> DecodeTime;
+    std::function<std::string()> StreamInfo;
+};
+// The VS1001: BSYNC-marked bytes; at the end a software reset and 2048 zero
+// bytes, which the chip needs to start clean, also after a stop.
+TStreamWire Vs1001Wire(TSession& Session);
+
 // Streams a file to the decoder: chunks of 8192 bytes, each in bursts of 32
-// sent once DREQ is high, until the end or a stop; then a software reset and
-// 2048 zero bytes, which the chip needs to start clean, also after a stop.
+// sent once DREQ is high, until the end or a stop; then the wire's end.
 // With a timeout, DREQ held low that long ends the playback the same way.
+TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, const TStreamWire& Wire,
+    uint32_t DataRequestTimeoutMs = 0);
+// The VS1001's playback.
 TPlayed PlayStream(TSession& Session, TStreamSource& Source, TPlayerHost& Host, uint32_t DataRequestTimeoutMs = 0);

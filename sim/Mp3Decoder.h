@@ -18,6 +18,7 @@ public:
         unsigned SampleRate;
         unsigned BitRateKbps;
         bool Stereo;
+        uint32_t Header; // the frame's 4 header bytes, first in the high byte (padding clear)
     };
 
     TMp3Decoder();

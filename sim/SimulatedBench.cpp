@@ -8,6 +8,8 @@ TSimulatedBench::TSimulatedBench()
     Flash.AttachLog(&Log, "Flash");
     Lcd.AttachLog(&Log, "LCD");
     Decoder.AttachLog(&Log, "Decoder");
+    Vs1003.AttachLog(&Log, "VS1003");
+    Vs1053.AttachLog(&Log, "VS1053b");
     ChooseDisplay(TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306));
 }
 
@@ -33,6 +35,8 @@ void TSimulatedBench::PowerCycle()
     Flash.PowerOn(Now);
     Lcd.PowerOn(Now);
     Decoder.PowerOn(Now);
+    Vs1003.PowerOn(Now);
+    Vs1053.PowerOn(Now);
     DisplayModule->PowerOn(Now);
     // The plugged device sees the lines as they stand, with no edge.
     Plug(Plugged);
@@ -67,6 +71,10 @@ TDeviceModel* TSimulatedBench::ModelOf(TDevice Device)
         return &Decoder;
     case TDevice::Display:
         return DisplayModule.get();
+    case TDevice::Vs1003:
+        return &Vs1003;
+    case TDevice::Vs1053:
+        return &Vs1053;
     case TDevice::None:
         break;
     }

@@ -5,6 +5,7 @@
 #include "Pcd8544.h"
 #include "SpiFlash.h"
 #include "Vs1001.h"
+#include "Vs10xx.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 // while unplugged.
 class TSimulatedBench {
 public:
-    enum class TDevice { None, SpiFlash, Lcd, Decoder, Display };
+    enum class TDevice { None, SpiFlash, Lcd, Decoder, Display, Vs1003, Vs1053 };
 
     TSimulatedBench();
     TSimulatedBench(const TSimulatedBench&) = delete;
@@ -48,6 +49,11 @@ public:
     TSpiFlash Flash;
     TPcd8544 Lcd;
     TVs1001 Decoder;
+    TVs10xx Vs1003{TVs10xxChip::Vs1003};
+    TVs10xx Vs1053{TVs10xxChip::Vs1053};
+    // The newer decoder of that chip; the device it is plugged as.
+    TVs10xx& Vs10xxOf(TVs10xxChip Chip) { return Chip == TVs10xxChip::Vs1003 ? Vs1003 : Vs1053; }
+    static TDevice DeviceOf(TVs10xxChip Chip) { return Chip == TVs10xxChip::Vs1003 ? TDevice::Vs1003 : TDevice::Vs1053; }
     // What the models would have rejected or lost on real chips.
     TBenchLog Log;
 

@@ -34,12 +34,6 @@ uint16_t SampleRateCode(unsigned Rate)
     return At == SineRates.end() ? 0 : static_cast<uint16_t>(At - SineRates.begin() + 1);
 }
 
-// Attenuation of 0.5 dB per step as a factor.
-double Gain(uint8_t Steps)
-{
-    return std::pow(10.0, -Steps / 40.0);
-}
-
 uint64_t Scaled(uint64_t Value, uint64_t Numerator, uint64_t Denominator)
 {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(Value) * Numerator / Denominator);
@@ -124,16 +118,6 @@ void TVs1001::ClockChanging()
     SineFramesBefore = SineFramesPlayed;
 }
 
-void TVs1001::AttachSink(TPcmSink* Sink)
-{
-    Sinks.push_back(Sink);
-}
-
-void TVs1001::DetachSink(TPcmSink* Sink)
-{
-    std::erase(Sinks, Sink);
-}
-
 // Hardware reset: every register and the FIFO start afresh.
 void TVs1001::Reset(uint64_t TimeNs)
 {
@@ -165,7 +149,7 @@ void TVs1001::SoftwareReset(uint64_t TimeNs)
     Starved = true;
     Dry = false;
     SineStep = 0;
-    Peaks = {0, 0};
+    Output.ClearPeaks();
     MarkChanged();
 }
 
@@ -459,8 +443,7 @@ void TVs1001::PlaySine(uint64_t TimeNs)
     constexpr uint64_t Period = 32;
     int16_t Wave[Block];
     while (SineFramesPlayed < Due) {
-        if (Due - SineFramesPlayed > Period
-            && std::none_of(Sinks.begin(), Sinks.end(), [](const TPcmSink* Sink) { return Sink->Takes(); }))
+        if (Due - SineFramesPlayed > Period && !Output.Heard())
             SineFramesPlayed = Due - Period;
         const size_t Count = static_cast<size_t>(std::min<uint64_t>(Block, Due - SineFramesPlayed));
         for (size_t I = 0; I < Count; ++I)
@@ -472,21 +455,7 @@ void TVs1001::PlaySine(uint64_t TimeNs)
 
 void TVs1001::Play(const int16_t* Samples, size_t Frames, unsigned Channels, unsigned SampleRate)
 {
-    const std::array<double, 2> Gains
-        = {Gain(static_cast<uint8_t>(VolumeValue >> 8)), Gain(static_cast<uint8_t>(VolumeValue))};
-    Scratch.resize(Frames * 2);
-    Peaks = {0, 0};
-    for (size_t F = 0; F < Frames; ++F) {
-        for (unsigned C = 0; C < 2; ++C) {
-            const int16_t In = Samples[F * Channels + (Channels == 1 ? 0 : C)];
-            const int16_t Sample = Gains[C] == 1.0 ? In : static_cast<int16_t>(std::lround(In * Gains[C]));
-            Scratch[F * 2 + C] = Sample;
-            Peaks[C] = std::max(Peaks[C], std::abs(int(Sample)));
-        }
-    }
     // The DAC runs from the crystal at the rate CLOCKF led the chip to set.
-    const auto PlayedRate = static_cast<unsigned>(Scaled(SampleRate, Crystal, ClockFHz()));
-    for (TPcmSink* Sink : Sinks)
-        Sink->Play(Scratch.data(), Frames, PlayedRate);
+    Output.Play(Samples, Frames, Channels, VolumeValue, static_cast<unsigned>(Scaled(SampleRate, Crystal, ClockFHz())));
     MarkChanged();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DecoderOutput.h"
 #include "DeviceModel.h"
 #include "Mp3Decoder.h"
-#include "PcmSink.h"
 
 #include "chips/Vs1001Registers.h"
 
@@ -45,8 +45,8 @@ public:
     uint64_t StartUpNs() const;
 
     // Sinks are borrowed; each gets everything played from then on.
-    void AttachSink(TPcmSink* Sink);
-    void DetachSink(TPcmSink* Sink);
+    void AttachSink(TPcmSink* Sink) { Output.AttachSink(Sink); }
+    void DetachSink(TPcmSink* Sink) { Output.DetachSink(Sink); }
 
     uint16_t Register(uint8_t Address) const;
     // The registers as bytes, and taken back from them (false for bytes that
@@ -60,7 +60,7 @@ public:
     // Frequency of the running sine test in Hz, 0 when none runs.
     double SineFrequency() const;
     // Peak level of the last sound played per channel, 0..32767.
-    std::array<int, 2> PeakLevels() const { return Peaks; }
+    std::array<int, 2> PeakLevels() const { return Output.PeakLevels(); }
     // Gaps in the sound of a stream that went on after it ran dry (the player
     // fed it too slowly), and their length in all.
     unsigned DryGaps() const { return Gaps; }
@@ -85,7 +85,7 @@ private:
     void SayWrongClock(uint64_t TimeNs);
     void ClockChanging();
 
-    std::vector<TPcmSink*> Sinks;
+    TDecoderOutput Output;
     TMp3Decoder Decoder;
 
     uint8_t Lines = 0;
@@ -137,7 +137,4 @@ private:
     uint64_t SineStartNs = 0;
     uint64_t SineFramesBefore = 0; // played before SineStartNs
     uint64_t SineFramesPlayed = 0;
-
-    std::array<int, 2> Peaks{};
-    std::vector<int16_t> Scratch;
 };

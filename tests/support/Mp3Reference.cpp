@@ -3,6 +3,7 @@
 #include "sim/Mp3Decoder.h"
 
 #include <mpg123.h>
+#include <vorbis/vorbisfile.h>
 
 #include <fstream>
 #include <iterator>
@@ -47,4 +48,33 @@ std::vector<uint8_t> ReadWholeFile(const std::string& Path)
     if (!In)
         throw std::runtime_error("cannot open " + Path);
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+TReferenceDecoding DecodeOggFile(const std::string& Path)
+{
+    OggVorbis_File File;
+    if (ov_fopen(Path.c_str(), &File) != 0)
+        throw std::runtime_error("cannot open " + Path);
+    TReferenceDecoding Result;
+    const vorbis_info* Info = ov_info(&File, -1);
+    Result.SampleRate = static_cast<unsigned>(Info->rate);
+    const int Channels = Info->channels;
+    int16_t Samples[4096];
+    int Section = 0;
+    for (;;) {
+        const long Bytes = ov_read(&File, reinterpret_cast<char*>(Samples), sizeof Samples, 0, 2, 1, &Section);
+        if (Bytes == 0)
+            break;
+        if (Bytes < 0) {
+            ov_clear(&File);
+            throw std::runtime_error("cannot decode " + Path);
+        }
+        for (long I = 0; I < Bytes / 2; ++I) {
+            Result.Stereo.push_back(Samples[I]);
+            if (Channels == 1)
+                Result.Stereo.push_back(Samples[I]);
+        }
+    }
+    ov_clear(&File);
+    return Result;
 }

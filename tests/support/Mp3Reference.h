@@ -13,6 +13,8 @@ struct TReferenceDecoding {
     unsigned SampleRate = 0;
 };
 TReferenceDecoding DecodeMp3File(const std::string& Path);
+// The same of libvorbisfile with an Ogg Vorbis file.
+TReferenceDecoding DecodeOggFile(const std::string& Path);
 
 std::vector<uint8_t> ReadWholeFile(const std::string& Path);
 

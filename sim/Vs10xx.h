@@ -1,0 +1,174 @@
+#pragma once
+
+#include "DecoderOutput.h"
+#include "DeviceModel.h"
+#include "ImaAdpcm.h"
+#include "Mp3Decoder.h"
+#include "OggDecoder.h"
+#include "WavDecoder.h"
+
+#include "chips/Vs10xxRegisters.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+// The VS1003 and VS1053b as seen from their serial interfaces. SCI as on the
+// VS1001 (xCS on CE). SDI in the new mode (SM_SDINEW) takes bytes while XDCS,
+// on DC, is low; without it, BSYNC on DC marks each byte's first bit. The
+// stream buffer is decoded at the stream's own rate in bench time: MP3 with
+// libmpg123, Ogg Vorbis with libvorbisfile, WAV PCM and IMA ADPCM; formats
+// the chip plays that the bench cannot are said and taken as silence. WRAM
+// through SCI_WRAMADDR/SCI_WRAM (GPIO, endFillByte, a plugin's words);
+// SM_CANCEL ends a stream; on the VS1053b, SM_ADPCM at a software reset
+// records a test tone from its microphone as IMA ADPCM into HDAT0/HDAT1, and
+// GPIO1 strapped high at boot starts real-time MIDI mode.
+class TVs10xx final : public TDeviceModel {
+public:
+    static constexpr size_t FifoReserve = 32;
+    static constexpr uint32_t BoardCrystalHz = 12'288'000;
+    // The recording buffer in 16-bit words [unconfirmed: VLSI gives none].
+    static constexpr size_t RecordBufferWords = 1024;
+    static constexpr double TestToneHz = 1000.0;
+    static constexpr int16_t TestToneAmplitude = 8192;
+
+    explicit TVs10xx(TVs10xxChip Chip);
+
+    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
+    bool SerialOut(uint64_t TimeNs) override;
+    bool DataRequest(uint64_t TimeNs) override;
+    TDrive SerialOutDrive(uint64_t TimeNs) override;
+    TDrive DataRequestDrive(uint64_t /*TimeNs*/) override { return TDrive::Known; }
+    void TimePassed(uint64_t TimeNs) override;
+    uint64_t NextInputChangeNs(uint64_t TimeNs) override;
+    void PowerOn(uint64_t TimeNs) override;
+
+    TVs10xxChip Chip() const { return Which; }
+    const TVs10xxFacts& Facts() const { return ChipFacts; }
+    void AttachSink(TPcmSink* Sink) { Output.AttachSink(Sink); }
+    void DetachSink(TPcmSink* Sink) { Output.DetachSink(Sink); }
+
+    // A register as a read would give it, without a read's effects.
+    uint16_t Register(uint8_t Address) const;
+    // A WRAM word (an instruction's two halves, high first) as last written.
+    uint32_t Wram(uint16_t Address) const;
+    // Words written through SCI_WRAM since the last hardware reset.
+    size_t WramWordsWritten() const { return WramWrites; }
+    size_t FifoFill() const { return FifoCount; }
+    // Stream bytes the FIFO took since the chip last started.
+    uint64_t StreamBytesTaken() const { return BytesTaken; }
+    bool InReset() const { return HeldInReset; }
+    bool WantsData() const;
+    // The board's strap on GPIO1 (pulled high: boots into real-time MIDI).
+    void StrapMidi(bool High) { MidiStrap = High; }
+    bool MidiMode() const { return InMidiMode; }
+    bool Recording() const { return Recorder.On; }
+    // The stream's format once the chip has seen its start: "MP3".
+    const std::string& StreamFormat() const { return FormatName; }
+    std::array<int, 2> PeakLevels() const { return Output.PeakLevels(); }
+    unsigned DryGaps() const { return Gaps; }
+
+private:
+    enum class TFormat { Unknown, Mp3, Ogg, Wav, Silent };
+
+    void HardwareReset(uint64_t TimeNs);
+    void SoftwareReset(uint64_t TimeNs);
+    void Boot(uint64_t TimeNs);
+    void SciEdge(bool Rising, uint64_t TimeNs);
+    uint16_t ReadRegister(uint8_t Address);
+    void WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs);
+    void WriteWram(uint16_t Value, uint64_t TimeNs);
+    void SdiBit(bool Data, uint64_t TimeNs);
+    void StreamByte(uint8_t Byte, uint64_t TimeNs);
+    void CheckClock(uint64_t TimeNs, bool Reading);
+    void SayLostBytes();
+    void SayCutBytes();
+    void RunUntil(uint64_t TimeNs);
+    bool DecodeNextFrame();
+    void FeedDecoder(const uint8_t* Bytes, size_t Count);
+    void FeedFromFifo();
+    void Recognise();
+    std::optional<TSoundFrame> DecodedFrame();
+    void Cancel();
+    void ForgetStream();
+    void PlaySine(uint64_t TimeNs);
+    void Record(uint64_t TimeNs);
+    uint64_t ClockInHz() const;
+    uint64_t XtalNs(uint64_t Cycles) const;
+
+    TVs10xxChip Which;
+    TVs10xxFacts ChipFacts;
+    TDecoderOutput Output;
+    TMp3Decoder Mp3;
+    TOggDecoder Ogg;
+    TWavDecoder Wav;
+
+    uint8_t Lines = 0;
+    bool HeldInReset = false;
+    uint64_t NowNs = 0;
+    uint64_t StartUpEndNs = 0;
+    bool MidiStrap = false;
+    bool InMidiMode = false;
+    bool SaidMidi = false;
+
+    std::array<uint16_t, Vs10xx::RegisterCount> Regs{};
+    uint64_t DecodedNs = 0;
+    std::map<uint16_t, uint32_t> WramWords;
+    uint16_t WramAddress = 0;
+    bool WramSecondHalf = false;
+    size_t WramWrites = 0;
+
+    // SCI frame, and the clock's speed within it.
+    uint16_t SciShift = 0;
+    unsigned SciBits = 0;
+    uint8_t SciOpcode = 0;
+    uint8_t SciAddress = 0;
+    uint16_t SciReadValue = 0;
+    bool SerialOutLevel = true;
+    uint64_t LastRiseNs = 0;
+    bool SaidFastClock = false;
+    bool SaidBothSelected = false;
+
+    // SDI byte; -1 waits for BSYNC in the old mode.
+    uint8_t SdiShift = 0;
+    int SdiBits = 0;
+    unsigned CutBytes = 0;
+    uint64_t CutSinceNs = 0;
+    std::vector<uint8_t> Fifo;
+    size_t FifoHead = 0;
+    size_t FifoCount = 0;
+    uint64_t BytesTaken = 0;
+    unsigned LostBytes = 0;
+    uint64_t LostSinceNs = 0;
+    std::array<uint8_t, 8> LastBytes{};
+
+    TFormat Format = TFormat::Unknown;
+    std::string FormatName;
+    std::vector<uint8_t> Head; // a stream's first bytes, until its format is known
+    bool CancelAsked = false;
+    bool Draining = false; // cancelled, playing out what the decoder holds
+
+    uint64_t AudioEndNs = 0;
+    bool Starved = true;
+    bool Dry = false;
+    uint64_t DryFromNs = 0;
+    unsigned Gaps = 0;
+
+    double SineHz = 0;
+    unsigned SineRate = 0;
+    uint64_t SineStartNs = 0;
+    uint64_t SineFramesPlayed = 0;
+
+    struct TRecorder {
+        bool On = false;
+        unsigned Rate = 0;
+        uint64_t StartNs = 0;
+        uint64_t SamplesMade = 0;
+        TImaChannel State;
+        std::vector<int16_t> Block;
+        std::deque<uint16_t> Words;
+        size_t Lost = 0;
+    } Recorder;
+};
