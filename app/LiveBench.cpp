@@ -15,9 +15,9 @@ TLiveBench::TLiveBench(TSimulatedBench& Sim, TTraceSink* Trace, TPcmSink* SoundF
         Bench.AttachTraceSink(Trace);
     Bench.SetPaced(true);
     Bench.SetRecording(true);
-    Sim.Decoder.AttachSink(&Speakers);
+    Sim.AttachSoundSink(&Speakers);
     if (SoundFile)
-        Sim.Decoder.AttachSink(SoundFile);
+        Sim.AttachSoundSink(SoundFile);
     QObject::connect(&Heartbeat, &QTimer::timeout, [&Sim] {
         if (!Sim.Lent())
             Sim.Bench.FollowWallClock();
@@ -28,7 +28,7 @@ TLiveBench::TLiveBench(TSimulatedBench& Sim, TTraceSink* Trace, TPcmSink* SoundF
 TLiveBench::~TLiveBench()
 {
     Heartbeat.stop();
-    Sim.Decoder.DetachSink(&Speakers);
+    Sim.DetachSoundSink(&Speakers);
     if (SoundFile)
-        Sim.Decoder.DetachSink(SoundFile);
+        Sim.DetachSoundSink(SoundFile);
 }

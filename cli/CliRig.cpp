@@ -122,14 +122,18 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
                    : "draws the LCD or a display: use it with the lcd and display commands");
     if (Replay)
         Refuse(Options.BenchStateOption, "keeps the live bench: a replay starts from its capture");
-    if (Device != TDevice::Decoder) {
+    if (!TSimulatedBench::IsDecoder(Device))
         Refuse(Options.SoundFileOption,
             Replay ? "records the decoder: use it with --device decoder"
                    : "records the decoder: use it with the decoder commands");
+    if (Device != TDevice::Decoder)
         Refuse(Options.BenchCrystalOption,
-            Replay ? "is the decoder board's: use it with --device decoder"
-                   : "is the decoder board's: use it with the decoder commands");
-    }
+            !TSimulatedBench::IsDecoder(Device)
+                ? (Replay ? "is the decoder board's: use it with --device decoder"
+                          : "is the decoder board's: use it with the decoder commands")
+                : "is the VS1001 board's; the VS1003 and VS1053b boards carry 12.288 MHz");
+    if (Device == TDevice::Vs1003 || Device == TDevice::Vs1053)
+        Refuse(Options.BenchStateOption, "keeps the bench's VS1001, not the VS1003 or VS1053b");
 }
 
 TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)
@@ -169,7 +173,7 @@ TRig::~TRig()
     Bench->Bench.AttachTraceSink(nullptr);
     Bench->Log.SetListener(nullptr);
     if (SoundFile)
-        Bench->Decoder.DetachSink(&*SoundFile);
+        Bench->DetachSoundSink(&*SoundFile);
 }
 
 void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCliRun& Run)
@@ -234,7 +238,7 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
     if (Trace)
         Sim.Bench.AttachTraceSink(&*Trace);
     if (SoundFile)
-        Sim.Decoder.AttachSink(&*SoundFile);
+        Sim.AttachSoundSink(&*SoundFile);
     if (Options.BenchLog)
         Sim.Log.SetListener([&Run](const TBenchLogEntry& Entry) { Run.Note("bench: " + BenchLogLine(Entry)); });
     Session = std::make_unique<TSession>(Sim.Bench, Sim.Bench.Clock());
@@ -306,7 +310,7 @@ void TRig::CompleteRecords()
         Trace.reset();
     }
     if (SoundFile) {
-        Bench->Decoder.DetachSink(&*SoundFile);
+        Bench->DetachSoundSink(&*SoundFile);
         SoundFile->Finish();
         SoundFile.reset();
     }

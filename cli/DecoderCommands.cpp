@@ -1,4 +1,5 @@
-// korvane-cli decoder: the "VS1001K" page's control and player.
+// korvane-cli decoder: the "VS1001K" page's control and player, and the same
+// for the VS1003 and VS1053b with their plugins, MIDI fix and recording.
 #include "CliCommands.h"
 #include "CliNumbers.h"
 
@@ -7,9 +8,17 @@
 #include "decoder/FileStreamSource.h"
 #include "decoder/MpegAudio.h"
 #include "decoder/Player.h"
+#include "decoder/Vs10xxControl.h"
+#include "decoder/Vs10xxPlayer.h"
+#include "decoder/Vs10xxPlugin.h"
+#include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxTransactions.h"
+#include "files/OutputFile.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,8 +26,19 @@ namespace {
 
 using TDevice = TSimulatedBench::TDevice;
 
+const std::map<std::string, TVs10xxChip> NewerChips
+    = {{"vs1003", TVs10xxChip::Vs1003}, {"vs1053", TVs10xxChip::Vs1053}};
+
 struct TDecoderOptions {
+    std::string Chip = "vs1001";
     std::string Crystal = "24.576";
+    CLI::Option* CrystalOption = nullptr;
+    std::string PluginPath;
+    TVs10xxPlugin Plugin;
+    std::string Out;
+    std::optional<uint64_t> RecordRate;
+    double RecordSeconds = 5;
+    std::unique_ptr<TOutputFile> Output;
     std::string Sine;
     std::optional<uint64_t> Left;
     std::optional<uint64_t> Right;
@@ -36,16 +56,64 @@ std::string Decibels(uint8_t Position)
     return Label.substr(0, Label.rfind(' ')) + " dB";
 }
 
+std::optional<TVs10xxChip> Newer(const TDecoderOptions& O)
+{
+    const auto Found = NewerChips.find(O.Chip);
+    return Found == NewerChips.end() ? std::nullopt : std::optional(Found->second);
+}
+
+std::string ChipTitle(const TDecoderOptions& O)
+{
+    const auto Chip = Newer(O);
+    return Chip ? Vs10xxFactsOf(*Chip).Name : "VS1001";
+}
+
+// A newer chip's lines put at rest and its start-up awaited before a
+// command other than "init" talks to it.
+void ReadyNewer(TCliRun& Run, const TDecoderOptions& O)
+{
+    if (Newer(O) && !Vs10xxLinesAtRest(Run.Session()))
+        throw TDeviceDisagreed("DREQ stayed low: the " + ChipTitle(O) + " is held in reset or is not there");
+}
+
+// Resets the newer chip as "init" does and makes sure it is the chip named.
+void InitialiseNewer(TCliRun& Run, TVs10xxChip Chip)
+{
+    const TVs10xxFacts Facts = Vs10xxFactsOf(Chip);
+    if (!Vs10xxInitialise(Run.Session(), Chip))
+        throw TDeviceDisagreed(
+            std::string("DREQ never rose after the reset: no ") + Facts.Name + " answers, or one held in reset");
+    const unsigned Version = Vs10xxVersion(Run.Session());
+    if (Version != Facts.Version)
+        throw TDeviceDisagreed("SCI_STATUS says version " + std::to_string(Version) + ", not the " + Facts.Name + "'s "
+            + std::to_string(Facts.Version));
+    char ClockF[8];
+    std::snprintf(ClockF, sizeof ClockF, "0x%04X", Vs10xxClockF(Chip));
+    Run.Line(std::string("initialised the ") + Facts.Name + " (version " + std::to_string(Version) + ", CLOCKF "
+        + ClockF + ", new mode)");
+    Run.Field("version", Version);
+    Run.Field("clockf", std::string(ClockF));
+}
+
 void Initialise(TCliRun& Run, const TDecoderOptions& O)
 {
+    if (const auto Chip = Newer(O)) {
+        InitialiseNewer(Run, *Chip);
+        return;
+    }
     Vs1001Initialise(Run.Session(), O.Crystal == "12.288" ? TCrystal::Mhz12_288 : TCrystal::Mhz24_576);
     Run.Line("initialised the decoder for a " + O.Crystal + " MHz crystal");
     Run.Field("crystal", O.Crystal);
 }
 
-void SineTest(TCliRun& Run, const std::string& Word)
+void SineTest(TCliRun& Run, const TDecoderOptions& O)
 {
-    Vs1001SineTest(Run.Session(), Word == "on");
+    const std::string& Word = O.Sine;
+    ReadyNewer(Run, O);
+    if (Newer(O))
+        Vs10xxSineTest(Run.Session(), Word == "on");
+    else
+        Vs1001SineTest(Run.Session(), Word == "on");
     Run.Line("sine test " + Word);
     Run.Field("sine", Word);
 }
@@ -54,7 +122,11 @@ void SetVolume(TCliRun& Run, const TDecoderOptions& O)
 {
     const auto Left = static_cast<uint8_t>(*O.Left);
     const auto Right = static_cast<uint8_t>(*O.Right);
-    Vs1001SetVolume(Run.Session(), Left, Right);
+    ReadyNewer(Run, O);
+    if (Newer(O))
+        Vs10xxSetVolume(Run.Session(), Left, Right);
+    else
+        Vs1001SetVolume(Run.Session(), Left, Right);
     Run.Line("volume " + Decibels(Left) + " left, " + Decibels(Right) + " right");
     Run.Field("left", Left);
     Run.Field("right", Right);
@@ -67,12 +139,16 @@ void OpenStream(TDecoderOptions& O)
     O.Source = std::make_unique<TFileStreamSource>(O.Path);
     if (!O.Source->IsOpen())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
-    O.Probed = std::make_unique<TMpegProbedSource>(*O.Source);
+    O.Probed = Newer(O) ? std::make_unique<TMpegProbedSource>(*O.Source, FindVs10xxAudio)
+                        : std::make_unique<TMpegProbedSource>(*O.Source);
     const bool Found = O.Probed->FindAudio(StopSignalled);
     if (O.Source->Failed())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
     if (StopSignalled())
         throw TStoppedBySignal("stopped by a signal while waiting for " + O.Path + "; nothing was sent");
+    if (!Found && Newer(O))
+        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O)
+            + " takes (no MPEG frame, nor an Ogg, WAV, FLAC, MIDI, WMA or MP4 header); nothing was sent");
     if (!Found)
         throw TUsageError(O.Path + " holds no MPEG audio (no frame header where one should be); nothing was sent");
 }
@@ -122,7 +198,11 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
 {
     const auto TimeoutMs = static_cast<uint32_t>(O.TimeoutMs.value_or(0));
     TCliPlayerHost Host(Run, O);
-    const TPlayed Played = PlayStream(Run.Session(), *O.Probed, Host, TimeoutMs);
+    ReadyNewer(Run, O);
+    const auto Chip = Newer(O);
+    const TPlayed Played = Chip
+        ? PlayStream(Run.Session(), *O.Probed, Host, Vs10xxWire(Run.Session(), *Chip), TimeoutMs)
+        : PlayStream(Run.Session(), *O.Probed, Host, TimeoutMs);
     Host.ShowProgress(true);
     const auto Sent = static_cast<uint64_t>(Played.BytesSent);
     Run.Field("bytes_sent", Sent);
@@ -139,29 +219,110 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
         break;
     case TPlayEnd::Stopped:
         throw TStoppedBySignal("stopped by a signal after " + std::to_string(Sent) + " bytes of " + O.Path
-            + "; the decoder was reset as \"Stop\" does");
+            + (Chip ? "; the stream was ended on the chip" : "; the decoder was reset as \"Stop\" does"));
     case TPlayEnd::DataRequestTimedOut:
         throw TDeviceDisagreed("the decoder held DREQ low for more than " + std::to_string(TimeoutMs)
             + " ms; the playback ended after " + std::to_string(Sent) + " bytes");
     }
 }
 
+void ReadPlugin(TDecoderOptions& O)
+{
+    const std::vector<uint8_t> Bytes = ReadInput(O.PluginPath, 1u << 20, "1 MiB");
+    try {
+        O.Plugin = ReadVs10xxPlugin(Bytes);
+    } catch (const TPluginError& Damage) {
+        throw TUsageError(O.PluginPath + " is no plugin: " + Damage.what() + "; nothing was sent");
+    }
+}
+
+void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
+{
+    ReadyNewer(Run, O);
+    LoadVs10xxPlugin(Run.Session(), O.Plugin, [&Run, &O](size_t Writes) {
+        Run.Status(std::to_string(Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", false);
+    });
+    Run.Status(std::to_string(O.Plugin.Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", true);
+    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(O.Plugin.Records) + " records, "
+        + std::to_string(O.Plugin.Writes) + " register writes");
+    Run.Field("records", static_cast<uint64_t>(O.Plugin.Records));
+    Run.Field("writes", static_cast<uint64_t>(O.Plugin.Writes));
+}
+
+void LeaveMidiMode(TCliRun& Run, const TDecoderOptions& O)
+{
+    ReadyNewer(Run, O);
+    Vs10xxLeaveMidiMode(Run.Session());
+    Run.Line("GPIO0 and GPIO1 driven low, then a software reset: the chip left real-time MIDI mode if it was in it");
+}
+
+void Record(TCliRun& Run, TDecoderOptions& O)
+{
+    const auto Rate = static_cast<unsigned>(O.RecordRate.value_or(8000));
+    ReadyNewer(Run, O);
+    const TRecorded Recorded
+        = Vs10xxRecord(Run.Session(), Rate, O.RecordSeconds, StopSignalled, [&Run, Rate](size_t Blocks) {
+              char Text[48];
+              std::snprintf(Text, sizeof Text, "%.1f s recorded", double(Blocks) * Vs10xx::AdpcmBlockSamples / Rate);
+              Run.Status(Text, false);
+          });
+    if (Recorded.TimedOut)
+        throw TDeviceDisagreed(
+            "HDAT1 held no recorded block for a second: the chip is not recording; nothing was written");
+    const std::vector<uint8_t> File = ImaWavFile(Recorded.Blocks, Rate);
+    O.Output->Write(File.data(), File.size());
+    O.Output->Commit();
+    const double Seconds = double(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes) * Vs10xx::AdpcmBlockSamples / Rate;
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.2f s", Seconds);
+    Run.Field("seconds", Seconds);
+    if (Recorded.Stopped)
+        throw TStoppedBySignal(std::string("stopped by a signal: ") + Text + " recorded into " + O.Out);
+    Run.Line(std::string("recorded ") + Text + " of IMA ADPCM at " + std::to_string(Rate) + " Hz into " + O.Out);
+}
+
+// The chip named by --chip decides what the command works on; what only the
+// newer chips (or only the VS1001) do is refused before the port opens.
+void CheckChip(const TCliCommand& Chosen, const TDecoderOptions& O)
+{
+    const auto Chip = Newer(O);
+    const std::string& Name = Chosen.Name;
+    if (!Chip && (Name == "decoder load-plugin" || Name == "decoder midi-fix" || Name == "decoder record"))
+        throw CLI::ValidationError(
+            Name.substr(8) + " works on the VS1003 and VS1053b: use it with --chip vs1003 or vs1053");
+    if (Chip && O.CrystalOption && O.CrystalOption->count() > 0)
+        throw CLI::ValidationError(
+            "--crystal is the VS1001's; the VS1003 and VS1053b take CLOCKF for a 12.288 MHz crystal");
+    if (Name == "decoder record" && Chip != TVs10xxChip::Vs1053)
+        throw CLI::ValidationError("record works on the VS1053b: use it with --chip vs1053");
+}
+
 } // namespace
 
 void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
 {
-    auto* Group = AddGroup(Root, "decoder", "The VS1001 MP3 decoder");
+    auto* Group = AddGroup(Root, "decoder", "The VS1001, VS1003 or VS1053b decoder");
     const auto O = std::make_shared<TDecoderOptions>();
+    Group->add_option("--chip", O->Chip, "the decoder chip: vs1001 (default), vs1003 or vs1053")
+        ->check(CLI::IsMember({"vs1001", "vs1003", "vs1053"}))
+        ->type_name("CHIP");
+    // The subcommand has made its command Chosen by now.
+    Group->callback([&Chosen, O] {
+        CheckChip(Chosen, *O);
+        if (const auto Chip = Newer(*O); Chip && Chosen.Device == TDevice::Decoder)
+            Chosen.Device = TSimulatedBench::DeviceOf(*Chip);
+    });
 
     auto* InitCommand = AddCommand(*Group, "init",
         "Resets the decoder and sets CLOCKF for the crystal (default 24.576 MHz), as \"Init VS1001\" does.", Chosen,
         {"decoder init", TDevice::Decoder, false, {}, [O](TCliRun& Run) { Initialise(Run, *O); }});
-    InitCommand->add_option("--crystal", O->Crystal, "the board's crystal in MHz, 12.288 or 24.576")
-        ->check(CLI::IsMember({"12.288", "24.576"}))
-        ->type_name("MHZ");
+    O->CrystalOption
+        = InitCommand->add_option("--crystal", O->Crystal, "the VS1001 board's crystal in MHz, 12.288 or 24.576")
+              ->check(CLI::IsMember({"12.288", "24.576"}))
+              ->type_name("MHZ");
 
     auto* SineCommand = AddCommand(*Group, "sine", "Starts or ends the sine test (1 kHz at 16 kHz).", Chosen,
-        {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, O->Sine); }});
+        {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
     SineCommand->add_option("STATE", O->Sine, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
     auto* VolumeCommand
@@ -186,8 +347,47 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
                 OpenStream(*O);
             },
             [O](TCliRun& Run) { Play(Run, *O); }});
-    PlayCommand->add_option("FILE", O->Path, "the MP3 file, pipe or FIFO")->required();
+    PlayCommand->add_option("FILE", O->Path, "the MP3 file (on the newer chips also Ogg, WAV, ...), pipe or FIFO")
+        ->required();
     PlayCommand->add_flag("--read-time", O->ReadTime, "read the decode time and stream as it plays");
     AddNumber(*PlayCommand, "--timeout", O->TimeoutMs, 1, UINT32_MAX, "how long DREQ may stay low (default: no limit)")
         ->type_name("MS");
+
+    auto* PluginCommand = AddCommand(*Group, "load-plugin",
+        "Loads a VLSI plugin or patch (.plg C array or its binary form) through SCI.\n"
+        "Each record's words go to its register as VLSI's loader writes them (WRAMADDR, WRAM,\n"
+        "AIADDR, ...). A damaged file is refused with the record that is wrong, before anything\n"
+        "is sent. Needs --chip vs1003 or vs1053.",
+        Chosen,
+        {"decoder load-plugin", TDevice::Decoder, false,
+            [O](TCliRun& Run) {
+                Run.InputFrom(O->PluginPath, "FILE");
+                ReadPlugin(*O);
+            },
+            [O](TCliRun& Run) { LoadPlugin(Run, *O); }});
+    PluginCommand->add_option("FILE", O->PluginPath, "the plugin file")->required();
+
+    AddCommand(*Group, "midi-fix",
+        "Takes a board that boots into real-time MIDI mode out of it: GPIO0 and GPIO1 driven\n"
+        "low through WRAM, then a software reset. Needs --chip vs1003 or vs1053.",
+        Chosen, {"decoder midi-fix", TDevice::Decoder, false, {}, [O](TCliRun& Run) { LeaveMidiMode(Run, *O); }});
+
+    auto* RecordCommand = AddCommand(*Group, "record",
+        "Records IMA ADPCM from the microphone into a WAV file (VS1053b, --chip vs1053).\n"
+        "Blocks are read out of HDAT0 whenever HDAT1 holds one, for SECONDS (default 5) or until\n"
+        "Ctrl+C, which keeps what was recorded (exit code 130). On the bench the microphone hears\n"
+        "a 1 kHz test tone.",
+        Chosen,
+        {"decoder record", TDevice::Decoder, false,
+            [O](TCliRun& Run) {
+                Run.OutputTo(O->Out, "OUT");
+                O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
+            },
+            [O](TCliRun& Run) { Record(Run, *O); }});
+    RecordCommand->add_option("OUT", O->Out, "the WAV file to write")->required();
+    AddNumber(*RecordCommand, "--rate", O->RecordRate, 8000, 48000, "the sample rate in Hz (default 8000)")
+        ->type_name("HZ");
+    RecordCommand->add_option("--seconds", O->RecordSeconds, "how long to record (default 5)")
+        ->check(CLI::Range(0.1, 3600.0))
+        ->type_name("SECONDS");
 }

@@ -47,13 +47,16 @@ TDevice DeviceNamed(const std::string& Name)
 {
     if (DisplayControllerNamed(Name))
         return TDevice::Display;
+    if (Name == "vs1003" || Name == "vs1053")
+        return TSimulatedBench::DeviceOf(Name == "vs1003" ? TVs10xxChip::Vs1003 : TVs10xxChip::Vs1053);
     return Name == "lcd" ? TDevice::Lcd : Name == "decoder" ? TDevice::Decoder : TDevice::SpiFlash;
 }
 
-// The chips --device may name: ours, then the small displays.
+// The chips --device may name: ours, the newer decoders, then the small
+// displays.
 std::vector<std::string> DeviceNames()
 {
-    std::vector<std::string> Names = {"lcd", "decoder", "flash"};
+    std::vector<std::string> Names = {"lcd", "decoder", "flash", "vs1003", "vs1053"};
     for (const TDisplayControllerFacts& Facts : DisplayControllers)
         Names.push_back(Facts.Name);
     return Names;
@@ -246,7 +249,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     Options.Stop = StopSignalled;
     Options.WindowOpens = [&] {
         if (O.Sound)
-            Sim.Decoder.AttachSink(&*O.Sound);
+            Sim.AttachSoundSink(&*O.Sound);
         Sim.Log.Clear();
         Sim.Log.SetListener([&Run, &Rig, &Said, &SaidCount](const TBenchLogEntry& Entry) {
             if (Rig.BenchLog)
@@ -264,7 +267,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
                   : SourceOf(*O.Input));
     const auto Detach = [&] {
         if (O.Sound)
-            Sim.Decoder.DetachSink(&*O.Sound);
+            Sim.DetachSoundSink(&*O.Sound);
         Sim.Log.SetListener(nullptr);
     };
     TReplaySummary Summary;
@@ -341,6 +344,7 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "a real chip would reject; --flash-image gives the cells (else they are taken from the capture's\n"
         "reads) and keeps the result; --sound-file records what the decoder plays; "
         "--lcd-image draws the glass.\n"
+        "The VS1003 and VS1053b (--device vs1003, vs1053) take DC as XDCS and decode MP3, Ogg Vorbis and WAV.\n"
         "The displays (--device ssd1306, sh1106, st7735, st7789, ili9341) take --panel as the display "
         "commands do;\nfound running, their RAM is drawn hatched until written, and --json gives their RAM and "
         "registers.",
@@ -356,7 +360,7 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
     Command->add_option("--device", O->Device, "the chip the capture drives")
         ->required()
         ->check(CLI::IsMember(DeviceNames()))
-        ->type_name("lcd|decoder|flash|ssd1306|sh1106|st7735|st7789|ili9341");
+        ->type_name("lcd|decoder|flash|vs1003|vs1053|ssd1306|sh1106|st7735|st7789|ili9341");
     Command->add_option("--panel", O->Panel, "a display's glass, WxH[+X+Y] (its common module by default)")
         ->type_name("WxH[+X+Y]");
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");

@@ -98,8 +98,9 @@ TMpegSearch FindMpegAudio(std::span<const uint8_t> Head, bool WholeStream)
     return Head.size() >= Start + SearchSpan ? TMpegSearch::Absent : Undecided;
 }
 
-TMpegProbedSource::TMpegProbedSource(TStreamSource& Stream)
+TMpegProbedSource::TMpegProbedSource(TStreamSource& Stream, TAudioSearch Search)
     : Stream(Stream)
+    , Search(std::move(Search))
 {
 }
 
@@ -108,9 +109,9 @@ bool TMpegProbedSource::FindAudio(const std::function<bool()>& Stop)
     uint8_t Buffer[8192];
     for (;;) {
         const bool Whole = Stream.AtEnd();
-        const TMpegSearch Search = FindMpegAudio(Head, Whole);
-        if (Search != TMpegSearch::NeedMore)
-            return Search == TMpegSearch::Found;
+        const TMpegSearch Found = Search(Head, Whole);
+        if (Found != TMpegSearch::NeedMore)
+            return Found == TMpegSearch::Found;
         if (Stop && Stop())
             return false;
         const int64_t Count = Stream.Read(Buffer, sizeof Buffer);

@@ -14,11 +14,14 @@
 enum class TMpegSearch { Found, Absent, NeedMore };
 TMpegSearch FindMpegAudio(std::span<const uint8_t> Head, bool WholeStream);
 
-// A stream whose first bytes are read ahead to find MPEG audio in them; the
-// player then gets the stream whole, those bytes first.
+using TAudioSearch = std::function<TMpegSearch(std::span<const uint8_t>, bool)>;
+
+// A stream whose first bytes are read ahead to find audio in them (MPEG
+// unless told otherwise); the player then gets the stream whole, those bytes
+// first.
 class TMpegProbedSource final : public TStreamSource {
 public:
-    explicit TMpegProbedSource(TStreamSource& Stream);
+    explicit TMpegProbedSource(TStreamSource& Stream, TAudioSearch Search = FindMpegAudio);
 
     // Reads ahead until the search decides: true when MPEG audio was found,
     // false when the stream holds none or Stop asked to give up first.
@@ -31,6 +34,7 @@ public:
 
 private:
     TStreamSource& Stream;
+    TAudioSearch Search;
     std::vector<uint8_t> Head;
     size_t HeadRead = 0;
     int64_t Given = 0;

@@ -3,6 +3,7 @@
 #include "Vs10xxControl.h"
 #include "Vs10xxTransactions.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,4 +62,21 @@ TStreamWire Vs10xxWire(TSession& Session, TVs10xxChip Chip)
     return {[&Session](const uint8_t* Bytes, size_t Count) { Vs10xxSendData(Session, Bytes, Count); },
         [&Session, Chip](TPlayEnd End) { EndStream(Session, Chip, End); },
         [&Session] { return Vs10xxReadDecodeTime(Session); }, [&Session] { return Vs10xxReadStreamInfo(Session); }};
+}
+
+TMpegSearch FindVs10xxAudio(std::span<const uint8_t> Head, bool WholeStream)
+{
+    static constexpr const char* Magics[] = {"OggS", "fLaC", "MThd", "\x30\x26\xB2\x75"};
+    if (Head.size() < 12 && !WholeStream)
+        return TMpegSearch::NeedMore;
+    const auto Starts = [Head](const char* Magic, size_t At) {
+        const size_t Length = std::strlen(Magic);
+        return Head.size() >= At + Length && std::memcmp(Head.data() + At, Magic, Length) == 0;
+    };
+    for (const char* Magic : Magics)
+        if (Starts(Magic, 0))
+            return TMpegSearch::Found;
+    if ((Starts("RIFF", 0) && Starts("WAVE", 8)) || Starts("ftyp", 4))
+        return TMpegSearch::Found;
+    return FindMpegAudio(Head, WholeStream);
 }

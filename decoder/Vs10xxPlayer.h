@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MpegAudio.h"
 #include "Player.h"
 
 #include "chips/Vs10xxRegisters.h"
@@ -9,3 +10,7 @@
 // the chip clears it (a software reset if 2048 did not); the VS1003's: 2048
 // zero bytes, and a software reset after a stop.
 TStreamWire Vs10xxWire(TSession& Session, TVs10xxChip Chip);
+
+// Whether a stream starts as one the newer chips take: MPEG audio, or the
+// header of an Ogg, WAV, FLAC, MIDI, WMA or MP4 file.
+TMpegSearch FindVs10xxAudio(std::span<const uint8_t> Head, bool WholeStream);

@@ -25,7 +25,8 @@ void Put32(std::vector<uint8_t>& Out, uint32_t Value)
 }
 void PutTag(std::vector<uint8_t>& Out, const char* Tag)
 {
-    Out.insert(Out.end(), Tag, Tag + 4);
+    for (int I = 0; I < 4; ++I)
+        Out.push_back(static_cast<uint8_t>(Tag[I]));
 }
 } // namespace
 
@@ -73,6 +74,7 @@ std::vector<uint8_t> ImaWavFile(const std::vector<uint8_t>& Blocks, unsigned Sam
 {
     const auto BlockCount = static_cast<uint32_t>(Blocks.size() / Vs10xx::AdpcmBlockBytes);
     std::vector<uint8_t> Out;
+    Out.reserve(60 + Blocks.size());
     PutTag(Out, "RIFF");
     Put32(Out, static_cast<uint32_t>(4 + 28 + 12 + 8 + Blocks.size()));
     PutTag(Out, "WAVE");

@@ -47,6 +47,13 @@ void Vs10xxReset(TSession& Session)
     PortOut(Port, DataPort, uint8_t(1u << PinReset | 1u << PinChipEnable | 1u << PinDC));
 }
 
+bool Vs10xxLinesAtRest(TSession& Session)
+{
+    SetPortBit(Session.Port(), DataPort, PinDC);
+    // The longest start-up (22000 XTALI cycles at 12 MHz) with room to spare.
+    return Vs10xxWaitForDataRequest(Session, 50);
+}
+
 bool Vs10xxWaitForDataRequest(TSession& Session, uint32_t TimeoutMs)
 {
     const uint32_t Start = Session.Clock().Milliseconds();

@@ -19,6 +19,9 @@ uint16_t Vs10xxReadWram(TSession& Session, uint16_t Address);
 
 // RES low, then RES, CE and DC high: a hardware reset with both selects at rest.
 void Vs10xxReset(TSession& Session);
+// XDCS (DC) at rest too, then DREQ awaited as after a reset: the state
+// the chip's transactions start from, on lines another chip's rest left.
+bool Vs10xxLinesAtRest(TSession& Session);
 // Waits for DREQ high, at most TimeoutMs on the session's clock.
 bool Vs10xxWaitForDataRequest(TSession& Session, uint32_t TimeoutMs);
 

@@ -29,6 +29,20 @@ void TSimulatedBench::ChooseDisplay(TDisplayController Controller, const TDispla
         Plug(Plugged);
 }
 
+void TSimulatedBench::AttachSoundSink(TPcmSink* Sink)
+{
+    Decoder.AttachSink(Sink);
+    Vs1003.AttachSink(Sink);
+    Vs1053.AttachSink(Sink);
+}
+
+void TSimulatedBench::DetachSoundSink(TPcmSink* Sink)
+{
+    Decoder.DetachSink(Sink);
+    Vs1003.DetachSink(Sink);
+    Vs1053.DetachSink(Sink);
+}
+
 void TSimulatedBench::PowerCycle()
 {
     const uint64_t Now = Bench.NowNs();

@@ -53,7 +53,17 @@ public:
     TVs10xx Vs1053{TVs10xxChip::Vs1053};
     // The newer decoder of that chip; the device it is plugged as.
     TVs10xx& Vs10xxOf(TVs10xxChip Chip) { return Chip == TVs10xxChip::Vs1003 ? Vs1003 : Vs1053; }
-    static TDevice DeviceOf(TVs10xxChip Chip) { return Chip == TVs10xxChip::Vs1003 ? TDevice::Vs1003 : TDevice::Vs1053; }
+    static TDevice DeviceOf(TVs10xxChip Chip)
+    {
+        return Chip == TVs10xxChip::Vs1003 ? TDevice::Vs1003 : TDevice::Vs1053;
+    }
+    static bool IsDecoder(TDevice Device)
+    {
+        return Device == TDevice::Decoder || Device == TDevice::Vs1003 || Device == TDevice::Vs1053;
+    }
+    // A sink that hears whichever decoder plays.
+    void AttachSoundSink(TPcmSink* Sink);
+    void DetachSoundSink(TPcmSink* Sink);
     // What the models would have rejected or lost on real chips.
     TBenchLog Log;
 

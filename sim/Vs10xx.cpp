@@ -113,7 +113,7 @@ void TVs10xx::Boot(uint64_t TimeNs)
     Format = TFormat::Unknown;
     FormatName.clear();
     Head.clear();
-    CancelAsked = Draining = false;
+    CancelAsked = false;
     StartUpEndNs = TimeNs + XtalNs(ChipFacts.StartUpCycles);
     AudioEndNs = StartUpEndNs;
     Starved = true;
@@ -497,7 +497,7 @@ void TVs10xx::RunUntil(uint64_t TimeNs)
     // An Ogg page must be whole before its packets decode, and pages are
     // larger than the FIFO: the next one is taken in ahead, as the chip
     // takes packets in without waiting for whole pages.
-    while (Format == TFormat::Ogg && !Draining && FifoCount > 0 && Ogg.HeldBytes() < OggAheadBytes)
+    while (Format == TFormat::Ogg && !CancelAsked && FifoCount > 0 && Ogg.HeldBytes() < OggAheadBytes)
         FeedFromFifo();
 }
 
@@ -510,19 +510,18 @@ void TVs10xx::FeedFromFifo()
     MarkChanged();
 }
 
-// SM_CANCEL: the chip takes no more of the stream, says so at once, and
-// waits for the next one.
+// SM_CANCEL: the chip takes no more of the stream and waits for the next.
+// A chip decodes ahead of its DAC, so what it had taken in is sound by now:
+// the model, which decodes as the sound is due, plays the rest at once.
 void TVs10xx::Cancel()
 {
     CancelAsked = false;
+    AudioEndNs = std::max(AudioEndNs, NowNs);
+    while (const auto Frame = DecodedFrame())
+        PlayFrame(*Frame);
     Regs[Vs10xx::Mode] &= static_cast<uint16_t>(~Vs10xx::SmCancel);
     Regs[Vs10xx::Hdat0] = Regs[Vs10xx::Hdat1] = 0;
-    Draining = Format != TFormat::Unknown;
-    MarkChanged();
-}
-
-void TVs10xx::ForgetStream()
-{
+    FifoHead = FifoCount = 0;
     Mp3.Restart();
     Ogg.Restart();
     Wav.Restart();
@@ -545,32 +544,29 @@ bool TVs10xx::DecodeNextFrame()
             FifoHead = FifoCount = 0;
             return false;
         }
-        const auto Frame = DecodedFrame();
-        // A cancelled stream plays out what its decoder holds; the FIFO's
-        // bytes wait for the next stream.
-        if (Draining && !Frame) {
-            Draining = false;
-            ForgetStream();
-            continue;
-        }
-        if (Frame) {
-            if (Dry && AudioEndNs > DryFromNs) {
-                ++Gaps;
-                Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
-            }
-            Dry = false;
-            const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
-            AudioEndNs += Duration;
-            DecodedNs += Duration;
-            Regs[Vs10xx::AuData] = static_cast<uint16_t>((Frame->SampleRate & 0xFFFEu) | (Frame->Channels == 2));
-            Output.Play(Frame->Samples, Frame->Frames, Frame->Channels, Regs[Vs10xx::Volume], Frame->SampleRate);
-            MarkChanged();
+        if (const auto Frame = DecodedFrame()) {
+            PlayFrame(*Frame);
             return true;
         }
-        if (FifoCount == 0 || Draining)
+        if (FifoCount == 0)
             return false;
         FeedFromFifo();
     }
+}
+
+void TVs10xx::PlayFrame(const TSoundFrame& Frame)
+{
+    if (Dry && AudioEndNs > DryFromNs) {
+        ++Gaps;
+        Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
+    }
+    Dry = false;
+    const uint64_t Duration = Frame.Frames * NsPerSecond / Frame.SampleRate;
+    AudioEndNs += Duration;
+    DecodedNs += Duration;
+    Regs[Vs10xx::AuData] = static_cast<uint16_t>((Frame.SampleRate & 0xFFFEu) | (Frame.Channels == 2));
+    Output.Play(Frame.Samples, Frame.Frames, Frame.Channels, Regs[Vs10xx::Volume], Frame.SampleRate);
+    MarkChanged();
 }
 
 void TVs10xx::FeedDecoder(const uint8_t* Bytes, size_t Count)

@@ -92,7 +92,7 @@ private:
     void Recognise();
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
-    void ForgetStream();
+    void PlayFrame(const TSoundFrame& Frame);
     void PlaySine(uint64_t TimeNs);
     void Record(uint64_t TimeNs);
     uint64_t ClockInHz() const;
@@ -148,7 +148,6 @@ private:
     std::string FormatName;
     std::vector<uint8_t> Head; // a stream's first bytes, until its format is known
     bool CancelAsked = false;
-    bool Draining = false; // cancelled, playing out what the decoder holds
 
     uint64_t AudioEndNs = 0;
     bool Starved = true;

@@ -214,8 +214,7 @@ TEST(Vs1053, OggVorbisPlaysSampleForSampleAsLibvorbisfileDecodesIt)
         Vs10xxBench B(TVs10xxChip::Vs1053);
         ASSERT_TRUE(B.Initialise());
         B.Play(ReadWholeFile(Fixture(Name)));
-        // A page's sound plays on after the stream was cancelled.
-        B.Bench.Advance(3000 * Ms);
+        B.Bench.Advance(1000 * Ms);
         const TReferenceDecoding Reference = DecodeOggFile(Fixture(Name));
         EXPECT_EQ(B.Sound.SampleRate, Reference.SampleRate) << Name;
         EXPECT_TRUE(B.Sound.Samples == Reference.Stereo)
@@ -267,9 +266,8 @@ TEST(Vs1053, TheEndOfAStreamClearsSmCancelWithEndFillBytes)
     EXPECT_EQ(Vs10xxReadRegister(B.Session, Vs10xx::Mode) & Vs10xx::SmCancel, 0);
     EXPECT_EQ(Vs10xxReadRegister(B.Session, Vs10xx::Hdat0), 0);
     EXPECT_EQ(Vs10xxReadRegister(B.Session, Vs10xx::Hdat1), 0);
-    // Cancelled, the chip plays out what it decoded and then takes the next
-    // stream from its start.
-    B.Bench.Advance(1000 * Ms);
+    // Cancelled, the chip has played all it took and takes the next stream
+    // from its start.
     EXPECT_EQ(B.Chip.StreamFormat(), "");
     EXPECT_EQ(B.Sound.Samples, DecodeMp3File(Fixture("tone-8000-mono-8k.mp3")).Stereo);
     EXPECT_EQ(B.LogText(), "");
