@@ -17,6 +17,7 @@
 #include "port/Session.h"
 #include "port/StopSignals.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -275,7 +276,9 @@ void Record(TCliRun& Run, TDecoderOptions& O)
     const double Seconds = double(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes) * Vs10xx::AdpcmBlockSamples / Rate;
     char Text[32];
     std::snprintf(Text, sizeof Text, "%.2f s", Seconds);
-    Run.Field("seconds", Seconds);
+    Run.Field(
+        "samples", static_cast<uint64_t>(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes * Vs10xx::AdpcmBlockSamples));
+    Run.Field("rate", static_cast<uint64_t>(Rate));
     if (Recorded.Stopped)
         throw TStoppedBySignal(std::string("stopped by a signal: ") + Text + " recorded into " + O.Out);
     Run.Line(std::string("recorded ") + Text + " of IMA ADPCM at " + std::to_string(Rate) + " Hz into " + O.Out);
@@ -388,6 +391,14 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     AddNumber(*RecordCommand, "--rate", O->RecordRate, 8000, 48000, "the sample rate in Hz (default 8000)")
         ->type_name("HZ");
     RecordCommand->add_option("--seconds", O->RecordSeconds, "how long to record (default 5)")
-        ->check(CLI::Range(0.1, 3600.0))
+        ->check(CLI::Validator(
+            [](std::string& Text) {
+                double Value = 0;
+                const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+                const bool Whole = Error == std::errc() && End == Text.data() + Text.size();
+                return Whole && Value >= 0.1 && Value <= 3600 ? std::string()
+                                                              : "is 0.1 to 3600 seconds, not '" + Text + "'";
+            },
+            "SECONDS"))
         ->type_name("SECONDS");
 }
