@@ -8,6 +8,7 @@
 #include "KorvaneIcon.h"
 #include "LcdPanelView.h"
 #include "LogicAnalyserView.h"
+#include "Vs10xxView.h"
 #include "WaveView.h"
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
@@ -62,6 +63,8 @@ const struct {
     {"SPI flash", TDevice::SpiFlash, std::nullopt},
     {"LCD", TDevice::Lcd, std::nullopt},
     {"MP3 decoder", TDevice::Decoder, std::nullopt},
+    {"VS1003 decoder", TDevice::Vs1003, std::nullopt},
+    {"VS1053b decoder", TDevice::Vs1053, std::nullopt},
     {"SSD1306 OLED", TDevice::Display, TDisplayController::Ssd1306},
     {"SH1106 OLED", TDevice::Display, TDisplayController::Sh1106},
     {"ST7735 TFT", TDevice::Display, TDisplayController::St7735},
@@ -126,8 +129,12 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     PanelRow->addStretch();
     DisplayLayout->addLayout(PanelRow);
     Views = new QStackedWidget;
-    for (QWidget* View : {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage,
-             static_cast<QWidget*>(DecoderView), DisplayPage})
+    Vs1003View = new TVs10xxView(Sim.Vs1003);
+    Vs1053View = new TVs10xxView(Sim.Vs1053);
+    // In the order of the devices.
+    for (QWidget* View :
+        {static_cast<QWidget*>(Nothing), static_cast<QWidget*>(FlashView), LcdPage, static_cast<QWidget*>(DecoderView),
+            DisplayPage, static_cast<QWidget*>(Vs1003View), static_cast<QWidget*>(Vs1053View)})
         Views->addWidget(View);
 
     Analyser = new TLogicAnalyserView(Sim.Bench);
@@ -288,7 +295,7 @@ void TfrmBench::lstBenchLogClick(QListWidgetItem* Item)
     const uint64_t TimeNs = Item->data(Qt::UserRole).toULongLong();
     Analyser->ShowTime(TimeNs);
     // Replayed again, the decoder would play its sound again too.
-    if (Capture && Capture->Device() != TDevice::Decoder && Sim.PluggedDevice() == Capture->Device())
+    if (Capture && !TSimulatedBench::IsDecoder(Capture->Device()) && Sim.PluggedDevice() == Capture->Device())
         Capture->ShowAt(TimeNs);
 }
 
@@ -317,6 +324,10 @@ void TfrmBench::Refresh()
         FlashView->Refresh();
     if (Plugged == TDevice::Decoder)
         DecoderView->Refresh();
+    if (Plugged == TDevice::Vs1003)
+        Vs1003View->Refresh();
+    if (Plugged == TDevice::Vs1053)
+        Vs1053View->Refresh();
     if (isVisible())
         Analyser->Refresh();
 }

@@ -14,6 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class TDecoderView;
+class TVs10xxView;
 class TDisplayPanelView;
 class TFlashView;
 class TLcdPanelView;
@@ -66,6 +67,8 @@ public:
     TFlashView* FlashView = nullptr;
     TLcdPanelView* LcdView = nullptr;
     TDecoderView* DecoderView = nullptr;
+    TVs10xxView* Vs1003View = nullptr;
+    TVs10xxView* Vs1053View = nullptr;
     TDisplayPanelView* DisplayView = nullptr;
     TLogicAnalyserView* Analyser = nullptr;
     QTabWidget* Lower = nullptr; // the analyser and the log

@@ -1,5 +1,7 @@
 #include "DecoderView.h"
 
+#include "DecoderMeters.h"
+
 #include "decoder/DecoderTransactions.h"
 #include "sim/Vs1001.h"
 
@@ -9,33 +11,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-namespace {
-
-QProgressBar* Meter(int Maximum, const QString& Format)
-{
-    auto* Bar = new QProgressBar;
-    Bar->setRange(0, Maximum);
-    Bar->setFormat(Format);
-    return Bar;
-}
-
-// Peak level in dB below full scale, as a meter shows it: 0..60.
-int MeterValue(int Peak)
-{
-    if (Peak <= 0)
-        return 0;
-    return std::max(0, 60 + static_cast<int>(std::lround(20 * std::log10(Peak / 32767.0))));
-}
-
-QString Hex16(uint16_t Value)
-{
-    return QStringLiteral("%1").arg(Value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-} // namespace
-
 TDecoderView::TDecoderView(TVs1001& Chip, QWidget* Parent)
     : QWidget(Parent)
     , Chip(Chip)
@@ -43,9 +18,9 @@ TDecoderView::TDecoderView(TVs1001& Chip, QWidget* Parent)
     Registers = new QLabel;
     Registers->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     State = new QLabel;
-    FifoBar = Meter(TVs1001::FifoSize, QStringLiteral("%v of %m bytes"));
-    LeftLevel = Meter(60, QString());
-    RightLevel = Meter(60, QString());
+    FifoBar = DecoderMeter(TVs1001::FifoSize, QStringLiteral("%v of %m bytes"));
+    LeftLevel = DecoderMeter(60, QString());
+    RightLevel = DecoderMeter(60, QString());
     auto* Form = new QFormLayout;
     Form->addRow(QStringLiteral("Registers"), Registers);
     Form->addRow(QStringLiteral("FIFO"), FifoBar);

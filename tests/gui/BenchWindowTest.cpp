@@ -4,12 +4,14 @@
 #include "FlashView.h"
 #include "LogicAnalyserView.h"
 #include "ModalWatcher.h"
+#include "Vs10xxView.h"
 #include "WaveView.h"
 #include "WindowOnBench.h"
 #include "WindowPlacement.h"
 #include "widgets/HexView.h"
 
 #include "decoder/DecoderTransactions.h"
+#include "decoder/Vs10xxControl.h"
 #include "lcd/LcdController.h"
 #include "port/ChipEnableFrame.h"
 #include "port/ParallelPortFunctions.h"
@@ -30,8 +32,10 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 #include "widgets/DialogAnswers.h"
 
@@ -108,7 +112,7 @@ TEST_F(BenchWindow, EachDeviceViewFitsBesideTheMainWindowOnA1366By768Screen)
     Bench->show();
     auto* Area = Bench->findChild<QScrollArea*>();
     ASSERT_NE(Area, nullptr);
-    for (const char* Device : {"SPI flash", "LCD", "MP3 decoder", "SSD1306 OLED", "ILI9341 TFT"}) {
+    for (const char* Device : {"SPI flash", "LCD", "MP3 decoder", "VS1053b decoder", "SSD1306 OLED", "ILI9341 TFT"}) {
         SCOPED_TRACE(Device);
         Bench->cmbDevice->setCurrentText(Device);
         Bench->Refresh();
@@ -357,6 +361,39 @@ TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
     Bench->Refresh();
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("sine test, 1000 Hz"));
     EXPECT_GT(Bench->DecoderView->RightLevel->value(), 40);
+}
+
+// The newer decoders hang on the bench from its Device list, each with its
+// own view of what it does.
+TEST_F(BenchWindow, TheNewerDecodersOnTheDeviceListAndTheirView)
+{
+    for (const auto& [Text, Device, View] :
+        {std::tuple{"VS1003 decoder", TSimulatedBench::TDevice::Vs1003, Bench->Vs1003View},
+            std::tuple{"VS1053b decoder", TSimulatedBench::TDevice::Vs1053, Bench->Vs1053View}}) {
+        SCOPED_TRACE(Text);
+        Bench->cmbDevice->setCurrentText(Text);
+        EXPECT_EQ(Sim.PluggedDevice(), Device);
+        const TVs10xxChip Chip = Device == TSimulatedBench::TDevice::Vs1003 ? TVs10xxChip::Vs1003 : TVs10xxChip::Vs1053;
+        ASSERT_TRUE(Vs10xxInitialise(Session, Chip));
+        Vs10xxSetVolume(Session, 20, 0);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->labPlugged->text(), Text);
+        EXPECT_TRUE(
+            View->Registers->text().contains(Chip == TVs10xxChip::Vs1003 ? "STATUS 0030  BASS 0000  CLOCKF 9800"
+                                                                         : "STATUS 0040  BASS 0000  CLOCKF 8800"))
+            << View->Registers->text().toStdString();
+        EXPECT_TRUE(View->State->text().contains("volume L -10.0 db")) << View->State->text().toStdString();
+        Vs10xxSineTest(Session, true);
+        Sim.Bench.Advance(10'000'000);
+        Bench->Refresh();
+        EXPECT_GT(View->LeftLevel->value(), 30);
+        Vs10xxSineTest(Session, false);
+    }
+    Bench->cmbDevice->setCurrentText("VS1053b decoder");
+    Sim.Vs1053.StrapMidi(true);
+    ASSERT_TRUE(Vs10xxInitialise(Session, TVs10xxChip::Vs1053));
+    Bench->Refresh();
+    EXPECT_TRUE(Bench->Vs1053View->State->text().startsWith("real-time MIDI mode"));
 }
 
 TEST_F(BenchWindow, TheAnalyserFollowsTheNewestChangeUntilScrolledBack)
