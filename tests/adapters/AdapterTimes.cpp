@@ -9,6 +9,9 @@
 #include "decoder/DecoderControl.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Player.h"
+#include "decoder/Vs10xxControl.h"
+#include "decoder/Vs10xxPlayer.h"
+#include "decoder/Vs10xxTransactions.h"
 #include "display/DisplayDriver.h"
 #include "flash/FlashProgrammer.h"
 #include "lcd/LcdController.h"
@@ -62,6 +65,15 @@ void Print(const char* What, const TMeasured& Figure)
         Figure.Ms);
 }
 
+size_t DryRuns(const TRun& Run)
+{
+    size_t Dry = 0;
+    for (const TBenchLogEntry& Entry : Run.Rig.Sim.Log.Entries())
+        if (BenchLogLine(Entry).find("ran dry") != std::string::npos)
+            ++Dry;
+    return Dry;
+}
+
 // A whole file played: how often and for how long the decoder ran dry, as
 // the bench log says.
 void Playback(TAdapterKind Kind, const char* File)
@@ -72,12 +84,51 @@ void Playback(TAdapterKind Kind, const char* File)
     TMemorySource Source(ReadWholeFile(std::string(KORVANE_FIXTURES) + "/" + File));
     TUnattendedPlayerHost Host(Run.Session);
     const TMeasured Figure = Run.Measure([&] { PlayStream(Run.Session, Source, Host); });
-    size_t Dry = 0;
-    for (const TBenchLogEntry& Entry : Run.Rig.Sim.Log.Entries())
-        if (BenchLogLine(Entry).find("ran dry") != std::string::npos)
-            ++Dry;
+    const size_t Dry = DryRuns(Run);
     std::printf("  play %-29s %8llu round trips, %.0f ms, ran dry %zu times\n", File,
         static_cast<unsigned long long>(Figure.RoundTrips), Figure.Ms, Dry);
+}
+
+// The VS1003 and VS1053b: a burst framed by XDCS, the bytes a second that
+// makes (beside the SPI clock's, where the adapter has an engine), and the
+// highest bit rate of our fixtures each plays to its end without running dry.
+void NewerPlayback(TAdapterKind Kind, double NsPerByte)
+{
+    static constexpr std::pair<const char*, unsigned> Files[]
+        = {{"tone-44100-stereo-320k.mp3", 320}, {"tone-44100-stereo-256k.mp3", 256},
+            {"tone-48000-stereo-192k.mp3", 192}, {"tone-44100-stereo-128k.mp3", 128}, {"tone-22050-mono-64k.mp3", 64}};
+    for (const TVs10xxChip Chip : {TVs10xxChip::Vs1003, TVs10xxChip::Vs1053}) {
+        const char* Name = Vs10xxFactsOf(Chip).Name;
+        TRun Run(Kind, TSimulatedBench::DeviceOf(Chip));
+        Vs10xxInitialise(Run.Session, Chip);
+        const std::vector<uint8_t> Zeros(32, 0);
+        const TMeasured Burst = Run.Measure([&] {
+            GetPortBit(Run.Session.Port(), StatusPort, PinDataRequest);
+            Vs10xxSendData(Run.Session, Zeros.data(), Zeros.size());
+        });
+        Print((std::string(Name) + " burst (DREQ read + 32 bytes)").c_str(), Burst);
+        const double StreamKbps = 32 * 8 / Burst.Ms;
+        std::printf("  %-34s %44.1f kbit/s\n", (std::string(Name) + " stream bit-banged").c_str(), StreamKbps);
+        if (NsPerByte > 0)
+            std::printf("  %-34s %44.1f kbit/s  (bit-banged: %.2f of it)\n", "limit: SPI clock", 8e6 / NsPerByte,
+                StreamKbps / (8e6 / NsPerByte));
+        for (const auto& [File, Kbps] : Files) {
+            TRun Player(Kind, TSimulatedBench::DeviceOf(Chip));
+            Vs10xxInitialise(Player.Session, Chip);
+            Player.Rig.Sim.Log.Clear();
+            TMemorySource Source(ReadWholeFile(std::string(KORVANE_FIXTURES) + "/" + File));
+            TUnattendedPlayerHost Host(Player.Session);
+            const TMeasured Figure
+                = Player.Measure([&] { PlayStream(Player.Session, Source, Host, Vs10xxWire(Player.Session, Chip)); });
+            const size_t Dry = DryRuns(Player);
+            std::printf("  %s play %-26s %8llu round trips, %.0f ms, ran dry %zu times\n", Name, File,
+                static_cast<unsigned long long>(Figure.RoundTrips), Figure.Ms, Dry);
+            if (Dry == 0) {
+                std::printf("  %-34s %44u kbit/s\n", (std::string(Name) + " highest bit rate played").c_str(), Kbps);
+                break;
+            }
+        }
+    }
 }
 
 void Limit(const char* What, double LimitMs, const TMeasured& Figure)
@@ -174,6 +225,7 @@ void Adapter(TAdapterKind Kind, const char* Name, const char* Playable)
     // of its own.
     DisplayFrames(Kind, NsPerByte);
     Playback(Kind, Playable);
+    NewerPlayback(Kind, NsPerByte);
     Flash(Kind, NsPerByte);
 }
 

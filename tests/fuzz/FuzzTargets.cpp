@@ -4,17 +4,21 @@
 #include "cli/CliText.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/MpegAudio.h"
+#include "decoder/Vs10xxPlugin.h"
+#include "decoder/Vs10xxTransactions.h"
 #include "flash/FlashProgrammer.h"
 #include "lcd/GraphicConverter.h"
 #include "lcd/PanelPicture.h"
 #include "port/ParallelPortFunctions.h"
+#include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/BenchCrystals.h"
 #include "sim/OledController.h"
-#include "sim/TftController.h"
 #include "sim/SpiFlash.h"
+#include "sim/TftController.h"
 #include "sim/Vs1001.h"
+#include "sim/Vs10xx.h"
 #include "spi/CommandSetFile.h"
 
 #include <QByteArray>
@@ -242,6 +246,79 @@ void Fuzz::DecoderModel(const uint8_t* Data, size_t Size)
     const double LongestFrameSeconds = 1152.0 / 8000 * (26e6 / 12.288e6);
     Require(Played.Seconds <= double(Bench.NowNs()) / 1e9 + 4 * LongestFrameSeconds);
     Require(Chip.FifoFill() <= TVs1001::FifoSize);
+}
+
+void Fuzz::Vs10xx(const uint8_t* Data, size_t Size)
+{
+    constexpr uint64_t Ms = 1'000'000;
+    TReader Input(Data, Size);
+    const uint8_t Choice = Input.Byte();
+    if (Choice & 0x80) {
+        // The rest of the input as a plugin file.
+        const std::vector<uint8_t> Bytes(Data + std::min<size_t>(Size, 1), Data + Size);
+        try {
+            const TVs10xxPlugin Plugin = ReadVs10xxPlugin(Bytes);
+            size_t Writes = 0;
+            ForEachPluginWrite(Plugin, [&Writes](uint8_t Register, uint16_t) {
+                Require(Register < Vs10xx::RegisterCount);
+                ++Writes;
+            });
+            Require(Writes == Plugin.Writes && Plugin.Records > 0);
+        } catch (const TPluginError&) {
+        }
+        return;
+    }
+    TBench Bench;
+    TVs10xx Chip(Choice & 1 ? TVs10xxChip::Vs1053 : TVs10xxChip::Vs1003);
+    Chip.StrapMidi(Choice & 2);
+    Chip.PowerOn(0);
+    TPlayedSound Played;
+    Chip.AttachSink(&Played);
+    TSession Session(Bench, Bench.Clock());
+    Bench.Plug(&Chip);
+    Vs10xxReset(Session);
+    while (!Input.AtEnd()) {
+        switch (Input.Byte() % 8) {
+        case 0: {
+            std::vector<uint8_t> Run(Input.Byte());
+            for (uint8_t& Byte : Run)
+                Byte = Input.Byte();
+            Vs10xxSendData(Session, Run.data(), Run.size());
+            break;
+        }
+        case 1: {
+            const uint8_t Register = Input.Byte() & 0x0F;
+            Vs10xxWriteRegister(Session, Register, static_cast<uint16_t>(Input.Byte() << 8 | Input.Byte()));
+            break;
+        }
+        case 2:
+            Vs10xxReadRegister(Session, Input.Byte() & 0x0F);
+            break;
+        case 3:
+            Bench.Advance(Input.Byte() * Ms / 10);
+            break;
+        case 4:
+            // A byte cut short by XDCS, or clocked with both selects low.
+            ClearPortBit(Bench, DataPort, PinDC);
+            SPISend(Bench, Input.Byte(), Input.Byte() % 9, 1);
+            SetPortBit(Bench, DataPort, PinDC);
+            break;
+        case 5:
+            Chip.PowerOn(Bench.NowNs());
+            break;
+        case 6:
+            Vs10xxWriteRegister(Session, Vs10xx::Mode, static_cast<uint16_t>(Input.Byte() << 8 | Input.Byte()));
+            break;
+        default:
+            Vs10xxReset(Session);
+            break;
+        }
+    }
+    Chip.DetachSink(&Played);
+    Require(Chip.FifoFill() <= Chip.Facts().FifoBytes);
+    // No more sound than the bench time, a few seconds decoded ahead and an
+    // Ogg page's worth played at a cancel.
+    Require(Played.Seconds <= double(Bench.NowNs()) / 1e9 + 60);
 }
 
 void Fuzz::MpegAudio(const uint8_t* Data, size_t Size)

@@ -25,6 +25,11 @@ void DecoderModel(const uint8_t* Data, size_t Size);
 // line changes at the input's times: its glass drawn, its state saved and
 // taken back unchanged.
 void DisplayModels(const uint8_t* Data, size_t Size);
+// The first byte chooses: a VLSI plugin file (refused with its damage, or
+// every write to an SCI register), or a VS1003/VS1053b model (and its MIDI
+// strap) fed stream bytes, cut bytes, register writes and reads, resets and
+// time.
+void Vs10xx(const uint8_t* Data, size_t Size);
 // The start of a stream searched for MPEG audio: a whole stream is decided,
 // and what is read ahead to look comes out again, every byte in order.
 void MpegAudio(const uint8_t* Data, size_t Size);

@@ -11,7 +11,7 @@ root=$(cd "$here/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText}
+targets=${*:-CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText Vs10xx}
 
 "$root/scripts/install-deps"
 if ! command -v clang++ >/dev/null; then
@@ -36,6 +36,7 @@ seed DecoderModel
 seed DisplayModels
 seed MpegAudio "$root"/tests/fixtures/*.mp3 "$root"/tests/fixtures/*.bmp
 seed CliText "$root"/tests/fixtures/*.cms "$root"/tests/fixtures/*.txt
+seed Vs10xx
 # Each MP3 fixture as the decoder's input: CLOCKF, then its first 16 KiB in
 # runs of stream bytes, with time passing between.
 for mp3 in "$root"/tests/fixtures/*.mp3; do
@@ -55,7 +56,7 @@ for target in $targets; do
   mkdir -p "$out/findings/$target"
   # Every stream byte is some 25 line changes through the model: short
   # inputs keep the decoder's executions many.
-  case $target in DecoderModel | DisplayModels) max_len=4096 ;; *) max_len=65536 ;; esac
+  case $target in DecoderModel | DisplayModels | Vs10xx) max_len=4096 ;; *) max_len=65536 ;; esac
   set +e
   "$out/tests/fuzz/fuzz-$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
     -print_final_stats=1 -artifact_prefix="$out/findings/$target/" "$out/corpus/$target" > "$out/$target.log" 2>&1
