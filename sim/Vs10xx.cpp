@@ -103,16 +103,10 @@ void TVs10xx::Boot(uint64_t TimeNs)
     Regs[Vs10xx::AuData] = AuDataAtStart;
     Regs[Vs10xx::Hdat0] = Regs[Vs10xx::Hdat1] = 0;
     DecodedNs = 0;
-    FifoHead = FifoCount = 0;
     BytesTaken = 0;
     SdiBits = (Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) ? 0 : -1;
     LastBytes.fill(0xFF);
-    Mp3.Restart();
-    Ogg.Restart();
-    Wav.Restart();
-    Format = TFormat::Unknown;
-    FormatName.clear();
-    Head.clear();
+    ForgetStream();
     CancelAsked = false;
     StartUpEndNs = TimeNs + XtalNs(ChipFacts.StartUpCycles);
     AudioEndNs = StartUpEndNs;
@@ -521,6 +515,14 @@ void TVs10xx::Cancel()
         PlayFrame(*Frame);
     Regs[Vs10xx::Mode] &= static_cast<uint16_t>(~Vs10xx::SmCancel);
     Regs[Vs10xx::Hdat0] = Regs[Vs10xx::Hdat1] = 0;
+    ForgetStream();
+    Dry = false;
+    MarkChanged();
+}
+
+// The FIFO and the decoders empty, waiting for a stream's first bytes.
+void TVs10xx::ForgetStream()
+{
     FifoHead = FifoCount = 0;
     Mp3.Restart();
     Ogg.Restart();
@@ -528,8 +530,6 @@ void TVs10xx::Cancel()
     Format = TFormat::Unknown;
     FormatName.clear();
     Head.clear();
-    Dry = false;
-    MarkChanged();
 }
 
 bool TVs10xx::DecodeNextFrame()

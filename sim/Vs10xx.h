@@ -93,6 +93,7 @@ private:
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
     void PlayFrame(const TSoundFrame& Frame);
+    void ForgetStream();
     void PlaySine(uint64_t TimeNs);
     void Record(uint64_t TimeNs);
     uint64_t ClockInHz() const;
