@@ -10,6 +10,7 @@
 #include "ui_Main.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "decoder/page/Vs10xxPage.h"
 #include "display/page/DisplayPage.h"
 #include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
@@ -78,6 +79,7 @@ void TfrmMain::AddPages()
     SpiPage = new TSpiPage(Session, Dialogs);
     LcdPage = new TLcdPage(Session, Dialogs);
     DecoderPage = new TDecoderPage(Session, Dialogs);
+    Vs10xxPage = new TVs10xxPage(Session, Dialogs);
     FlashPage = new TFlashPage(Session, Dialogs);
     DisplayPage = new TDisplayPage(Session, Dialogs);
     ui->PageControl1->addTab(SpiPage, QStringLiteral("SPI"));
@@ -85,6 +87,7 @@ void TfrmMain::AddPages()
     ui->PageControl1->addTab(DecoderPage, QStringLiteral("VS1001K"));
     ui->PageControl1->addTab(FlashPage, QStringLiteral("Flash"));
     ui->PageControl1->addTab(DisplayPage, QStringLiteral("Displays"));
+    ui->PageControl1->addTab(Vs10xxPage, QStringLiteral("VS1053"));
     if (Sim) {
         // The bench hangs the module the page drives, and its glass is the page's to save.
         Sim->ChooseDisplay(DisplayPage->Setup().Controller, DisplayPage->Setup().Panel);
@@ -108,6 +111,10 @@ void TfrmMain::AddPages()
     });
     connect(DecoderPage, &TDecoderPage::StatusText, ui->StatusBar1,
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
+    connect(Vs10xxPage, &TVs10xxPage::StatusText, ui->StatusBar1,
+        [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
+    // The bench hangs the chip the page drives.
+    connect(Vs10xxPage, &TVs10xxPage::ChipChosen, this, [this] { PageShown(ui->PageControl1->currentIndex()); });
 }
 
 void TfrmMain::SetPortName(const QString& Name)
@@ -160,7 +167,8 @@ void TfrmMain::ConnectMenu()
     connect(ui->mnuPort, &QMenu::aboutToShow, this, [this] {
         FillPortMenu(*ui->mnuPort, PortName, [this](const QString& Name) { emit PortChosen(Name); });
         for (QAction* Choice : ui->mnuPort->actions())
-            Choice->setEnabled(Choice->isEnabled() && DecoderPage->Stopped && !FlashPage->Busy());
+            Choice->setEnabled(
+                Choice->isEnabled() && DecoderPage->Stopped && !Vs10xxPage->Busy() && !FlashPage->Busy());
     });
     new TPageGuard(ui->PageControl1, [this](int, int) { return MayLeavePage(); });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int Index) { PageShown(Index); });
@@ -181,6 +189,8 @@ void TfrmMain::PageShown(int Index)
         Device = TDevice::Lcd;
     else if (Page == DecoderPage)
         Device = TDevice::Decoder;
+    else if (Page == Vs10xxPage)
+        Device = TSimulatedBench::DeviceOf(Vs10xxPage->Chip());
     else if (Page == DisplayPage)
         Device = TDevice::Display;
     Sim->PageShown(Device);
@@ -247,12 +257,13 @@ bool TfrmMain::MayLeavePage() const
 {
     const QWidget* Shown = ui->PageControl1->currentWidget();
     return (Shown != DecoderPage || DecoderPage->Stopped) && (Shown != FlashPage || !FlashPage->Busy())
-        && (Shown != DisplayPage || !DisplayPage->Busy());
+        && (Shown != DisplayPage || !DisplayPage->Busy()) && (Shown != Vs10xxPage || !Vs10xxPage->Busy());
 }
 
 void TfrmMain::StopForSignal()
 {
     DecoderPage->Stopped = true;
+    Vs10xxPage->Stop();
     SignalledToStop = true;
 }
 
@@ -289,10 +300,11 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
         FlashPage->StopBeforeClosing();
         return;
     }
-    if (DecoderPage->Stopped && !DisplayPage->Busy()) {
+    if (DecoderPage->Stopped && !DisplayPage->Busy() && !Vs10xxPage->Busy()) {
         Event->accept();
         return;
     }
     Event->ignore();
+    Vs10xxPage->Stop();
     QCoreApplication::quit();
 }

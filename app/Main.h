@@ -9,6 +9,7 @@ class TfrmMain;
 }
 class QFileDialog;
 class TDecoderPage;
+class TVs10xxPage;
 class TDisplayPage;
 class TFlashPage;
 class TfrmAbout;
@@ -36,6 +37,7 @@ public:
     TSpiPage* SpiPage;
     TLcdPage* LcdPage;
     TDecoderPage* DecoderPage;
+    TVs10xxPage* Vs10xxPage;
     TFlashPage* FlashPage;
     TDisplayPage* DisplayPage;
 

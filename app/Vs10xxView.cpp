@@ -54,6 +54,8 @@ void TVs10xxView::Refresh()
         Doing = QStringLiteral("held in reset");
     else if (Chip.MidiMode())
         Doing = QStringLiteral("real-time MIDI mode (GPIO1 high at boot)");
+    else if (Chip.SineFrequency() > 0)
+        Doing = QStringLiteral("sine test, %1 Hz").arg(Chip.SineFrequency());
     else if (Chip.Recording())
         Doing = QStringLiteral("recording, %1 words waiting").arg(Chip.Register(Vs10xx::Hdat1));
     else if (!Chip.StreamFormat().empty())

@@ -65,6 +65,8 @@ public:
     void StrapMidi(bool High) { MidiStrap = High; }
     bool MidiMode() const { return InMidiMode; }
     bool Recording() const { return Recorder.On; }
+    // Frequency of the running sine test in Hz, 0 when none runs.
+    double SineFrequency() const { return SineHz > 0 ? SineHz : 0; }
     // The stream's format once the chip has seen its start: "MP3".
     const std::string& StreamFormat() const { return FormatName; }
     std::array<int, 2> PeakLevels() const { return Output.PeakLevels(); }

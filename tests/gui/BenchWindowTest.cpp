@@ -387,6 +387,7 @@ TEST_F(BenchWindow, TheNewerDecodersOnTheDeviceListAndTheirView)
         Sim.Bench.Advance(10'000'000);
         Bench->Refresh();
         EXPECT_GT(View->LeftLevel->value(), 30);
+        EXPECT_TRUE(View->State->text().startsWith("sine test, 1000 Hz")) << View->State->text().toStdString();
         Vs10xxSineTest(Session, false);
     }
     Bench->cmbDevice->setCurrentText("VS1053b decoder");

@@ -8,6 +8,7 @@
 #include "ui_SpiPage.h"
 
 #include "decoder/page/DecoderPage.h"
+#include "decoder/page/Vs10xxPage.h"
 #include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
 #include "spi/page/SpiPage.h"
@@ -54,10 +55,10 @@ protected:
     std::unique_ptr<TfrmMain> Window;
 };
 
-TEST_F(MainWindow, ShowsFivePagesWithTheirTitledPanels)
+TEST_F(MainWindow, ShowsSixPagesWithTheirTitledPanels)
 {
     QTabWidget* Pages = Window->ui->PageControl1;
-    ASSERT_EQ(Pages->count(), 5);
+    ASSERT_EQ(Pages->count(), 6);
     EXPECT_EQ(Pages->tabText(0), "SPI");
     EXPECT_EQ(Pages->tabText(1), "Nokia");
     EXPECT_EQ(Pages->tabText(2), "VS1001K");
@@ -68,6 +69,8 @@ TEST_F(MainWindow, ShowsFivePagesWithTheirTitledPanels)
     EXPECT_EQ(Pages->widget(3), Window->FlashPage);
     EXPECT_EQ(Pages->tabText(4), "Displays");
     EXPECT_EQ(Pages->widget(4), static_cast<QWidget*>(Window->DisplayPage));
+    EXPECT_EQ(Pages->tabText(5), "VS1053");
+    EXPECT_EQ(Pages->widget(5), static_cast<QWidget*>(Window->Vs10xxPage));
     EXPECT_EQ(Page(), 0);
 
     const struct {

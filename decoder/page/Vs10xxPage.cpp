@@ -1,0 +1,318 @@
+// "VS1053" page: the newer decoders' control, player, plugins and recorder.
+#include "Vs10xxPage.h"
+
+#include "decoder/DecoderTransactions.h"
+#include "decoder/FileStreamSource.h"
+#include "decoder/Vs10xxControl.h"
+#include "decoder/Vs10xxPlayer.h"
+#include "decoder/Vs10xxPlugin.h"
+#include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxTransactions.h"
+#include "files/InputStream.h"
+#include "port/Session.h"
+#include "widgets/HandlerEdge.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+// Between bursts: the window's messages, "Stop", the progress and what the
+// chip says of the stream.
+class TPageHost final : public TPlayerHost {
+public:
+    TPageHost(TSession& Session, const bool& Stop, TMpegProbedSource& Source, int64_t Size, TVs10xxPage& Page)
+        : Session(Session)
+        , Stop(Stop)
+        , Source(Source)
+        , Size(Size)
+        , Page(Page)
+    {
+    }
+    void ProcessMessages() override { Session.ProcessMessages(); }
+    bool StopRequested() override { return Stop; }
+    bool ReadTimeWanted() override
+    {
+        if (Size > 0)
+            Page.barProgress->setValue(static_cast<int>(Source.BytesGiven() * 1000 / Size));
+        return true;
+    }
+    void ShowReadTime(const std::string& DecodeTime, const std::string& StreamInfo) override
+    {
+        Page.labTime->setText(QString::fromStdString(DecodeTime));
+        Page.labStream->setText(QString::fromStdString(StreamInfo).trimmed());
+    }
+
+private:
+    TSession& Session;
+    const bool& Stop;
+    TMpegProbedSource& Source;
+    int64_t Size;
+    TVs10xxPage& Page;
+};
+
+QPushButton* Button(const QString& Text, const char* Name)
+{
+    auto* Made = new QPushButton(Text);
+    Made->setObjectName(QLatin1String(Name));
+    return Made;
+}
+
+// Everything a plugin file can hold, read whole before anything is sent.
+constexpr int64_t MostPluginBytes = 1 << 20;
+
+} // namespace
+
+TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Parent)
+    : QWidget(Parent)
+    , Session(Session)
+    , Dialogs(Dialogs)
+{
+    cmbChip = new QComboBox;
+    cmbChip->setObjectName(QStringLiteral("cmbChip"));
+    cmbChip->addItems({QStringLiteral("VS1003"), QStringLiteral("VS1053b")});
+    cmbChip->setCurrentIndex(1);
+    btnInit = Button(QStringLiteral("Init Decoder"), "btnInit");
+    btnSineOn = Button(QStringLiteral("Sine On"), "btnSineOn");
+    btnSineOff = Button(QStringLiteral("Sine Off"), "btnSineOff");
+    sldVolume = new QSlider(Qt::Horizontal);
+    sldVolume->setObjectName(QStringLiteral("sldVolume"));
+    sldVolume->setRange(0, 254);
+    sldVolume->setValue(20);
+    labVolume = new QLabel(QString::fromStdString(VolumeDecibels(20, '.')));
+    labVolume->setObjectName(QStringLiteral("labVolume"));
+    btnPlay = Button(QStringLiteral("Play File..."), "btnPlay");
+    btnStop = Button(QStringLiteral("Stop"), "btnStop");
+    barProgress = new QProgressBar;
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setRange(0, 1000);
+    barProgress->setValue(0);
+    barProgress->setTextVisible(false);
+    labTime = new QLabel(QStringLiteral("0:00"));
+    labTime->setObjectName(QStringLiteral("labTime"));
+    labStream = new QLabel(QStringLiteral("---"));
+    labStream->setObjectName(QStringLiteral("labStream"));
+    btnLoadPlugin = Button(QStringLiteral("Load Plugin..."), "btnLoadPlugin");
+    btnMidiFix = Button(QStringLiteral("Leave MIDI Mode"), "btnMidiFix");
+    spnSeconds = new QSpinBox;
+    spnSeconds->setObjectName(QStringLiteral("spnSeconds"));
+    spnSeconds->setRange(1, 3600);
+    spnSeconds->setValue(5);
+    spnSeconds->setSuffix(QStringLiteral(" s"));
+    btnRecord = Button(QStringLiteral("Record..."), "btnRecord");
+    labResult = new QLabel;
+    labResult->setObjectName(QStringLiteral("labResult"));
+    labResult->setWordWrap(true);
+
+    auto* ChipLabel = new QLabel(QStringLiteral("Chip"));
+    ChipLabel->setBuddy(cmbChip);
+    auto* VolumeName = new QLabel(QStringLiteral("Volume"));
+    VolumeName->setBuddy(sldVolume);
+    auto* SecondsLabel = new QLabel(QStringLiteral("Length"));
+    SecondsLabel->setBuddy(spnSeconds);
+    barProgress->setAccessibleName(QStringLiteral("Progress"));
+
+    auto* Control = new QGroupBox(QStringLiteral("Decoder"));
+    auto* ControlGrid = new QGridLayout(Control);
+    ControlGrid->addWidget(ChipLabel, 0, 0);
+    ControlGrid->addWidget(cmbChip, 0, 1);
+    ControlGrid->addWidget(btnInit, 0, 2);
+    ControlGrid->addWidget(btnSineOn, 1, 1);
+    ControlGrid->addWidget(btnSineOff, 1, 2);
+    ControlGrid->addWidget(VolumeName, 2, 0);
+    ControlGrid->addWidget(sldVolume, 2, 1);
+    ControlGrid->addWidget(labVolume, 2, 2);
+    auto* Player = new QGroupBox(QStringLiteral("Player"));
+    auto* PlayerGrid = new QGridLayout(Player);
+    PlayerGrid->addWidget(btnPlay, 0, 0);
+    PlayerGrid->addWidget(btnStop, 0, 1);
+    PlayerGrid->addWidget(barProgress, 1, 0, 1, 2);
+    PlayerGrid->addWidget(labTime, 2, 0);
+    PlayerGrid->addWidget(labStream, 2, 1);
+    auto* Extras = new QGroupBox(QStringLiteral("Plugins and recording"));
+    auto* ExtrasGrid = new QGridLayout(Extras);
+    ExtrasGrid->addWidget(btnLoadPlugin, 0, 0);
+    ExtrasGrid->addWidget(btnMidiFix, 0, 1);
+    ExtrasGrid->addWidget(SecondsLabel, 1, 0);
+    ExtrasGrid->addWidget(spnSeconds, 1, 1);
+    ExtrasGrid->addWidget(btnRecord, 1, 2);
+    auto* Columns = new QHBoxLayout;
+    auto* Left = new QVBoxLayout;
+    Left->addWidget(Control);
+    Left->addWidget(Player);
+    Left->addStretch();
+    auto* Right = new QVBoxLayout;
+    Right->addWidget(Extras);
+    Right->addWidget(labResult);
+    Right->addStretch();
+    Columns->addLayout(Left);
+    Columns->addLayout(Right);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addLayout(Columns);
+    Layout->addStretch();
+
+    const auto OnClick = [this](QPushButton* Pressed, auto Handler) {
+        connect(Pressed, &QPushButton::clicked, this, HandlerEdge(this, Handler));
+    };
+    OnClick(btnInit, [this] { Initialise(); });
+    OnClick(btnSineOn, [this] {
+        Ready();
+        Vs10xxSineTest(this->Session, true);
+    });
+    OnClick(btnSineOff, [this] { Vs10xxSineTest(this->Session, false); });
+    OnClick(btnPlay, [this] { Play(); });
+    OnClick(btnStop, [this] { StopAsked = true; });
+    OnClick(btnLoadPlugin, [this] { LoadPlugin(); });
+    OnClick(btnMidiFix, [this] { LeaveMidiMode(); });
+    OnClick(btnRecord, [this] { Record(); });
+    connect(sldVolume, &QSlider::valueChanged, this, HandlerEdge(this, [this] { SendVolume(); }));
+    connect(cmbChip, &QComboBox::currentIndexChanged, this, [this] { ChipChanged(); });
+    ChipChanged();
+    Say(QStringLiteral("Press \"Init Decoder\" first."));
+}
+
+TVs10xxChip TVs10xxPage::Chip() const
+{
+    return cmbChip->currentIndex() == 0 ? TVs10xxChip::Vs1003 : TVs10xxChip::Vs1053;
+}
+
+void TVs10xxPage::ChipChanged()
+{
+    btnRecord->setEnabled(Vs10xxFactsOf(Chip()).Records);
+    spnSeconds->setEnabled(Vs10xxFactsOf(Chip()).Records);
+    emit ChipChosen(Chip());
+}
+
+void TVs10xxPage::Say(const QString& Text)
+{
+    labResult->setText(Text);
+    labResult->setAccessibleName(Text);
+}
+
+// The chip's lines at rest and its start-up over, or an error.
+void TVs10xxPage::Ready()
+{
+    if (!Vs10xxLinesAtRest(Session))
+        throw std::runtime_error("DREQ stayed low: the decoder is held in reset or is not there.");
+}
+
+void TVs10xxPage::Initialise()
+{
+    const TVs10xxFacts Facts = Vs10xxFactsOf(Chip());
+    if (!Vs10xxInitialise(Session, Chip()))
+        throw std::runtime_error(std::string("DREQ never rose after the reset: no ") + Facts.Name + " answers.");
+    const unsigned Version = Vs10xxVersion(Session);
+    if (Version != Facts.Version)
+        throw std::runtime_error("SCI_STATUS says version " + std::to_string(Version) + ", not the " + Facts.Name
+            + "'s " + std::to_string(Facts.Version) + ".");
+    SendVolume();
+    Say(QStringLiteral("Initialised the %1 (version %2).").arg(QLatin1String(Facts.Name)).arg(Version));
+}
+
+void TVs10xxPage::SendVolume()
+{
+    const auto Steps = static_cast<uint8_t>(sldVolume->value());
+    labVolume->setText(QString::fromStdString(VolumeDecibels(Steps, '.')));
+    labVolume->setAccessibleName(labVolume->text());
+    Vs10xxSetVolume(Session, Steps, Steps);
+}
+
+// The whole playback runs here, the window's messages handled between bursts.
+void TVs10xxPage::Play()
+{
+    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Open Sound File"),
+        QStringLiteral("Sound files (*.mp3 *.ogg *.wav *.flac *.mid *.wma *.m4a *.aac);;All files (*)"), QString());
+    if (Path.isEmpty())
+        return;
+    TFileStreamSource File(QFile::encodeName(Path).toStdString());
+    if (!File.IsOpen())
+        RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(File.ErrorText()));
+    TMpegProbedSource Source(File, FindVs10xxAudio);
+    if (!Source.FindAudio([this] { return Session.StopRequested(); }))
+        RaiseFileError("Cannot play file", Path,
+            File.Failed() ? QString::fromLocal8Bit(File.ErrorText())
+                          : QStringLiteral("It holds no stream the chip takes; nothing was sent."));
+    Ready();
+    emit StatusText(QStringLiteral("Playing..."));
+    Working = true;
+    StopAsked = false;
+    TPageHost Host(Session, StopAsked, Source, File.Size(), *this);
+    const TPlayed Played = PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip()), 2000);
+    Working = false;
+    barProgress->setValue(Played.End == TPlayEnd::Finished ? 1000 : 0);
+    emit StatusText(QStringLiteral("Stop"));
+    if (Played.End == TPlayEnd::DataRequestTimedOut)
+        throw std::runtime_error("The decoder held DREQ low for more than 2 s; the playback ended.");
+    Say(QStringLiteral("Played %1 bytes of %2.").arg(Played.BytesSent).arg(Path));
+}
+
+void TVs10xxPage::LoadPlugin()
+{
+    const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Load Plugin"),
+        QStringLiteral("VLSI plugins (*.plg *.bin);;All files (*)"), QString());
+    if (Path.isEmpty())
+        return;
+    std::vector<uint8_t> Bytes;
+    try {
+        Bytes = ReadWholeInput(QFile::encodeName(Path).toStdString(), MostPluginBytes, "1 MiB", {});
+    } catch (const std::exception& Error) {
+        RaiseFileError("Cannot read file", Path, QString::fromLocal8Bit(Error.what()));
+    }
+    TVs10xxPlugin Plugin;
+    try {
+        Plugin = ReadVs10xxPlugin(Bytes);
+    } catch (const TPluginError& Damage) {
+        RaiseFileError("Cannot load plugin", Path,
+            QStringLiteral("It is no plugin: %1; nothing was sent.").arg(QString::fromStdString(Damage.what())));
+    }
+    Ready();
+    LoadVs10xxPlugin(Session, Plugin);
+    Say(QStringLiteral("Loaded %1: %2 records, %3 register writes.").arg(Path).arg(Plugin.Records).arg(Plugin.Writes));
+}
+
+void TVs10xxPage::LeaveMidiMode()
+{
+    Ready();
+    Vs10xxLeaveMidiMode(Session);
+    Say(QStringLiteral("GPIO0 and GPIO1 driven low, then a software reset."));
+}
+
+void TVs10xxPage::Record()
+{
+    const QString Path = ChosenFile(
+        Dialogs.SaveAs, QStringLiteral("Record To"), QStringLiteral("WAV file (*.wav)"), QStringLiteral("wav"));
+    if (Path.isEmpty())
+        return;
+    Ready();
+    constexpr unsigned Rate = 8000;
+    emit StatusText(QStringLiteral("Recording..."));
+    Working = true;
+    StopAsked = false;
+    const TRecorded Recorded = Vs10xxRecord(
+        Session, Rate, spnSeconds->value(), [this] { return StopAsked || Session.StopRequested(); },
+        [this](size_t Blocks) {
+            barProgress->setValue(static_cast<int>(
+                Blocks * Vs10xx::AdpcmBlockSamples * 1000 / Rate / static_cast<size_t>(spnSeconds->value())));
+            Session.ProcessMessages();
+        });
+    Working = false;
+    emit StatusText(QStringLiteral("Stop"));
+    if (Recorded.TimedOut)
+        throw std::runtime_error("HDAT1 held no recorded block for a second: the chip is not recording.");
+    const std::vector<uint8_t> Wav = ImaWavFile(Recorded.Blocks, Rate);
+    WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Wav.data()), static_cast<qsizetype>(Wav.size())));
+    Say(QStringLiteral("Recorded %1 s into %2.")
+            .arg(double(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes) * Vs10xx::AdpcmBlockSamples / Rate, 0, 'f', 2)
+            .arg(Path));
+}
