@@ -2,6 +2,8 @@
 
 #include "Vs10xxTransactions.h"
 
+#include "files/InputStream.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -130,6 +132,11 @@ TVs10xxPlugin ReadVs10xxPlugin(const std::vector<uint8_t>& Bytes)
         Plugin.Writes += Count;
     });
     return Plugin;
+}
+
+TVs10xxPlugin ReadVs10xxPluginFile(const std::string& Path)
+{
+    return ReadVs10xxPlugin(ReadWholeInput(Path, 1u << 20, "1 MiB"));
 }
 
 void ForEachPluginWrite(const TVs10xxPlugin& Plugin, const std::function<void(uint8_t, uint16_t)>& Write)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class TSession;
@@ -28,6 +29,9 @@ public:
 // as VLSI's .IMG files store words]. Every record is checked before anything
 // is sent.
 TVs10xxPlugin ReadVs10xxPlugin(const std::vector<uint8_t>& Bytes);
+// The same of a file of at most 1 MiB: a file that cannot be read throws the
+// file layer's error, a damaged one TPluginError.
+TVs10xxPlugin ReadVs10xxPluginFile(const std::string& Path);
 
 // Every write the plugin makes, in order: SCI register and value.
 void ForEachPluginWrite(const TVs10xxPlugin& Plugin, const std::function<void(uint8_t, uint16_t)>& Write);

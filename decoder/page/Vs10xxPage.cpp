@@ -8,7 +8,6 @@
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
 #include "decoder/Vs10xxTransactions.h"
-#include "files/InputStream.h"
 #include "port/Session.h"
 #include "widgets/HandlerEdge.h"
 
@@ -68,9 +67,6 @@ QPushButton* Button(const QString& Text, const char* Name)
     Made->setObjectName(QLatin1String(Name));
     return Made;
 }
-
-// Everything a plugin file can hold, read whole before anything is sent.
-constexpr int64_t MostPluginBytes = 1 << 20;
 
 } // namespace
 
@@ -263,18 +259,14 @@ void TVs10xxPage::LoadPlugin()
         QStringLiteral("VLSI plugins (*.plg *.bin);;All files (*)"), QString());
     if (Path.isEmpty())
         return;
-    std::vector<uint8_t> Bytes;
-    try {
-        Bytes = ReadWholeInput(QFile::encodeName(Path).toStdString(), MostPluginBytes, "1 MiB", {});
-    } catch (const std::exception& Error) {
-        RaiseFileError("Cannot read file", Path, QString::fromLocal8Bit(Error.what()));
-    }
     TVs10xxPlugin Plugin;
     try {
-        Plugin = ReadVs10xxPlugin(Bytes);
+        Plugin = ReadVs10xxPluginFile(QFile::encodeName(Path).toStdString());
     } catch (const TPluginError& Damage) {
         RaiseFileError("Cannot load plugin", Path,
             QStringLiteral("It is no plugin: %1; nothing was sent.").arg(QString::fromStdString(Damage.what())));
+    } catch (const std::exception& Error) {
+        RaiseFileError("Cannot read file", Path, QString::fromLocal8Bit(Error.what()));
     }
     Ready();
     LoadVs10xxPlugin(Session, Plugin);
