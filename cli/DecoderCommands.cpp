@@ -80,14 +80,10 @@ void ReadyNewer(TCliRun& Run, const TDecoderOptions& O)
 // Resets the newer chip as "init" does and makes sure it is the chip named.
 void InitialiseNewer(TCliRun& Run, TVs10xxChip Chip)
 {
+    if (const std::string Problem = Vs10xxInitialiseAndCheck(Run.Session(), Chip); !Problem.empty())
+        throw TDeviceDisagreed(Problem);
     const TVs10xxFacts Facts = Vs10xxFactsOf(Chip);
-    if (!Vs10xxInitialise(Run.Session(), Chip))
-        throw TDeviceDisagreed(
-            std::string("DREQ never rose after the reset: no ") + Facts.Name + " answers, or one held in reset");
-    const unsigned Version = Vs10xxVersion(Run.Session());
-    if (Version != Facts.Version)
-        throw TDeviceDisagreed("SCI_STATUS says version " + std::to_string(Version) + ", not the " + Facts.Name + "'s "
-            + std::to_string(Facts.Version));
+    const unsigned Version = Facts.Version;
     char ClockF[8];
     std::snprintf(ClockF, sizeof ClockF, "0x%04X", Vs10xxClockF(Chip));
     Run.Line(std::string("initialised the ") + Facts.Name + " (version " + std::to_string(Version) + ", CLOCKF "

@@ -7,11 +7,6 @@
 
 #include <array>
 
-namespace {
-// Longest start-up (22000 XTALI cycles at 12 MHz) with room to spare.
-constexpr uint32_t StartUpTimeoutMs = 50;
-} // namespace
-
 uint16_t Vs10xxClockF(TVs10xxChip Chip)
 {
     return Chip == TVs10xxChip::Vs1003 ? 0x9800 : 0x8800;
@@ -20,16 +15,28 @@ uint16_t Vs10xxClockF(TVs10xxChip Chip)
 bool Vs10xxInitialise(TSession& Session, TVs10xxChip Chip)
 {
     Vs10xxReset(Session);
-    if (!Vs10xxWaitForDataRequest(Session, StartUpTimeoutMs))
+    if (!Vs10xxWaitForDataRequest(Session, Vs10xxStartUpMs))
         return false;
     Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew);
     Vs10xxWriteRegister(Session, Vs10xx::ClockF, Vs10xxClockF(Chip));
-    return Vs10xxWaitForDataRequest(Session, StartUpTimeoutMs);
+    return Vs10xxWaitForDataRequest(Session, Vs10xxStartUpMs);
 }
 
 unsigned Vs10xxVersion(TSession& Session)
 {
     return (Vs10xxReadRegister(Session, Vs10xx::Status) & Vs10xx::StatusVersionMask) >> Vs10xx::StatusVersionShift;
+}
+
+std::string Vs10xxInitialiseAndCheck(TSession& Session, TVs10xxChip Chip)
+{
+    const TVs10xxFacts Facts = Vs10xxFactsOf(Chip);
+    if (!Vs10xxInitialise(Session, Chip))
+        return std::string("DREQ never rose after the reset: no ") + Facts.Name + " answers, or one held in reset";
+    const unsigned Version = Vs10xxVersion(Session);
+    if (Version != Facts.Version)
+        return "SCI_STATUS says version " + std::to_string(Version) + ", not the " + Facts.Name + "'s "
+            + std::to_string(Facts.Version);
+    return {};
 }
 
 void Vs10xxSetVolume(TSession& Session, uint8_t Left, uint8_t Right)
@@ -54,8 +61,7 @@ void Vs10xxLeaveMidiMode(TSession& Session)
     Vs10xxWriteWram(Session, Vs10xx::GpioDirection, 0x0003);
     Vs10xxWriteWram(Session, Vs10xx::GpioOutput, 0x0000);
     Session.Clock().Pause(100);
-    Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmReset);
-    Vs10xxWaitForDataRequest(Session, StartUpTimeoutMs);
+    Vs10xxSoftwareReset(Session);
 }
 
 std::string Vs10xxReadDecodeTime(TSession& Session)

@@ -17,6 +17,9 @@ uint16_t Vs10xxClockF(TVs10xxChip Chip);
 bool Vs10xxInitialise(TSession& Session, TVs10xxChip Chip);
 // The version SCI_STATUS gives, 0..7 (3 a VS1003, 4 a VS1053).
 unsigned Vs10xxVersion(TSession& Session);
+// Initialises the chip and reads its version: empty when the chip named
+// answered as itself, else why it did not.
+std::string Vs10xxInitialiseAndCheck(TSession& Session, TVs10xxChip Chip);
 void Vs10xxSetVolume(TSession& Session, uint8_t Left, uint8_t Right);
 // The sine test: SM_TESTS and the start sequence for 1 kHz (32 kHz, skip
 // 4), or the end sequence and SM_TESTS off.

@@ -30,22 +30,16 @@ TFillEnd SendFill(TSession& Session, uint8_t Fill, size_t Count, const std::func
     return TFillEnd::Sent;
 }
 
-void SoftwareReset(TSession& Session)
-{
-    Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmReset);
-    Vs10xxWaitForDataRequest(Session, DataRequestWaitMs);
-}
-
 void EndStream(TSession& Session, TVs10xxChip Chip, TPlayEnd End)
 {
     if (!Vs10xxFactsOf(Chip).HasCancel) {
         if (End != TPlayEnd::Finished || SendFill(Session, 0, ZerosAfterStream) != TFillEnd::Sent)
-            SoftwareReset(Session);
+            Vs10xxSoftwareReset(Session, DataRequestWaitMs);
         return;
     }
     const auto Fill = static_cast<uint8_t>(Vs10xxReadWram(Session, Vs10xx::EndFillByte));
     if (SendFill(Session, Fill, FillBeforeCancel) != TFillEnd::Sent) {
-        SoftwareReset(Session);
+        Vs10xxSoftwareReset(Session, DataRequestWaitMs);
         return;
     }
     const uint16_t Mode = Vs10xxReadRegister(Session, Vs10xx::Mode);
@@ -53,7 +47,7 @@ void EndStream(TSession& Session, TVs10xxChip Chip, TPlayEnd End)
     const TFillEnd Cancelled = SendFill(Session, Fill, MostFillAfterCancel,
         [&Session] { return !(Vs10xxReadRegister(Session, Vs10xx::Mode) & Vs10xx::SmCancel); });
     if (Cancelled != TFillEnd::Ended)
-        SoftwareReset(Session);
+        Vs10xxSoftwareReset(Session, DataRequestWaitMs);
 }
 } // namespace
 

@@ -38,7 +38,7 @@ TRecorded Vs10xxRecord(TSession& Session, unsigned SampleRate, double Seconds, c
     Vs10xxWriteRegister(Session, Vs10xx::AiCtrl2, 0);
     Vs10xxWriteRegister(Session, Vs10xx::AiCtrl3, LeftChannel);
     Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmAdpcm | Vs10xx::SmReset);
-    Vs10xxWaitForDataRequest(Session, 50);
+    Vs10xxWaitForDataRequest(Session, Vs10xxStartUpMs);
 
     const auto BlocksWanted = static_cast<size_t>(std::ceil(Seconds * SampleRate / Vs10xx::AdpcmBlockSamples));
     TRecorded Recorded;
@@ -65,8 +65,7 @@ TRecorded Vs10xxRecord(TSession& Session, unsigned SampleRate, double Seconds, c
         if (Progress)
             Progress(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes);
     }
-    Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmReset);
-    Vs10xxWaitForDataRequest(Session, 50);
+    Vs10xxSoftwareReset(Session);
     return Recorded;
 }
 

@@ -50,8 +50,13 @@ void Vs10xxReset(TSession& Session)
 bool Vs10xxLinesAtRest(TSession& Session)
 {
     SetPortBit(Session.Port(), DataPort, PinDC);
-    // The longest start-up (22000 XTALI cycles at 12 MHz) with room to spare.
-    return Vs10xxWaitForDataRequest(Session, 50);
+    return Vs10xxWaitForDataRequest(Session, Vs10xxStartUpMs);
+}
+
+bool Vs10xxSoftwareReset(TSession& Session, uint32_t TimeoutMs)
+{
+    Vs10xxWriteRegister(Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmReset);
+    return Vs10xxWaitForDataRequest(Session, TimeoutMs);
 }
 
 bool Vs10xxWaitForDataRequest(TSession& Session, uint32_t TimeoutMs)

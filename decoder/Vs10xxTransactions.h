@@ -24,6 +24,10 @@ void Vs10xxReset(TSession& Session);
 bool Vs10xxLinesAtRest(TSession& Session);
 // Waits for DREQ high, at most TimeoutMs on the session's clock.
 bool Vs10xxWaitForDataRequest(TSession& Session, uint32_t TimeoutMs);
+// The longest start-up (22000 XTALI cycles at 12 MHz) with room to spare.
+inline constexpr uint32_t Vs10xxStartUpMs = 50;
+// SM_RESET in the new mode, then DREQ awaited; false when it never rose.
+bool Vs10xxSoftwareReset(TSession& Session, uint32_t TimeoutMs = Vs10xxStartUpMs);
 
 // The stream as AUDATA, HDAT0 and HDAT1 tell it, each piece followed by a
 // blank: "MP3 128Kbits/s 44100 Hz Stereo ".

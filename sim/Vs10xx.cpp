@@ -151,7 +151,7 @@ uint16_t TVs10xx::Register(uint8_t Address) const
     case Vs10xx::DecodeTime:
         return static_cast<uint16_t>(DecodedNs / NsPerSecond);
     case Vs10xx::Wram: {
-        const bool Instruction = WramAddress >= Vs10xx::InstructionFirst && WramAddress <= Vs10xx::InstructionLast;
+        const bool Instruction = InInstructionRam();
         const uint32_t Word = Wram(WramAddress);
         return static_cast<uint16_t>(Instruction && !WramSecondHalf ? Word >> 16 : Word);
     }
@@ -169,7 +169,7 @@ uint16_t TVs10xx::ReadRegister(uint8_t Address)
 {
     const uint16_t Value = Register(Address);
     if (Address == Vs10xx::Wram) {
-        const bool Instruction = WramAddress >= Vs10xx::InstructionFirst && WramAddress <= Vs10xx::InstructionLast;
+        const bool Instruction = InInstructionRam();
         if (Instruction && !WramSecondHalf) {
             WramSecondHalf = true;
         } else {
@@ -184,7 +184,7 @@ uint16_t TVs10xx::ReadRegister(uint8_t Address)
 
 void TVs10xx::WriteWram(uint16_t Value, uint64_t /*TimeNs*/)
 {
-    const bool Instruction = WramAddress >= Vs10xx::InstructionFirst && WramAddress <= Vs10xx::InstructionLast;
+    const bool Instruction = InInstructionRam();
     uint32_t& Word = WramWords[WramAddress];
     ++WramWrites;
     if (Instruction && !WramSecondHalf) {

@@ -100,6 +100,11 @@ private:
     void Record(uint64_t TimeNs);
     uint64_t ClockInHz() const;
     uint64_t XtalNs(uint64_t Cycles) const;
+    // WRAMADDR points into the instruction RAM: two SCI_WRAM words an address.
+    bool InInstructionRam() const
+    {
+        return WramAddress >= Vs10xx::InstructionFirst && WramAddress <= Vs10xx::InstructionLast;
+    }
 
     TVs10xxChip Which;
     TVs10xxFacts ChipFacts;

@@ -205,15 +205,11 @@ void TVs10xxPage::Ready()
 
 void TVs10xxPage::Initialise()
 {
+    if (const std::string Problem = Vs10xxInitialiseAndCheck(Session, Chip()); !Problem.empty())
+        throw std::runtime_error(Problem + ".");
     const TVs10xxFacts Facts = Vs10xxFactsOf(Chip());
-    if (!Vs10xxInitialise(Session, Chip()))
-        throw std::runtime_error(std::string("DREQ never rose after the reset: no ") + Facts.Name + " answers.");
-    const unsigned Version = Vs10xxVersion(Session);
-    if (Version != Facts.Version)
-        throw std::runtime_error("SCI_STATUS says version " + std::to_string(Version) + ", not the " + Facts.Name
-            + "'s " + std::to_string(Facts.Version) + ".");
     SendVolume();
-    Say(QStringLiteral("Initialised the %1 (version %2).").arg(QLatin1String(Facts.Name)).arg(Version));
+    Say(QStringLiteral("Initialised the %1 (version %2).").arg(QLatin1String(Facts.Name)).arg(Facts.Version));
 }
 
 void TVs10xxPage::SendVolume()
