@@ -60,6 +60,7 @@ public:
 
     uint32_t PixelShown(int X, int Y) const override;
     uint32_t PixelDrawn(int X, int Y) const override;
+    bool GlassOn() const override { return Regs.DisplayOn && Regs.ChargePump; }
     std::vector<uint8_t> RamBytes() const override { return RamCells; }
     std::string RegistersJson() const override;
     void FindRunning() override;

@@ -35,6 +35,9 @@ public:
     const TDisplayFrame& Frame() const { return Buffer; }
     // The bench's glass when the port is the bench; unset on a real port.
     void SetGlassSource(std::function<QImage()> Source);
+    // Ends a frame going out after the piece under way (a stop signal to
+    // the program); the status line says how much went.
+    void Stop() { StopAsked = true; }
 
     QComboBox* cmbController;
     QLineEdit* edtPanel;
@@ -68,6 +71,8 @@ protected:
 signals:
     // The module chosen changed: the bench hangs the same one on its port.
     void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
+    // What the page last did, for the window's status line.
+    void StatusText(const QString& Text);
 
 private:
     class TSending;
@@ -83,7 +88,8 @@ private:
     void SendText();
     void OpenPicture();
     void SendPicture();
-    void SendFrame();
+    void SendFrame(const QString& Done);
+    QString PanelWords() const;
     void SendContrast();
     void SendInverse();
     void SaveFrame();
@@ -94,8 +100,11 @@ private:
     TSession& Session;
     TFileDialogs Dialogs;
     TDisplaySetup Chosen;
+    TDisplayTold Told;
     TDisplayFrame Buffer;
     QImage Picture;
+    QString PicturePath;
     std::function<QImage()> GlassSource;
     bool Sending = false;
+    bool StopAsked = false;
 };
