@@ -129,6 +129,9 @@ QWidget* TDisplayPage::MakeModuleBox()
     btnInitDisplay->setToolTip(QStringLiteral("Reset pulse, then the controller set up for the panel and rotation"));
     btnClear = new QPushButton(QStringLiteral("Clear"));
     cmbFillColour = ColourList();
+    // Black, as the command line's text starts on --background black.
+    cmbFillColour->setCurrentIndex(1);
+    cmbFillColour->setToolTip(QStringLiteral("The colour Fill sends, and the one Send Text starts the frame in"));
     btnFill = new QPushButton(QStringLiteral("Fill"));
     sldContrast = new QSlider(Qt::Horizontal);
     sldContrast->setRange(0, 255);
