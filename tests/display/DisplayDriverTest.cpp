@@ -47,16 +47,26 @@ std::pair<int, int> OnGlass(const TDisplayPanel& Panel, int Rotation, int X, int
     return {X, Y};
 }
 
+// The bench with the module hung on it, and a session over its port.
+struct TModuleOnBench {
+    TModuleOnBench(TDisplayController Controller, const TDisplayPanel& Panel)
+    {
+        Sim.ChooseDisplay(Controller, Panel);
+        Sim.Pin(TSimulatedBench::TDevice::Display);
+        OpenPortAccess(Session);
+    }
+    TSimulatedBench Sim;
+    TSession Session{Sim.Bench, Sim.Bench.Clock()};
+};
+
 class DisplayDriver : public ::testing::TestWithParam<TDriverCase> { };
 
 TEST_P(DisplayDriver, AFrameShowsOnTheGlassTurnedAsAsked)
 {
     const TDriverCase& Case = GetParam();
-    TSimulatedBench Sim;
-    Sim.ChooseDisplay(Case.Controller, Case.Panel);
-    Sim.Pin(TSimulatedBench::TDevice::Display);
-    TSession Session(Sim.Bench, Sim.Bench.Clock());
-    OpenPortAccess(Session);
+    TModuleOnBench Module(Case.Controller, Case.Panel);
+    TSimulatedBench& Sim = Module.Sim;
+    TSession& Session = Module.Session;
     const TDisplaySetup Setup{Case.Controller, Case.Panel, Case.Rotation, Case.Pixels};
     TDisplaySetup SetUpAs = Setup;
     if (Case.InitRotation >= 0)
@@ -121,14 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Controllers, DisplayDriver,
 // or not by this sender (a kept glass), and not again once it was.
 TEST(DisplayTold, MadctlGoesWhereTheControllersRotationIsNotKnownToBeTheFrames)
 {
-    TSimulatedBench Sim;
     const TDisplayPanel Panel = DefaultPanel(TDisplayController::Ili9341);
-    Sim.ChooseDisplay(TDisplayController::Ili9341, Panel);
-    Sim.Pin(TSimulatedBench::TDevice::Display);
+    TModuleOnBench Module(TDisplayController::Ili9341, Panel);
+    TSimulatedBench& Sim = Module.Sim;
+    TSession& Session = Module.Session;
     TOpcodeWatch Watch;
     Sim.Bench.AttachTraceSink(&Watch);
-    TSession Session(Sim.Bench, Sim.Bench.Clock());
-    OpenPortAccess(Session);
     TDisplaySetup Setup{TDisplayController::Ili9341, Panel, 0};
     TDisplayTold Told;
     DisplayInitialise(Session, Setup, &Told);
@@ -164,11 +172,9 @@ class DisplayFrameStop : public ::testing::TestWithParam<TStopCase> { };
 TEST_P(DisplayFrameStop, EndsBetweenPiecesAndSaysWhatWent)
 {
     const TStopCase& Case = GetParam();
-    TSimulatedBench Sim;
-    Sim.ChooseDisplay(Case.Controller, Case.Panel);
-    Sim.Pin(TSimulatedBench::TDevice::Display);
-    TSession Session(Sim.Bench, Sim.Bench.Clock());
-    OpenPortAccess(Session);
+    TModuleOnBench Module(Case.Controller, Case.Panel);
+    TSimulatedBench& Sim = Module.Sim;
+    TSession& Session = Module.Session;
     const TDisplaySetup Setup{Case.Controller, Case.Panel, 0};
     DisplayInitialise(Session, Setup);
     DisplayFill(Session, Setup, 0);

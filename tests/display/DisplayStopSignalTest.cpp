@@ -6,13 +6,13 @@
 #include "port/StopSignals.h"
 #include "sim/SimulatedBench.h"
 #include "support/OpcodeWatch.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -33,15 +33,12 @@ std::string FileText(const std::string& Path)
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
-class DisplayStopSignal : public ::testing::TestWithParam<TFrameStopCase> {
+class DisplayStopSignal : public ::testing::TestWithParam<TFrameStopCase>, protected TScratchFolder {
 protected:
     DisplayStopSignal()
-        : Folder(std::filesystem::temp_directory_path() / ("korvane-display-stop-" + std::to_string(::getpid())))
+        : TScratchFolder("korvane-display-stop-")
     {
-        std::filesystem::create_directories(Folder);
     }
-    ~DisplayStopSignal() override { std::filesystem::remove_all(Folder); }
-    std::string At(const std::string& Name) const { return (Folder / Name).string(); }
     int Cli(TSimulatedBench& Sim, const std::vector<std::string>& Command, std::string& Err) const
     {
         std::vector<std::string> Arguments = {"--bench-state", At("bench.state"), "display", "--controller", "ili9341"};
@@ -51,8 +48,6 @@ protected:
         Err = Said.str();
         return Code;
     }
-
-    std::filesystem::path Folder;
 };
 
 TEST_P(DisplayStopSignal, EndsBetweenPiecesSaysWhatWentAndKeepsTheState)
