@@ -203,27 +203,28 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
     Picture.setPixel(0, 0, 0xFFFFFFFF);
     Picture.setPixel(9, 7, 0xFFFFFFFF);
     ASSERT_TRUE(Picture.save(QString::fromStdString(At("dot.png"))));
+    // The arrays drawBitmap and drawXBMP read from flash are PROGMEM; the
+    // page buffer stays in RAM.
     const struct {
         const char* Layout;
         const char* Has;
     } Cases[] = {
-        {"pages", "0x01, 0x00"},
-        {"rows-msb", "0x80, 0x00"},
-        {"rows-lsb", "0x01, 0x00"},
+        {"pages", " = {\n    0x01, 0x00"},
+        {"rows-msb", " PROGMEM = {\n    0x80, 0x00"},
+        {"rows-lsb", " PROGMEM = {\n    0x01, 0x00"},
     };
     for (const auto& Case : Cases) {
         const auto Result = Run({"display", "--controller", "ssd1306", "--panel", "16x8", "export-image",
             "{dir}/dot.png", "{dir}/dot.c", "--layout", Case.Layout, "--dither", "threshold", "--name", "dot"});
         ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
         const std::string Text = FileText(At("dot.c"));
-        EXPECT_NE(Text.find("const uint8_t dot[16] = {\n    " + std::string(Case.Has)), std::string::npos)
-            << Case.Layout << "\n"
-            << Text;
+        EXPECT_NE(Text.find("const uint8_t dot[16]" + std::string(Case.Has)), std::string::npos) << Case.Layout << "\n"
+                                                                                                 << Text;
     }
     const auto Words
         = Run({"display", "--controller", "st7789", "--panel", "2x1", "export-image", "{dir}/dot.png", "{dir}/dot.c"});
     ASSERT_EQ(Words.ExitCode, 0) << Words.Err;
-    EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] = {\n    0x"), std::string::npos);
+    EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] PROGMEM = {\n    0x"), std::string::npos);
     const auto Raw = Run({"display", "--controller", "st7789", "--panel", "16x8", "export-image", "{dir}/dot.png",
         "{dir}/dot.raw", "--raw", "--layout", "rgb565-be"});
     ASSERT_EQ(Raw.ExitCode, 0) << Raw.Err;
