@@ -111,6 +111,8 @@ bool LayoutFitsSetup(TFrameLayout Layout, const TDisplaySetup& Setup)
 // size the picture is fitted to.
 TSpriteSize SpriteSize(int Width, int Height, int FrameWidth, int FrameHeight)
 {
+    if (Width <= 0 || Height <= 0)
+        return {0, 0};
     if (Width <= FrameWidth && Height <= FrameHeight)
         return {Width, Height};
     const int64_t Across = int64_t(FrameHeight) * Width / Height;
