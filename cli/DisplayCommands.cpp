@@ -231,13 +231,13 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     std::vector<std::string> Layouts;
     for (const TFrameLayoutName& Known : FrameLayouts)
         Layouts.push_back(Known.Name);
-    Export->add_option("--layout", O->Layout, "the frame's byte order (the controller's own by default)")
+    Export
+        ->add_option("--layout", O->Layout, "the frame's byte order (the OLEDs' pages, the TFTs' --pixels by default)")
         ->check(CLI::IsMember(Layouts));
     Export->add_option("--name", O->Name, "the array's name (frame)");
     Export->add_flag("--raw", O->Raw, "the bytes alone, no C");
-    Export->add_flag("--sprite", O->Sprite,
-        "the picture at its own size (an icon of 16 x 16 as 16 x 16), not centred in the panel's frame");
-    Export->add_flag("--invert", O->Invert, "lit and unlit swapped (the TFTs' colours inverted), as image2cpp's");
+    Export->add_flag("--sprite", O->Sprite, "the picture at its own size (fitted when larger), not in a whole frame");
+    Export->add_flag("--invert", O->Invert, "lit and unlit swapped (on the TFTs, the colours inverted)");
 }
 
 } // namespace
