@@ -17,8 +17,7 @@
 
 static void Put(char C)
 {
-    while (!(UCSR0A & (1 << UDRE0))) {
-    }
+    while (!(UCSR0A & (1 << UDRE0))) { }
     UDR0 = C;
 }
 
@@ -101,8 +100,7 @@ int main(void)
     PrintBits("pages", Pages, pages);
     PrintWords("rgb565", rgb565);
     PutLine("end");
-    while (!(UCSR0A & (1 << TXC0))) {
-    }
+    while (!(UCSR0A & (1 << TXC0))) { }
     cli();
     sleep_mode();
     return 0;
