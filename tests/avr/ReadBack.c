@@ -100,7 +100,6 @@ int main(void)
     PrintBits("pages", Pages, pages);
     PrintWords("rgb565", rgb565);
     PutLine("end");
-    while (!(UCSR0A & (1 << TXC0))) { }
     cli();
     sleep_mode();
     return 0;
