@@ -108,7 +108,7 @@ void ReadPicture(TCliRun& Run, TDisplayOptions& O)
     try {
         O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
     } catch (const std::invalid_argument& Nothing) {
-        throw TUsageError("cannot send " + O.Picture + ": " + Nothing.what());
+        throw TUsageError("cannot use the picture " + O.Picture + ": " + Nothing.what());
     }
 }
 

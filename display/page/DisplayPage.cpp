@@ -405,8 +405,12 @@ void TDisplayPage::SendPicture()
 {
     if (Picture.isNull())
         throw std::runtime_error("Open a picture first.");
-    Buffer = PictureFrame(
-        Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
+    try {
+        Buffer = PictureFrame(
+            Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
+    } catch (const std::invalid_argument& Nothing) {
+        throw std::runtime_error("The picture cannot be sent: " + std::string(Nothing.what()) + ".");
+    }
     SendFrame(QStringLiteral("Sent %1 to the %2").arg(PicturePath, PanelWords()));
 }
 

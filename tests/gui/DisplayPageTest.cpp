@@ -313,3 +313,44 @@ TEST_F(DisplayPage, AStopSignalEndsAFrameBetweenItsPieces)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures at the bounds: one past Qt's own 128 MB read and sent; one past
+// ours refused as it is opened, the picture opened before it kept; one that
+// no scaling keeps refused as it is sent, nothing sent.
+TEST_F(DisplayPage, PicturesAtTheBoundsAreReadOrRefusedInWords)
+{
+    Click(Page->btnInitDisplay);
+    const auto Open = [this](const char* File) {
+        TDialogAnswers Answers;
+        Answers.SetNextFile(QStringLiteral(KORVANE_FIXTURES "/") + QLatin1String(File));
+        Click(Page->btnOpenPicture);
+        return Answers.Boxes;
+    };
+    EXPECT_TRUE(Open("picture-6000x6000.png").empty());
+    const QString Opened = Page->labPicture->text();
+    EXPECT_TRUE(Opened.endsWith("picture-6000x6000.png (6000 x 6000)")) << Opened.toStdString();
+    Click(Page->btnSendPicture);
+    EXPECT_TRUE(Status().startsWith("Sent ")) << Status().toStdString();
+    EXPECT_NE(Sim.Display().PixelShown(64, 32), 0u) << "a white picture";
+
+    const auto TooLarge = Open("picture-9000x9000-header.png");
+    ASSERT_EQ(TooLarge.size(), 1u);
+    EXPECT_TRUE(TooLarge[0].Text.contains(
+        "its 9000 x 9000 pixels take 309 MiB decoded, more than the 256 MiB a picture may take"))
+        << TooLarge[0].Text.toStdString();
+    EXPECT_EQ(Page->labPicture->text(), Opened);
+
+    EXPECT_TRUE(Open("picture-30000x1.png").empty());
+    Click(Page->btnClear);
+    TDialogAnswers Answers;
+    Click(Page->btnSendPicture);
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].Text,
+        "The picture cannot be sent: a picture of 30000 x 1 pixels becomes 128 x 0 on "
+        "the 128 x 64 frame: nothing of it would show.");
+    EXPECT_EQ(Status(), "Cleared the SSD1306 128x64") << "nothing sent";
+}
+
+} // namespace
