@@ -174,7 +174,7 @@ void ReportTaken(TCliRun& Run, const TReplaySummary& Summary)
 void ReportAssumed(TCliRun& Run, const TBenchReplay& Replayed)
 {
     for (const TAssumedLine& Line : AssumedLines(Replayed))
-        Run.Note(Line.Text);
+        Run.Note((Line.TimeNs == UINT64_MAX ? "" : "at " + BenchTime(Line.TimeNs) + ": ") + Line.Text);
     std::string Json;
     for (const TAssumedRegister& Assumed : Replayed.Assumed)
         Json += std::string(Json.empty() ? "" : ", ") + "{\"register\": " + JsonString(Assumed.Register)

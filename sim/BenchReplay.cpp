@@ -36,11 +36,9 @@ std::vector<TAssumedLine> AssumedLines(const TBenchReplay& Replay)
             Never += (NeverCount++ ? "; " : "") + Assumed.Register + " " + Assumed.Value + ", " + Assumed.Why;
             continue;
         }
-        Lines.push_back({Assumed.TimeNs,
-            Assumed.Register + " taken as " + Assumed.Value + " at " + BenchTime(Assumed.TimeNs) + ", " + Assumed.Why});
+        Lines.push_back({Assumed.TimeNs, Assumed.Register + " taken as " + Assumed.Value + ", " + Assumed.Why});
     }
     if (NeverCount > 0)
-        Lines.push_back(
-            {Replay.Summary.EndNs, "not set in the capture, so taken as the chip held them before it: " + Never});
+        Lines.push_back({UINT64_MAX, "not set in the capture, so taken as the chip held them before it: " + Never});
     return Lines;
 }

@@ -29,7 +29,7 @@ TBenchReplay ReplayOnBench(TSimulatedBench& Sim, TSimulatedBench::TDevice Device
     TReplayOptions Options, const TCaptureBegins& Begins);
 
 // What was assumed, as said: each register that mattered on its own line
-// with its time, those never set on one line together.
+// with its capture time, those never set on one line together (UINT64_MAX).
 struct TAssumedLine {
     uint64_t TimeNs;
     std::string Text;
