@@ -294,5 +294,7 @@ size_t TSigrokCapture::Read(char* Buffer, size_t Max)
 
 bool TSigrokCapture::IsSessionFileName(const std::string& Path)
 {
-    return Path.size() > 3 && (Path.ends_with(".sr") || Path.ends_with(".SR") || Path.ends_with(".Sr"));
+    const auto Lower = [](char C) { return char(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C); };
+    return Path.size() > 3 && Path[Path.size() - 3] == '.' && Lower(Path[Path.size() - 2]) == 's'
+        && Lower(Path.back()) == 'r';
 }

@@ -301,6 +301,8 @@ protected:
         WriteFile("binary.vcd", RandomBytes(5000, 10));
         mkdir(At("dir").c_str(), 0755);
         symlink("truncated.vcd", At("link.vcd").c_str());
+        symlink("gone.vcd", At("dangling.vcd").c_str());
+        symlink("gone.sr", At("dangling.sr").c_str());
     }
 };
 
@@ -334,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"NotAVcdAtAll", {"replay", "{dir}/binary.vcd", "--device", "flash"}, "{dir}/binary.vcd: line "},
         TRefusedCase{"Empty", {"replay", "/dev/null", "--device", "flash"}, "line 1: the file ends before"},
         TRefusedCase{"AFolder", {"replay", "{dir}/dir", "--device", "flash"}, "it is a folder"},
+        TRefusedCase{
+            "ADanglingLink", {"replay", "{dir}/dangling.vcd", "--device", "flash", OUTPUTS}, "{dir}/dangling.vcd"},
+        TRefusedCase{"ADanglingSessionLink", {"replay", "{dir}/dangling.sr", "--device", "flash", OUTPUTS},
+            "{dir}/dangling.sr as a sigrok session: there is no such file"},
         TRefusedCase{"Missing", {"replay", "{dir}/none.vcd", "--device", "flash"}, "No such file or directory"},
         TRefusedCase{
             "ControlCharactersInTheName", {"replay", "{dir}/\x1b[2J.vcd", "--device", "flash"}, "No such file"},
@@ -365,6 +371,30 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"ATrace", {"--trace", "{dir}/t.vcd", "replay", "{dir}/good.vcd", "--device", "flash"},
             "--trace does not apply"}),
     [](const ::testing::TestParamInfo<TRefusedCase>& Info) { return std::string(Info.param.Name); });
+
+// The same session read by two runs at once, under a name of odd case, and
+// the same capture as VCD on standard input: each replays it whole.
+TEST_F(CliReplay, ACaptureReadByTwoRunsAtOnceOddlyNamedOrOnStandardInput)
+{
+    TAnalyserCapture Capture(true);
+    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
+    WriteFile("id.vcd", Capture.Vcd());
+    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("id.vcd") + " -O srzip -o " + At("id.sR")).c_str()), 0);
+    const auto Arguments = [](const std::string& Capture) {
+        return std::vector<std::string>{"--json", "replay", Capture, "--device", "flash"};
+    };
+    TChildProcess First(Command(Arguments("{dir}/id.sR")));
+    TChildProcess Second(Command(Arguments("{dir}/id.sR")));
+    TChildProcess Piped(Command(Arguments("/dev/stdin")), At("id.vcd"));
+    const auto One = First.Wait(std::chrono::seconds(20));
+    const auto Two = Second.Wait(std::chrono::seconds(20));
+    const auto Three = Piped.Wait(std::chrono::seconds(20));
+    for (const auto* Result : {&One, &Two, &Three}) {
+        ASSERT_EQ(Result->ExitCode, 0) << Result->Err;
+        EXPECT_NE(Result->Out.find("the capture's chip answers EF 40 14"), std::string::npos) << Result->Out;
+    }
+    EXPECT_EQ(One.Out, Two.Out);
+}
 
 TEST_F(CliReplay, ASignalStopsAReplayWaitingOnAFifoAndNothingIsWritten)
 {
