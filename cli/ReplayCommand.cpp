@@ -351,8 +351,8 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "--lcd-image draws the glass.\n"
         "The VS1003 and VS1053b (--device vs1003, vs1053) take DC as XDCS and decode MP3, Ogg Vorbis and WAV.\n"
         "The displays (--device ssd1306, sh1106, st7735, st7789, ili9341) take --panel as the display "
-        "commands do;\nfound running, their RAM is drawn hatched until written, and --json gives their RAM and "
-        "registers.",
+        "commands do;\nfound running, their RAM is drawn hatched until written, each register value they assume is "
+        "said once\n(MADCTL from the window where it shows the turn), and --json gives their RAM and registers.",
         Chosen, {});
     Command->callback([&Chosen, O, &Rig] {
         const TDevice Device = DeviceNamed(O->Device);
