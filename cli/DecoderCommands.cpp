@@ -13,6 +13,7 @@
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
 #include "decoder/Vs10xxTransactions.h"
+#include "files/FileError.h"
 #include "files/OutputFile.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
@@ -225,9 +226,10 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
 
 void ReadPlugin(TDecoderOptions& O)
 {
-    const std::vector<uint8_t> Bytes = ReadInput(O.PluginPath, 1u << 20, "1 MiB");
     try {
-        O.Plugin = ReadVs10xxPlugin(Bytes, O.PluginPath);
+        O.Plugin = ReadVs10xxPlugin(ReadInput(O.PluginPath, 1u << 20, "1 MiB"), O.PluginPath);
+    } catch (const TFileWaitStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal while " + Stop.Waiting() + "; nothing was sent");
     } catch (const TPluginError& Damage) {
         throw TUsageError(O.PluginPath + " is no plugin: " + Damage.what() + "; nothing was sent");
     }
