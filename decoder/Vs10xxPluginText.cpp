@@ -103,18 +103,19 @@ TDeclaration Declared(const std::vector<TToken>& Tokens, size_t Begin, size_t Eq
     size_t NameAt = Equals;
     std::optional<uint64_t> Size;
     if (Equals > Begin && Tokens[Equals - 1].Text == "]") {
-        const auto Open
-            = std::find_if(std::make_reverse_iterator(Tokens.begin() + static_cast<std::ptrdiff_t>(Equals - 1)),
-                std::make_reverse_iterator(Tokens.begin() + static_cast<std::ptrdiff_t>(Begin)),
-                [](const TToken& Token) { return Token.Text == "["; });
-        const size_t OpenAt = static_cast<size_t>(Open.base() - Tokens.begin()) - 1;
-        if (Open.base() == Tokens.begin() + static_cast<std::ptrdiff_t>(Begin))
+        size_t OpenAt = Equals - 1;
+        while (OpenAt > Begin && Tokens[OpenAt].Text != "[")
+            --OpenAt;
+        if (Tokens[OpenAt].Text != "[")
             throw TSourceError("line " + std::to_string(Tokens[Equals].Line) + ": a \"]\" that closes no \"[\"");
-        if (Equals - 1 - OpenAt == 2)
+        if (Equals - OpenAt == 3)
             Size = CInteger(Tokens[OpenAt + 1].Text);
         NameAt = OpenAt;
     }
-    if (NameAt == Begin || Tokens[NameAt - 1].Punctuation())
+    constexpr std::array<std::string_view, 10> Keywords
+        = {"auto", "const", "extern", "int", "register", "short", "signed", "static", "unsigned", "volatile"};
+    if (NameAt == Begin || Tokens[NameAt - 1].Punctuation()
+        || std::find(Keywords.begin(), Keywords.end(), Tokens[NameAt - 1].Text) != Keywords.end())
         throw TSourceError("line " + std::to_string(Tokens[Equals].Line) + ": an array with no name before its \"=\"");
     const std::string& Name = Tokens[NameAt - 1].Text;
     const bool Identifier = (std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')

@@ -149,6 +149,8 @@ TEST(PluginRefusals, HostileFilesSayWhatIsWrong)
         {Bytes("unsigned short a[] = { 6, 0 }; }"), "a \"}\" that closes no array"},
         {Bytes("const unsigned char p[] = { 7, 1, 2 };"), "the array p holds char, where a plugin's words are 16-bit"},
         {Bytes("const unsigned short p[4] = { 7, 1, 2 };"), "the array p is declared with 4 words and holds 3"},
+        {Bytes("const unsigned short p] = { 7, 1, 2 };"), "line 1: a \"]\" that closes no \"[\""},
+        {Bytes("const unsigned short [] = { 7, 1, 2 };"), "an array with no name before its \"=\""},
         {Bytes("0x1234; const unsigned short p[] = { 7, 1, 2 };"), "\"0x1234\" stands outside any array"},
         {Bytes("const unsigned short p[] = { 7, 1, 2 } x"), "\"x\" follows the array p where C has a \";\""},
         {Bytes("unsigned short a[] = { 7, 1, 2 }; unsigned short b[] = { };"), "the array b holds no records"},
