@@ -47,8 +47,8 @@ public:
 inline constexpr size_t MostPluginWrites = 0x10000 + (Vs10xx::InstructionLast - Vs10xx::InstructionFirst + 1);
 
 // The words of a plugin file, in whichever form it holds them: text (C source
-// or a list of numbers) when it has no NUL byte, else binary, whose every
-// record starts with a zero byte. Binary is read high byte first unless Name
+// or a list of numbers) when it has no NUL byte, else binary (every record's
+// address word, 0x0000 to 0x000F, holds one). Binary is read high byte first unless Name
 // ends in .053 or .vs (SparkFun's), and in the other order where only that
 // one is a valid record stream. Every record is checked before anything is
 // sent.
