@@ -13,14 +13,16 @@ TSimulatedBench::TSimulatedBench()
     ChooseDisplay(TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306));
 }
 
-void TSimulatedBench::ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel)
+void TSimulatedBench::ChooseDisplay(
+    TDisplayController Controller, const TDisplayPanel& Panel, const std::optional<TDisplayMount>& Mount)
 {
-    if (DisplayModule && DisplayModule->Controller() == Controller && DisplayModule->Panel() == Panel)
+    if (DisplayModule && DisplayModule->Controller() == Controller && DisplayModule->Panel() == Panel
+        && DisplayModule->Mount() == Mount.value_or(BareMount(Controller)))
         return;
     if (Plugged == TDevice::Display)
         Bench.Plug(nullptr);
     if (DisplayControllerFacts(Controller).Colour)
-        DisplayModule = std::make_unique<TTftController>(Controller, Panel);
+        DisplayModule = std::make_unique<TTftController>(Controller, Panel, Mount);
     else
         DisplayModule = std::make_unique<TOledController>(Controller, Panel);
     DisplayModule->PowerOn(Bench.NowNs());

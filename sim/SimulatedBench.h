@@ -35,7 +35,9 @@ public:
 
     // The OLED or TFT on the display's place: a new controller or panel is a
     // new module, at power-on; the same one keeps its state.
-    void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
+    // Without a mount, the bare controller's glass.
+    void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
     TDisplayModel& Display() { return *DisplayModule; }
     const TDisplayModel& Display() const { return *DisplayModule; }
 
