@@ -300,6 +300,57 @@ TEST_F(CliDisplay, ARotationChosenAfterInitIsDrawnTurned)
 
 // The README's example as written: init, then the drawing. Without init the
 // glass stays dark, and the run says so once.
+// Every module, in every rotation: a picture of four coloured quadrants and
+// a mark off the centre shows on the glass upright, unmirrored and in its
+// colours (on the OLEDs, lit where the colour is light).
+TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
+{
+    for (const TDisplayModule& Module : DisplayModules)
+        for (int Rotation = 0; Rotation < 4; ++Rotation) {
+            const std::string Named = std::string(Module.Name) + " turned " + std::to_string(Rotation * 90);
+            std::remove(At("bench").c_str());
+            const std::vector<std::string> Display = {"display", "--module", Module.Name, "--bench-state",
+                "{dir}/bench", "--rotation", std::to_string(Rotation * 90)};
+            auto Init = Display;
+            Init.push_back("init");
+            const auto Initialised = Run(Init);
+            ASSERT_EQ(Initialised.ExitCode, 0) << Named << ": " << Initialised.Err;
+            const int W = Module.Panel.Width, H = Module.Panel.Height;
+            const int FrameW = Rotation & 1 ? H : W, FrameH = Rotation & 1 ? W : H;
+            const auto Colour = [&](int X, int Y) -> uint32_t {
+                if (X >= FrameW / 5 && X < FrameW / 5 + 3 && Y >= FrameH / 4 && Y < FrameH / 4 + 5)
+                    return 0xFFFF00;
+                return Y < FrameH / 2 ? (X < FrameW / 2 ? 0xFF0000 : 0x00FF00) : (X < FrameW / 2 ? 0x0000FF : 0xFFFFFF);
+            };
+            QImage Picture(FrameW, FrameH, QImage::Format_RGB32);
+            for (int Y = 0; Y < FrameH; ++Y)
+                for (int X = 0; X < FrameW; ++X)
+                    Picture.setPixel(X, Y, 0xFF000000 | Colour(X, Y));
+            ASSERT_TRUE(Picture.save(QString::fromStdString(At("quadrants.png"))));
+            auto Image = Display;
+            Image.insert(Image.end(),
+                {"--bench-log", "--lcd-image", "{dir}/glass.png", "image", "{dir}/quadrants.png", "--dither",
+                    "threshold"});
+            const auto Result = Run(Image);
+            ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+            EXPECT_EQ(Result.Err, "") << Named;
+            QImage Glass(QString::fromStdString(At("glass.png")));
+            const int Scale = (Glass.width() - 8) / W;
+            const bool OneBit = !DisplayControllerFacts(Module.Controller).Colour;
+            const std::pair<int, int> Places[] = {{FrameW / 4, FrameH / 8}, {3 * FrameW / 4, FrameH / 8},
+                {FrameW / 4, 7 * FrameH / 8}, {3 * FrameW / 4, 7 * FrameH / 8}, {FrameW / 5 + 1, FrameH / 4 + 2},
+                {4 * FrameW / 5 - 2, FrameH / 4 + 2}};
+            for (const auto& [X, Y] : Places) {
+                const auto [GX, GY] = OnGlass(W, H, Rotation, X, Y);
+                const QRgb Shown = Glass.pixel(4 + Scale * GX + Scale / 2, 4 + Scale * GY + Scale / 2);
+                if (OneBit)
+                    EXPECT_EQ(qGray(Shown) > 128, GreyOf(Colour(X, Y)) >= HalfGrey) << Named << " at " << X << "," << Y;
+                else
+                    EXPECT_EQ(Shown & 0xFFFFFF, Colour(X, Y)) << Named << " at " << X << "," << Y;
+            }
+        }
+}
+
 TEST_F(CliDisplay, ADrawingOnAGlassThatIsOffSaysSoOnce)
 {
     const auto Dark = Run({"display", "--controller", "ssd1306", "--bench-state", "{dir}/b.state", "--lcd-image",
@@ -402,6 +453,13 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         const char* Says;
     } Cases[] = {
         {{"display", "init"}, "--controller is needed"},
+        {{"display", "--module", "ili9341", "init"}, "--module is one of ssd1306-128x64, "},
+        {{"display", "--module", "ili9341-240x320", "--controller", "ili9341", "init"}, "one or the other"},
+        {{"display", "--module", "st7789-135x240", "--panel", "135x240+52+40", "init"},
+            "--panel is a bare controller's glass; the module st7789-135x240 has its own"},
+        {{"display", "--module", "ssd1306-128x32", "--pixels", "rgb565", "init"}, "--pixels is the TFTs'"},
+        {{"display", "--module", "st7735-80x160", "text", "Hi", "--x", "80"},
+            "--x 80 is off the st7735-80x160's frame of 80 x 160 (0..79)"},
         {{"display", "--controller", "SSD1306", "init"}, "not 'SSD1306'"},
         {{"display", "--controller", "ssd1306", "--panel", "300x64", "init"},
             "--panel 300x64 does not fit the SSD1306's RAM of 128 x 64"},
