@@ -86,6 +86,18 @@ const TDisplayModule* DisplayModuleNamed(const std::string& Name)
     return nullptr;
 }
 
+const TDisplayModule* DisplayModuleNamed(const std::string& Name, std::string& Error)
+{
+    const TDisplayModule* Module = DisplayModuleNamed(Name);
+    if (!Module) {
+        Error = "is one of ";
+        for (const TDisplayModule& Known : DisplayModules)
+            Error += std::string(&Known == &DisplayModules.front() ? "" : ", ") + Known.Name;
+        Error += ", not '" + Name + "'";
+    }
+    return Module;
+}
+
 std::string MountText(const TDisplayMount& Mount)
 {
     if (Mount.MirrorColumns && Mount.MirrorRows)

@@ -40,5 +40,7 @@ struct TDisplayModule {
 extern const std::array<TDisplayModule, 13> DisplayModules;
 
 const TDisplayModule* DisplayModuleNamed(const std::string& Name);
+// The same, with the names there are in Error when there is none of Name.
+const TDisplayModule* DisplayModuleNamed(const std::string& Name, std::string& Error);
 // "turned half round", "mirrored left to right", "as the data sheet draws".
 std::string MountText(const TDisplayMount& Mount);

@@ -59,14 +59,6 @@ uint32_t ColourOption(const std::string& Option, const std::string& Text)
     return *Colour;
 }
 
-std::string ModuleNames()
-{
-    std::string Names;
-    for (const TDisplayModule& Module : DisplayModules)
-        Names += (Names.empty() ? "" : ", ") + std::string(Module.Name);
-    return Names;
-}
-
 // The module, or the bare controller and its panel.
 void ReadGlass(TDisplayOptions& O)
 {
@@ -75,9 +67,10 @@ void ReadGlass(TDisplayOptions& O)
             throw TUsageError("--module and --controller are one or the other: a module names its controller");
         if (!O.Panel.empty())
             throw TUsageError("--panel is a bare controller's glass; the module " + O.Module + " has its own");
-        const TDisplayModule* Module = DisplayModuleNamed(O.Module);
+        std::string Error;
+        const TDisplayModule* Module = DisplayModuleNamed(O.Module, Error);
         if (!Module)
-            throw TUsageError("--module is one of " + ModuleNames() + ", not '" + O.Module + "'");
+            throw TUsageError("--module " + Error);
         O.Setup = ModuleSetup(*Module);
         return;
     }

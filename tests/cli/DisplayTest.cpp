@@ -300,9 +300,49 @@ TEST_F(CliDisplay, ARotationChosenAfterInitIsDrawnTurned)
 
 // The README's example as written: init, then the drawing. Without init the
 // glass stays dark, and the run says so once.
-// Every module, in every rotation: a picture of four coloured quadrants and
-// a mark off the centre shows on the glass upright, unmirrored and in its
-// colours (on the OLEDs, lit where the colour is light).
+// Four coloured quadrants of a W x H frame and a mark off the centre: any
+// mirror, turn or exchange of red and blue shows.
+uint32_t QuadrantColour(int W, int H, int X, int Y)
+{
+    if (X >= W / 5 && X < W / 5 + 3 && Y >= H / 4 && Y < H / 4 + 5)
+        return 0xFFFF00;
+    return Y < H / 2 ? (X < W / 2 ? 0xFF0000 : 0x00FF00) : (X < W / 2 ? 0x0000FF : 0xFFFFFF);
+}
+
+// The glass a module showed the quadrants on, turned by the rotation: each
+// quadrant and the mark where a person sees them, in their colours (on the
+// OLEDs, lit where the colour is light).
+void ExpectQuadrantsUpright(const QImage& Glass, const TDisplayModule& Module, int Rotation, const std::string& Named)
+{
+    const int W = Module.Panel.Width, H = Module.Panel.Height;
+    const int FrameW = Rotation & 1 ? H : W, FrameH = Rotation & 1 ? W : H;
+    const int Scale = (Glass.width() - 8) / W;
+    const bool OneBit = !DisplayControllerFacts(Module.Controller).Colour;
+    const std::pair<int, int> Places[]
+        = {{FrameW / 4, FrameH / 8}, {3 * FrameW / 4, FrameH / 8}, {FrameW / 4, 7 * FrameH / 8},
+            {3 * FrameW / 4, 7 * FrameH / 8}, {FrameW / 5 + 1, FrameH / 4 + 2}, {4 * FrameW / 5 - 2, FrameH / 4 + 2}};
+    for (const auto& [X, Y] : Places) {
+        const auto [GX, GY] = OnGlass(W, H, Rotation, X, Y);
+        const QRgb Shown = Glass.pixel(4 + Scale * GX + Scale / 2, 4 + Scale * GY + Scale / 2);
+        const uint32_t Colour = QuadrantColour(FrameW, FrameH, X, Y);
+        if (OneBit)
+            EXPECT_EQ(qGray(Shown) > 128, GreyOf(Colour) >= HalfGrey) << Named << " at " << X << "," << Y;
+        else
+            EXPECT_EQ(Shown & 0xFFFFFF, Colour) << Named << " at " << X << "," << Y;
+    }
+}
+
+void SaveQuadrants(const std::string& Path, int W, int H)
+{
+    QImage Picture(W, H, QImage::Format_RGB32);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            Picture.setPixel(X, Y, 0xFF000000 | QuadrantColour(W, H, X, Y));
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Path)));
+}
+
+// Every module, in every rotation: the quadrants sent by 'display --module
+// NAME image' show upright, unmirrored and in their colours.
 TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
 {
     for (const TDisplayModule& Module : DisplayModules)
@@ -315,18 +355,9 @@ TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
             Init.push_back("init");
             const auto Initialised = Run(Init);
             ASSERT_EQ(Initialised.ExitCode, 0) << Named << ": " << Initialised.Err;
-            const int W = Module.Panel.Width, H = Module.Panel.Height;
-            const int FrameW = Rotation & 1 ? H : W, FrameH = Rotation & 1 ? W : H;
-            const auto Colour = [&](int X, int Y) -> uint32_t {
-                if (X >= FrameW / 5 && X < FrameW / 5 + 3 && Y >= FrameH / 4 && Y < FrameH / 4 + 5)
-                    return 0xFFFF00;
-                return Y < FrameH / 2 ? (X < FrameW / 2 ? 0xFF0000 : 0x00FF00) : (X < FrameW / 2 ? 0x0000FF : 0xFFFFFF);
-            };
-            QImage Picture(FrameW, FrameH, QImage::Format_RGB32);
-            for (int Y = 0; Y < FrameH; ++Y)
-                for (int X = 0; X < FrameW; ++X)
-                    Picture.setPixel(X, Y, 0xFF000000 | Colour(X, Y));
-            ASSERT_TRUE(Picture.save(QString::fromStdString(At("quadrants.png"))));
+            const bool Across = Rotation & 1;
+            SaveQuadrants(At("quadrants.png"), Across ? Module.Panel.Height : Module.Panel.Width,
+                Across ? Module.Panel.Width : Module.Panel.Height);
             auto Image = Display;
             Image.insert(Image.end(),
                 {"--bench-log", "--lcd-image", "{dir}/glass.png", "image", "{dir}/quadrants.png", "--dither",
@@ -334,21 +365,50 @@ TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
             const auto Result = Run(Image);
             ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
             EXPECT_EQ(Result.Err, "") << Named;
-            QImage Glass(QString::fromStdString(At("glass.png")));
-            const int Scale = (Glass.width() - 8) / W;
-            const bool OneBit = !DisplayControllerFacts(Module.Controller).Colour;
-            const std::pair<int, int> Places[] = {{FrameW / 4, FrameH / 8}, {3 * FrameW / 4, FrameH / 8},
-                {FrameW / 4, 7 * FrameH / 8}, {3 * FrameW / 4, 7 * FrameH / 8}, {FrameW / 5 + 1, FrameH / 4 + 2},
-                {4 * FrameW / 5 - 2, FrameH / 4 + 2}};
-            for (const auto& [X, Y] : Places) {
-                const auto [GX, GY] = OnGlass(W, H, Rotation, X, Y);
-                const QRgb Shown = Glass.pixel(4 + Scale * GX + Scale / 2, 4 + Scale * GY + Scale / 2);
-                if (OneBit)
-                    EXPECT_EQ(qGray(Shown) > 128, GreyOf(Colour(X, Y)) >= HalfGrey) << Named << " at " << X << "," << Y;
-                else
-                    EXPECT_EQ(Shown & 0xFFFFFF, Colour(X, Y)) << Named << " at " << X << "," << Y;
-            }
+            ExpectQuadrantsUpright(QImage(QString::fromStdString(At("glass.png"))), Module, Rotation, Named);
         }
+}
+
+// The bytes a module is sent (Adafruit's MADCTL and window, which our
+// driver sends), recorded and replayed with --module: the glass shows the
+// drawing as the module does; the black tab in every rotation, its
+// mirrors over 128 x 160.
+TEST_F(CliDisplay, AReplayWithTheModuleShowsItsGlass)
+{
+    const struct {
+        const char* Module;
+        int Rotation;
+    } Cases[] = {{"st7735-128x160-black", 0}, {"st7735-128x160-black", 1}, {"st7735-128x160-black", 2},
+        {"st7735-128x160-black", 3}, {"st7735-128x160-green", 1}, {"ili9341-240x320", 0}, {"st7789-135x240", 3}};
+    for (const auto& Case : Cases) {
+        const TDisplayModule& Module = *DisplayModuleNamed(Case.Module);
+        const std::string Named = std::string(Case.Module) + " turned " + std::to_string(Case.Rotation * 90);
+        const TDisplaySetup Setup = ModuleSetup(Module, Case.Rotation);
+        {
+            TSimulatedBench Sim;
+            Sim.ChooseDisplay(Setup.Controller, Setup.Panel, Setup.Mount);
+            Sim.Pin(TSimulatedBench::TDevice::Display);
+            TSession Session(Sim.Bench, Sim.Bench.Clock());
+            OpenPortAccess(Session);
+            TVcdFile Vcd(At("module.vcd"));
+            Sim.Bench.AttachTraceSink(&Vcd);
+            DisplayInitialise(Session, Setup);
+            TDisplayFrame Frame(FrameWidth(Setup), FrameHeight(Setup));
+            for (int Y = 0; Y < Frame.Height; ++Y)
+                for (int X = 0; X < Frame.Width; ++X)
+                    Frame.Set(X, Y, QuadrantColour(Frame.Width, Frame.Height, X, Y));
+            DisplaySendFrame(Session, Setup, Frame);
+            Session.Port().Flush();
+            Sim.Bench.Advance(10'000);
+            Sim.Bench.AttachTraceSink(nullptr);
+            Vcd.Finish();
+        }
+        const auto Result
+            = Run({"replay", "{dir}/module.vcd", "--device", DisplayControllerFacts(Module.Controller).Name, "--module",
+                Case.Module, "--power-on", "--lcd-image", "{dir}/glass.png"});
+        ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+        ExpectQuadrantsUpright(QImage(QString::fromStdString(At("glass.png"))), Module, Case.Rotation, Named);
+    }
 }
 
 TEST_F(CliDisplay, ADrawingOnAGlassThatIsOffSaysSoOnce)
@@ -513,6 +573,12 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
             "its 9000 x 9000 pixels take 309 MiB decoded, more than the 256 MiB a picture may take"},
         {{"replay", "{dir}/none.vcd", "--device", "lcd", "--panel", "128x64"}, "--panel is a display's glass"},
         {{"replay", "{dir}/none.vcd", "--device", "st7735", "--panel", "200x200"}, "does not fit"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "ili9341-240x320"},
+            "--module ili9341-240x320 is a module of the ILI9341, not of the --device st7735"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "st7735"}, "--module is one of"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "st7735-80x160", "--panel", "80x160"},
+            "--panel is a bare controller's glass"},
+        {{"replay", "{dir}/none.vcd", "--device", "flash", "--module", "st7735-80x160"}, "--module is a display's"},
     };
     const auto Before = State();
     for (const auto& Case : Cases) {
