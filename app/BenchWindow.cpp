@@ -199,6 +199,9 @@ QWidget* TfrmBench::MakeSettings()
     cmbDevice = new QComboBox;
     for (const auto& Choice : DeviceChoices)
         cmbDevice->addItem(QString::fromLatin1(Choice.Text));
+    // Then the display modules as sold, each hung with its glass.
+    for (const TDisplayModule& Module : DisplayModules)
+        cmbDevice->addItem(QString::fromLatin1(Module.Name));
     cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     labPlugged = new QLabel;
     spnAccessTime = new QSpinBox;
@@ -344,6 +347,13 @@ void TfrmBench::cmbDeviceChange()
     const int Index = cmbDevice->currentIndex();
     if (Index < 0)
         return;
+    if (const auto Module = size_t(Index) - std::size(DeviceChoices); Module < DisplayModules.size()) {
+        const TDisplayModule& Chosen = DisplayModules[Module];
+        Sim.ChooseDisplay(Chosen.Controller, Chosen.Panel, Chosen.Mount);
+        Sim.Pin(TDevice::Display);
+        Refresh();
+        return;
+    }
     if (const auto Controller = DeviceChoices[Index].Controller;
         Controller && *Controller != Sim.Display().Controller())
         Sim.ChooseDisplay(*Controller, DefaultPanel(*Controller));
