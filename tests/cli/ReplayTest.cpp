@@ -14,7 +14,10 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -190,10 +193,54 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
     }
     // A session has no lines to point at.
-    const auto NoReset = Run({"replay", "{dir}/good.sr", "--device", "lcd"});
-    EXPECT_EQ(NoReset.ExitCode, 2);
-    EXPECT_EQ(NoReset.Err.rfind("korvane-cli: " + At("good.sr") + ": the capture has no signal for RES", 0), 0u)
-        << NoReset.Err;
+    const auto NoDc = Run({"replay", "{dir}/good.sr", "--device", "lcd"});
+    EXPECT_EQ(NoDc.ExitCode, 2);
+    EXPECT_EQ(NoDc.Err.rfind("korvane-cli: " + At("good.sr") + ": the capture has no signal for DC", 0), 0u)
+        << NoDc.Err;
+}
+
+// The bench's VCD with only the lines an analyser was set up with, under
+// the names it gave them (a line left out by its bench name).
+std::string Probed(const std::string& Vcd, const std::map<std::string, std::string>& Kept)
+{
+    std::istringstream In(Vcd);
+    std::string Text;
+    std::set<std::string> Dropped;
+    for (std::string Line; std::getline(In, Line);) {
+        std::istringstream Words(Line);
+        std::string Keyword, Type, Width, Id, Name;
+        if (Words >> Keyword >> Type >> Width >> Id >> Name && Keyword == "$var") {
+            if (!Kept.contains(Name)) {
+                Dropped.insert(Id);
+                continue;
+            }
+            Line = "$var wire 1 " + Id + " " + Kept.at(Name) + " $end";
+        } else if (Line.size() > 1 && (Line[0] == '0' || Line[0] == '1') && Dropped.contains(Line.substr(1))) {
+            continue;
+        }
+        Text += Line + "\n";
+    }
+    return Text;
+}
+
+// Analysers are mostly set up with four probes: CLK, MOSI, DC and CS.
+TEST_F(CliReplay, AFourProbeSsd1306CaptureReplaysToItsPictureTakingResetAsHigh)
+{
+    const TDisplaySetup Setup{TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306)};
+    const TDisplayCapture Live = RecordDisplayDrawing(At("session.vcd"), Setup, false);
+    WriteFile("probed.vcd",
+        Probed(FileText(At("session.vcd")), {{"SCL", "CLK"}, {"SI", "MOSI"}, {"DC", "DC"}, {"CE", "CS"}}));
+    ASSERT_EQ(FileText(At("probed.vcd")).find("RES"), std::string::npos);
+    const auto Result = Run({"--json", "replay", "{dir}/probed.vcd", "--device", "ssd1306"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const std::string Said = "no RES in the capture: taken as high";
+    const size_t At = Result.Out.find(Said);
+    ASSERT_NE(At, std::string::npos) << Result.Out.substr(0, 2000);
+    EXPECT_EQ(Result.Out.find(Said, At + 1), std::string::npos) << "said once";
+    EXPECT_EQ(Result.Out.find("no SO"), std::string::npos) << "a display has no SO to miss";
+    const std::vector<int> Ram = JsonNumbers(Result.Out, "ram");
+    ASSERT_EQ(Ram.size(), Live.Ram.size());
+    EXPECT_TRUE(std::equal(Ram.begin(), Ram.end(), Live.Ram.begin()));
 }
 
 struct TAssumedCase {
@@ -297,7 +344,7 @@ protected:
         WriteFile("truncated.vcd", Definitions.substr(0, 60));
         WriteFile("unknown.vcd", Definitions + "#0\n1!\n#2\n1?\n");
         WriteFile("backwards.vcd", Definitions + "#5\n1!\n#3\n0!\n");
-        WriteFile("noreset.vcd", Definitions + "#0\n1!\n");
+        WriteFile("nodc.vcd", Definitions + "#0\n1!\n");
         WriteFile("binary.vcd", RandomBytes(5000, 10));
         mkdir(At("dir").c_str(), 0755);
         symlink("truncated.vcd", At("link.vcd").c_str());
@@ -331,8 +378,9 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"TimeGoingBackwards", {"replay", "{dir}/backwards.vcd", "--device", "flash", OUTPUTS},
             "line 8: time goes backwards: #3 after #5"},
         TRefusedCase{"MissingMappedLine",
-            {"replay", "{dir}/noreset.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"},
-            "line 5: the capture has no signal for RES (looked for RES, RST or RESET); name one with --map RES=SIGNAL"},
+            {"replay", "{dir}/nodc.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"},
+            "line 5: the capture has no signal for DC (looked for DC, D/C, A0, RS or BSYNC); name one with --map "
+            "DC=SIGNAL"},
         TRefusedCase{"NotAVcdAtAll", {"replay", "{dir}/binary.vcd", "--device", "flash"}, "{dir}/binary.vcd: line "},
         TRefusedCase{"Empty", {"replay", "/dev/null", "--device", "flash"}, "line 1: the file ends before"},
         TRefusedCase{"AFolder", {"replay", "{dir}/dir", "--device", "flash"}, "it is a folder"},
