@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -48,17 +49,24 @@ std::vector<int> DbBytes(const std::string& Text)
 
 using CliReplay = TCliScratch;
 
+// As VCD and as a sigrok session.
 TEST_F(CliReplay, AFlashWriteRecordedByKorvaneGivesTheSameImage)
 {
     WriteFile("firmware.bin", RandomBytes(3000, 7));
-    ASSERT_EQ(Run({"--flash-image", "{dir}/recorded.bin", "--trace", "{dir}/write.vcd", "flash", "write",
-                      "{dir}/firmware.bin", "--offset", "0x2100"})
-                  .ExitCode,
-        0);
-    const auto Result = Run({"replay", "{dir}/write.vcd", "--device", "flash", "--flash-image", "{dir}/replayed.bin"});
-    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_EQ(FileText(At("replayed.bin")), FileText(At("recorded.bin")));
-    EXPECT_NE(Result.Out.find("wrote the flash's cells to"), std::string::npos) << Result.Out;
+    for (const std::string Trace : {"write.vcd", "write.sr"}) {
+        std::remove(At("recorded.bin").c_str());
+        std::remove(At("replayed.bin").c_str());
+        const auto Recorded = Run({"--flash-image", "{dir}/recorded.bin", "--trace", "{dir}/" + Trace, "flash", "write",
+            "{dir}/firmware.bin", "--offset", "0x2100"});
+        ASSERT_EQ(Recorded.ExitCode, 0) << Recorded.Err;
+        EXPECT_EQ(Recorded.Err.find("trace"), std::string::npos) << "nothing to say of a regular file";
+        const auto Result
+            = Run({"replay", "{dir}/" + Trace, "--device", "flash", "--flash-image", "{dir}/replayed.bin"});
+        ASSERT_EQ(Result.ExitCode, 0) << Trace << ": " << Result.Err;
+        EXPECT_EQ(FileText(At("replayed.bin")), FileText(At("recorded.bin"))) << Trace;
+        EXPECT_NE(Result.Out.find("wrote the flash's cells to"), std::string::npos) << Result.Out;
+    }
+    EXPECT_EQ(FileText(At("write.sr")).rfind("PK", 0), 0u) << "a zip archive, as sigrok sessions are";
 }
 
 TEST_F(CliReplay, AnMp3PlayRecordedByKorvaneGivesTheSameSound)
@@ -461,6 +469,53 @@ TEST_F(CliReplay, ASignalStopsAReplayWaitingOnAFifoAndNothingIsWritten)
     EXPECT_EQ(Result.Err, Filled("korvane-cli: stopped by a signal while reading {dir}/capture.fifo\n"));
     EXPECT_EQ(State(), Before);
 }
+
+struct TTraceTarget {
+    const char* Name;
+    const char* Trace;
+    int ExitCode;
+    const char* Says; // on stderr
+};
+
+void PrintTo(const TTraceTarget& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class TraceTargets : public TCliScratch, public ::testing::WithParamInterface<TTraceTarget> { };
+
+// A session asked where none can go: refused before the port opens, or, on a
+// FIFO read as the run goes, VCD and said; what was there is left alone.
+TEST_P(TraceTargets, ASessionWhereNoneCanBeWrittenIsRefusedOrWrittenAsVcdAndSaid)
+{
+    const TTraceTarget& Case = GetParam();
+    ASSERT_EQ(mkdir(At("folder.sr").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(At("fifo.sr").c_str(), 0600), 0);
+    WriteFile("old.sr", "an earlier trace");
+    std::string Read;
+    std::thread Reader([&] {
+        std::ifstream In(At("fifo.sr"));
+        Read.assign(std::istreambuf_iterator<char>(In), {});
+    });
+    const auto Result = Run({"--trace", Case.Trace, "flash", "id"}, std::chrono::seconds(20));
+    if (Case.ExitCode != 0 || Read.empty())
+        std::ofstream(At("fifo.sr")) << ""; // lets the reader go
+    Reader.join();
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
+    EXPECT_EQ(TextLines(Result.Err).size(), 1u) << Result.Err;
+    EXPECT_NE(Result.Err.find(Filled(Case.Says)), std::string::npos) << Result.Err;
+    EXPECT_EQ(FileText(At("old.sr")), "an earlier trace");
+    if (std::string(Case.Trace).ends_with("fifo.sr"))
+        EXPECT_EQ(Read.rfind("$version Korvane bench $end\n$timescale 1 us $end\n", 0), 0u) << Read.substr(0, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TraceTargets,
+    ::testing::Values(TTraceTarget{"AFolder", "{dir}/folder.sr", 2, "cannot write {dir}/folder.sr: it is a folder"},
+        TTraceTarget{"AMissingFolder", "{dir}/none/trace.sr", 2, "cannot write {dir}/none/trace.sr"},
+        TTraceTarget{"AFifo", "{dir}/fifo.sr", 0,
+            "korvane-cli: {dir}/fifo.sr is written as the run goes, so it gets VCD: a sigrok session needs a "
+            "regular file"}),
+    [](const ::testing::TestParamInfo<TTraceTarget>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CliReplay, TwoRunsOnOneFlashImageTheSecondIsRefused)
 {
