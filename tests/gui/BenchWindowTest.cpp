@@ -1,5 +1,6 @@
 #include "BenchWindow.h"
 #include "DecoderView.h"
+#include "DisplayPanelView.h"
 #include "FileDialogAnswer.h"
 #include "FlashView.h"
 #include "LogicAnalyserView.h"
@@ -608,4 +609,68 @@ TEST_F(BenchWindow, TheDisplaysOnTheDeviceListAndTheirPanel)
     EXPECT_EQ(Bench->edtPanel->text(), "135x240+52+40");
     ASSERT_EQ(Answers.Boxes.size(), 1u);
     EXPECT_EQ(Answers.Boxes[0].Text, "The panel 241x240 does not fit the ST7789's RAM of 240 x 320.");
+}
+
+// A TFT's glass is shown whole, not cut at its top and bottom, beside the
+// main window on a 1366 x 768 screen and at 1920 x 1080; a window too small
+// for it scrolls to it instead.
+TEST_F(BenchWindow, ATallGlassIsShownWholeOrScrolledNeverCut)
+{
+    auto* Area = Bench->findChild<QScrollArea*>();
+    ASSERT_NE(Area, nullptr);
+    const QSize Title(0, 30);
+    const QSize Wanted = Bench->size();
+    const auto GlassShown = [this] {
+        const QSize Glass = TDisplayPanelView::Glass(Sim.Display(), 1).size();
+        const QWidget* View = Bench->DisplayView;
+        const QRect Place(QPoint((View->width() - Glass.width()) / 2, (View->height() - Glass.height()) / 2), Glass);
+        return View->visibleRegion().boundingRect().contains(Place);
+    };
+    for (const QSize Screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(Screen.width());
+        const TWindowPlaces Places = PlaceWindows(
+            {QPoint(0, 0), Screen}, Window->size() + Title, Wanted + Title, Bench->minimumSizeHint() + Title);
+        Bench->resize(Places.Bench.size() - Title);
+        Bench->show();
+        for (const char* Device : {"SSD1306 OLED", "ILI9341 TFT"}) {
+            SCOPED_TRACE(Device);
+            Bench->cmbDevice->setCurrentText(Device);
+            QCoreApplication::processEvents();
+            Bench->Refresh();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(GlassShown()) << "the glass is cut";
+            EXPECT_EQ(Area->verticalScrollBar()->maximum(), 0) << "the glass scrolls on a screen it fits";
+        }
+    }
+    Bench->resize(Bench->minimumSizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(GlassShown());
+    EXPECT_GE(Bench->DisplayView->height(), 320) << "the glass is squeezed";
+    EXPECT_GT(Area->verticalScrollBar()->maximum(), 0) << "a window too small for the glass does not scroll";
+}
+
+// A VS1003 or VS1053b plugged shows its board's 12.288 MHz, which cannot be
+// chosen otherwise; the VS1001's board keeps the crystal chosen for it.
+TEST_F(BenchWindow, TheCrystalShownIsThePluggedDecoderBoards)
+{
+    Bench->cmbDevice->setCurrentText("MP3 decoder");
+    Bench->Refresh();
+    Bench->cmbCrystal->setCurrentText("24.576 MHz");
+    for (const char* Device : {"VS1003 decoder", "VS1053b decoder"}) {
+        SCOPED_TRACE(Device);
+        Bench->cmbDevice->setCurrentText(Device);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->cmbCrystal->currentText(), "12.288 MHz");
+        EXPECT_FALSE(Bench->cmbCrystal->isEnabled());
+        EXPECT_EQ(Sim.Decoder.CrystalHz(), 24'576'000u) << "the VS1001's board changed with the other's";
+    }
+    for (const char* Device : {"MP3 decoder", "LCD"}) {
+        SCOPED_TRACE(Device);
+        Bench->cmbDevice->setCurrentText(Device);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->cmbCrystal->currentText(), "24.576 MHz");
+        EXPECT_TRUE(Bench->cmbCrystal->isEnabled());
+    }
+    Bench->cmbCrystal->setCurrentText("12.288 MHz");
+    EXPECT_EQ(Sim.Decoder.CrystalHz(), 12'288'000u);
 }
