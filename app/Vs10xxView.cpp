@@ -3,13 +3,35 @@
 #include "decoder/Vs10xxTransactions.h"
 #include "sim/Vs10xx.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 TVs10xxView::TVs10xxView(TVs10xx& Chip, QWidget* Parent)
     : TDecoderReadout(Chip, static_cast<int>(Chip.Facts().FifoBytes), Parent)
     , Chip(Chip)
 {
+    chkGpio0High = new QCheckBox(QStringLiteral("GPIO0 high"));
+    chkGpio1High = new QCheckBox(QStringLiteral("GPIO1 high"));
+    auto* Straps = new QHBoxLayout;
+    for (QCheckBox* Strap : {chkGpio0High, chkGpio1High}) {
+        Strap->setToolTip(Chip.Facts().MidiStrap
+                ? QStringLiteral("The board's pull-up, read at every reset: GPIO0 high boots from an EEPROM on the "
+                                 "GPIO pins; GPIO0 low and GPIO1 high boot into real-time MIDI mode")
+                : QStringLiteral("The board's pull-up, read at every reset: GPIO0 high boots from an EEPROM on the "
+                                 "GPIO pins"));
+        connect(Strap, &QCheckBox::clicked, this, [this] { chkStrapClick(); });
+        Straps->addWidget(Strap);
+    }
+    Straps->addStretch();
+    Form->addRow(QStringLiteral("Boot straps"), Straps);
     Refresh();
+}
+
+void TVs10xxView::chkStrapClick()
+{
+    Chip.SetStraps({chkGpio0High->isChecked(), chkGpio1High->isChecked()});
 }
 
 void TVs10xxView::ShowChip()
@@ -24,11 +46,13 @@ void TVs10xxView::ShowChip()
         Text += (Address % 4 == 3) ? QStringLiteral("\n") : QStringLiteral("  ");
     }
     Registers->setText(Text.trimmed());
+    chkGpio0High->setChecked(Chip.Straps().Gpio0High);
+    chkGpio1High->setChecked(Chip.Straps().Gpio1High);
     QString Doing;
     if (Chip.InReset())
         Doing = QStringLiteral("held in reset");
     else if (Chip.MidiMode())
-        Doing = QStringLiteral("real-time MIDI mode (GPIO1 high at boot)");
+        Doing = QStringLiteral("real-time MIDI mode (GPIO0 low, GPIO1 high at boot)");
     else if (Chip.SineFrequency() > 0)
         Doing = SineTestText(Chip.SineFrequency());
     else if (Chip.Recording())

@@ -13,13 +13,17 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
+#include "decoder/page/Vs10xxPage.h"
 #include "lcd/LcdController.h"
 #include "port/ChipEnableFrame.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
 #include "support/AnalyserCapture.h"
+#include "support/BusProbe.h"
+#include "support/ModelTap.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -673,4 +677,65 @@ TEST_F(BenchWindow, TheCrystalShownIsThePluggedDecoderBoards)
     }
     Bench->cmbCrystal->setCurrentText("12.288 MHz");
     EXPECT_EQ(Sim.Decoder.CrystalHz(), 12'288'000u);
+}
+
+// The VS1053b's boot straps, set in the bench window, are what the chip
+// reads at the page's Init: GPIO0 low and GPIO1 high boot it into real-time
+// MIDI mode; GPIO0 high looks for a boot EEPROM, finds none and starts the
+// decoder. Booted into MIDI, the page's Leave MIDI Mode drives both pins low
+// and resets the chip, which leaves it.
+TEST_F(BenchWindow, TheBootStrapsSetHereAreReadAtTheChipsNextReset)
+{
+    const struct {
+        bool Gpio0High;
+        bool Gpio1High;
+        bool Midi;
+        bool LooksForEeprom;
+    } Cases[] = {{false, false, false, false}, {false, true, true, false}, {true, false, false, true},
+        {true, true, false, true}};
+    ui->PageControl1->setCurrentWidget(Window->Vs10xxPage);
+    Bench->cmbDevice->setCurrentText("VS1053b decoder");
+    TVs10xxView& View = *Bench->Vs1053View;
+    for (QCheckBox* Strap : {View.chkGpio0High, View.chkGpio1High}) {
+        QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(Strap);
+        ASSERT_NE(Accessible, nullptr);
+        EXPECT_EQ(Accessible->text(QAccessible::Name), Strap->text());
+    }
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "GPIO0 " << Case.Gpio0High << " GPIO1 " << Case.Gpio1High);
+        Sim.Log.Clear();
+        if (View.chkGpio0High->isChecked() != Case.Gpio0High)
+            View.chkGpio0High->click();
+        if (View.chkGpio1High->isChecked() != Case.Gpio1High)
+            View.chkGpio1High->click();
+        EXPECT_EQ(Sim.Vs1053.Straps().Gpio0High, Case.Gpio0High);
+        EXPECT_EQ(Sim.Vs1053.Straps().Gpio1High, Case.Gpio1High);
+        Window->Vs10xxPage->btnInit->click();
+        Bench->Refresh();
+        EXPECT_EQ(Sim.Vs1053.MidiMode(), Case.Midi);
+        EXPECT_EQ(View.State->text().startsWith("real-time MIDI mode (GPIO0 low, GPIO1 high at boot)"), Case.Midi)
+            << View.State->text().toStdString();
+        EXPECT_EQ(Sim.Log.Entries().size(), Case.LooksForEeprom ? 1u : 0u);
+        EXPECT_EQ(View.chkGpio0High->isChecked(), Case.Gpio0High) << "the box shows the chip's strap";
+    }
+
+    View.chkGpio0High->click();
+    ASSERT_FALSE(Sim.Vs1053.Straps().Gpio0High);
+    ASSERT_TRUE(Sim.Vs1053.Straps().Gpio1High);
+    Window->Vs10xxPage->btnInit->click();
+    ASSERT_TRUE(Sim.Vs1053.MidiMode());
+    TBusProbe Wire;
+    TModelTap Tap(Sim.Vs1053, [&Wire](uint64_t TimeNs, uint8_t, uint8_t After) { Wire.LinesChanged(TimeNs, After); });
+    Sim.Bench.Plug(&Tap);
+    Window->Vs10xxPage->btnMidiFix->click();
+    Sim.Bench.Plug(&Sim.Vs1053);
+    // WRAMADDR GPIO_DDR, both pins outputs; WRAMADDR GPIO_ODATA, both low;
+    // then SM_RESET with SM_SDINEW.
+    EXPECT_EQ(Wire.FrameTexts(),
+        (std::vector<std::string>{"CE0 D/C1 02 07 C0 17 CE1", "CE0 D/C1 02 06 00 03 CE1", "CE0 D/C1 02 07 C0 19 CE1",
+            "CE0 D/C1 02 06 00 00 CE1", "CE0 D/C1 02 00 08 04 CE1"}));
+    EXPECT_FALSE(Sim.Vs1053.MidiMode());
+    Bench->Refresh();
+    EXPECT_TRUE(View.State->text().startsWith("idle")) << View.State->text().toStdString();
+    EXPECT_TRUE(View.chkGpio1High->isChecked()) << "the board's strap stays for the next reset";
 }
