@@ -86,8 +86,9 @@ void TRigOptions::AddTo(CLI::App& App)
                              ->type_name("MHZ");
     BenchStrapsOption = App.add_option_function<std::string>(
                                "--bench-straps", [this](const std::string& Text) { BenchStraps = ParseStraps(Text); },
-                               "the VS1003's or VS1053b's boot straps, read at each reset: gpio0=0|1,gpio1=0|1 "
-                               "(default both 0); gpio0=0,gpio1=1 boots the VS1053b into real-time MIDI mode")
+                               "the VS1003's or VS1053b's boot straps, read at each reset: gpio0=0|1,gpio1=0|1, a pin "
+                               "not named 0 (a new bench has both at 0); gpio0=0,gpio1=1 boots the VS1053b into "
+                               "real-time MIDI mode")
                             ->type_name("PINS");
     FlashChipOption = App.add_option_function<std::string>(
                              "--flash-chip",
