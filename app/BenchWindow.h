@@ -64,6 +64,7 @@ public:
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
     QPushButton* btnOpenCapture = nullptr;
+    QCheckBox* chkCapturePowerOn = nullptr;
     QLabel* labRecording = nullptr;
     QScrollArea* ViewArea = nullptr; // the plugged device's view
     QStackedWidget* Views = nullptr;
