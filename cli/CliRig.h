@@ -21,6 +21,7 @@ struct TRigOptions {
     std::string Trace;
     std::string SoundFile;
     std::string BenchCrystal;
+    std::optional<TVs10xxStraps> BenchStraps;
     std::string PortReads = "cached";
     std::optional<uint64_t> AccessTimeNs;
     bool BenchLog = false;
@@ -40,6 +41,7 @@ struct TRigOptions {
     CLI::Option* AccessTimeOption = nullptr;
     CLI::Option* BenchLogOption = nullptr;
     CLI::Option* BenchCrystalOption = nullptr;
+    CLI::Option* BenchStrapsOption = nullptr;
     CLI::Option* FlashChipOption = nullptr;
     CLI::Option* FlashProtectedOption = nullptr;
     CLI::Option* LcdImageOption = nullptr;
