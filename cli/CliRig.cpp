@@ -6,7 +6,6 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
-#include "sim/BenchState.h"
 
 #include "LcdGlass.h"
 
@@ -231,7 +230,7 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
     std::string DisplayNote;
-    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents(), &DisplayNote))
+    if (State && State->Contents() && !KeptBench.Load(Sim, *State->Contents(), &DisplayNote))
         throw TUsageError("cannot use the bench state " + StatePath + ": it is no bench state of korvane-cli");
     if (!DisplayNote.empty() && Command.Device == TDevice::Display)
         Run.Note(DisplayNote);
@@ -285,7 +284,7 @@ void TRig::Complete(TCliRun& Run)
     if (!Image && FlashChanges)
         Run.Note("the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps it");
     if (State)
-        State->WriteBack(BenchStateBytes(*Bench));
+        State->WriteBack(KeptBench.Bytes(*Bench, Bench->PluggedDevice()));
     if (Glass && Bench->PluggedDevice() == TDevice::Display)
         WriteGlass(*Glass, Bench->Display());
     else if (Glass)
