@@ -270,7 +270,7 @@ void Fuzz::Vs10xx(const uint8_t* Data, size_t Size)
     }
     TBench Bench;
     TVs10xx Chip(Choice & 1 ? TVs10xxChip::Vs1053 : TVs10xxChip::Vs1003);
-    Chip.StrapMidi(Choice & 2);
+    Chip.SetStraps({.Gpio0High = (Choice & 4) != 0, .Gpio1High = (Choice & 2) != 0});
     Chip.PowerOn(0);
     TPlayedSound Played;
     Chip.AttachSink(&Played);

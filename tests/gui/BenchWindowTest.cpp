@@ -391,7 +391,7 @@ TEST_F(BenchWindow, TheNewerDecodersOnTheDeviceListAndTheirView)
         Vs10xxSineTest(Session, false);
     }
     Bench->cmbDevice->setCurrentText("VS1053b decoder");
-    Sim.Vs1053.StrapMidi(true);
+    Sim.Vs1053.SetStraps({.Gpio0High = false, .Gpio1High = true});
     ASSERT_TRUE(Vs10xxInitialise(Session, TVs10xxChip::Vs1053));
     Bench->Refresh();
     EXPECT_TRUE(Bench->Vs1053View->State->text().startsWith("real-time MIDI mode"));

@@ -106,7 +106,7 @@ TEST_F(Vs10xxPage, APluginLoadsAndADamagedOneIsRefusedWithNothingSent)
 
 TEST_F(Vs10xxPage, TheMidiFixAndARecording)
 {
-    Sim.Vs1053.StrapMidi(true);
+    Sim.Vs1053.SetStraps({.Gpio0High = false, .Gpio1High = true});
     Page->btnInit->click();
     EXPECT_TRUE(Sim.Vs1053.MidiMode());
     Page->btnMidiFix->click();

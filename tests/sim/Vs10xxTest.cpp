@@ -1,4 +1,5 @@
 #include "sim/Vs10xx.h"
+#include "Vs10xxBench.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
 #include "decoder/Vs10xxPlayer.h"
@@ -24,45 +25,7 @@
 
 namespace {
 
-constexpr uint64_t Ms = 1'000'000;
-
-std::string Fixture(const std::string& Name)
-{
-    return std::string(KORVANE_FIXTURES) + "/" + Name;
-}
-
-// One of the newer decoders on the bench, its log kept, initialised as the
-// program does unless a test wants it fresh.
-class Vs10xxBench {
-public:
-    explicit Vs10xxBench(TVs10xxChip Which)
-        : Chip(Which)
-    {
-        Chip.AttachLog(&Log, Vs10xxFactsOf(Which).Name);
-        Chip.AttachSink(&Sound);
-        Bench.Plug(&Chip);
-    }
-    bool Initialise() { return Vs10xxInitialise(Session, Chip.Chip()); }
-    std::string LogText() const
-    {
-        std::string Text;
-        for (const TBenchLogEntry& Entry : Log.Entries())
-            Text += Entry.Text + "\n";
-        return Text;
-    }
-    TPlayed Play(const std::vector<uint8_t>& Bytes)
-    {
-        TMemorySource Source(Bytes);
-        TUnattendedPlayerHost Host(Session);
-        return PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip.Chip()), 2000);
-    }
-
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBenchLog Log;
-    TVs10xx Chip;
-    TPcmRecorder Sound;
-};
+using namespace Vs10xxTests;
 
 class Vs10xxChips : public ::testing::TestWithParam<TVs10xxChip> { };
 
@@ -396,7 +359,7 @@ TEST(Vs10xxPlugins, ADamagedPluginIsRefusedWithWhereBeforeAnythingIsSent)
 TEST(Vs1053, ABoardStrappedForMidiPlaysOnlyAfterTheFix)
 {
     Vs10xxBench B(TVs10xxChip::Vs1053);
-    B.Chip.StrapMidi(true);
+    B.Chip.SetStraps({.Gpio0High = false, .Gpio1High = true});
     B.Chip.PowerOn(B.Bench.NowNs());
     ASSERT_TRUE(B.Initialise());
     EXPECT_TRUE(B.Chip.MidiMode());
