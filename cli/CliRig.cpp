@@ -77,9 +77,9 @@ void TRigOptions::AddTo(CLI::App& App)
                             "to FILE (PNG)")
                          ->type_name("FILE");
     BenchStateOption = App.add_option("--bench-state", BenchState,
-                              "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at "
-                              "start, written back "
-                              "when the run succeeds (the flash keeps its cells with --flash-image)")
+                              "the bench's line levels, LCD, decoders and displays kept in FILE between runs: loaded "
+                              "at start, written back when the run succeeds, each device's part as the last run "
+                              "that used it left it (the flash keeps its cells with --flash-image)")
                            ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
@@ -131,8 +131,6 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
                 ? (Replay ? "is the decoder board's: use it with --device decoder"
                           : "is the decoder board's: use it with the decoder commands")
                 : "is the VS1001 board's; the VS1003 and VS1053b boards carry 12.288 MHz");
-    if (Device == TDevice::Vs1003 || Device == TDevice::Vs1053)
-        Refuse(Options.BenchStateOption, "keeps the bench's VS1001, not the VS1003 or VS1053b");
 }
 
 TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)

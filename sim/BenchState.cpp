@@ -37,6 +37,8 @@ template <auto Model> constexpr TKeptDevice Kept(const char* Name, TDevice Devic
 const TKeptDevice KeptDevices[] = {
     Kept<&TSimulatedBench::Lcd>("lcd", TDevice::Lcd),
     Kept<&TSimulatedBench::Decoder>("vs1001", TDevice::Decoder),
+    Kept<&TSimulatedBench::Vs1003>("vs1003", TDevice::Vs1003),
+    Kept<&TSimulatedBench::Vs1053>("vs1053", TDevice::Vs1053),
 };
 
 const TKeptDevice* KeptDeviceNamed(const std::string& Name)

@@ -33,5 +33,6 @@ private:
 std::vector<uint8_t> BenchStateBytes(const TSimulatedBench& Sim);
 bool LoadBenchState(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes, std::string* DisplayNote = nullptr);
 // The most a bench state holds: every display controller's RAM (two 240 x
-// 320 TFTs among them) and the rest.
+// 320 TFTs among them), both newer decoders' whole WRAM and the rest, about
+// 840 KiB.
 inline constexpr uint64_t MostBenchStateBytes = 1u << 20;

@@ -3,6 +3,7 @@
 // bench state change nothing.
 #include "sim/BenchState.h"
 #include "decoder/DecoderTransactions.h"
+#include "decoder/Vs10xxTransactions.h"
 #include "lcd/LcdController.h"
 #include "port/Session.h"
 
@@ -308,11 +309,31 @@ TEST(BenchState, EachDevicesPartIsKeptWhenAnotherIsUsed)
     }
 }
 
-// A state that holds every device, each display controller among them with
-// its whole RAM, is one the next run takes, and gives each its own back.
+// Every word of the chip's WRAM written (the instruction RAM's two halves
+// each), as a plugin may.
+void FillWram(TSimulatedBench& Sim, TVs10xxChip Chip)
+{
+    Sim.Pin(TSimulatedBench::DeviceOf(Chip));
+    TSession Session(Sim.Bench, Sim.Bench.Clock());
+    Vs10xxWriteRegister(Session, Vs10xx::WramAddr, 0);
+    for (uint32_t Address = 0; Address <= 0xFFFF; ++Address)
+        for (int Half = Address >= Vs10xx::InstructionFirst && Address <= Vs10xx::InstructionLast ? 2 : 1; Half-- > 0;)
+            Vs10xxWriteRegister(Session, Vs10xx::Wram, uint16_t(Address * 7 + Half));
+}
+
+// A state that holds every device, each display controller with its whole
+// RAM and both newer decoders with their whole WRAM, is one the next run
+// takes, and gives each its own back.
 TEST(BenchState, EveryDeviceAtOnceFitsInAState)
 {
-    std::vector<uint8_t> Kept = StateOfAUsedBench();
+    TSimulatedBench Decoders;
+    UseBench(Decoders);
+    std::map<TVs10xxChip, std::vector<uint8_t>> Wram;
+    for (const TVs10xxChip Chip : {TVs10xxChip::Vs1003, TVs10xxChip::Vs1053}) {
+        FillWram(Decoders, Chip);
+        Wram[Chip] = Decoders.Vs10xxOf(Chip).SavedState();
+    }
+    std::vector<uint8_t> Kept = BenchStateBytes(Decoders);
     std::map<TDisplayController, std::vector<uint8_t>> Rams;
     for (const TDisplayControllerFacts& Facts : DisplayControllers) {
         TSimulatedBench Sim;
@@ -332,6 +353,8 @@ TEST(BenchState, EveryDeviceAtOnceFitsInAState)
         ASSERT_TRUE(LoadBenchState(Next, Kept));
         EXPECT_EQ(Next.Display().RamBytes(), Rams[Facts.Controller]);
         EXPECT_EQ(Next.Lcd.Ram(), Picture());
+        for (const TVs10xxChip Chip : {TVs10xxChip::Vs1003, TVs10xxChip::Vs1053})
+            EXPECT_EQ(Next.Vs10xxOf(Chip).SavedState(), Wram[Chip]);
     }
 }
 
