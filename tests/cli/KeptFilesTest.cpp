@@ -1,5 +1,5 @@
 // Every file korvane-cli keeps between runs (the bench state, the flash image
-// for a run that changes it and for one that only reads it) given every kind
+// for a run that changes it, one that only reads it and a replay) given every kind
 // of path: each run ends at once, refused with one line naming the cause and
 // the folder as it was, or with the path taken (a link followed to its file).
 #include "CliScratch.h"
@@ -17,12 +17,16 @@ struct TKeptUse {
     const char* What; // as the refusal names it
     bool Changes;
     std::vector<std::string> Arguments; // {path} is the kept file
+    std::vector<std::string> Earlier = {}; // a call that makes what it needs
 };
 
 const TKeptUse KeptUses[] = {
     {"BenchState", "the bench state", true, {"--bench-state", "{path}", "lcd", "init"}},
     {"FlashImageChanged", "the flash image", true, {"--flash-image", "{path}", "flash", "erase", "--sector", "0"}},
     {"FlashImageRead", "the flash image", false, {"--flash-image", "{path}", "flash", "id"}},
+    {"ReplayedFlashImage", "the flash image", true,
+        {"replay", "{dir}/id.vcd", "--device", "flash", "--flash-image", "{path}"},
+        {"--trace", "{dir}/id.vcd", "flash", "id"}},
 };
 
 using TKeptCase = std::tuple<TKeptUse, TPathKind>;
@@ -66,6 +70,8 @@ protected:
 TEST_P(KeptFiles, AreAnsweredAtOnce)
 {
     const auto& [Use, Kind] = GetParam();
+    if (!Use.Earlier.empty())
+        ASSERT_EQ(Run(Use.Earlier).ExitCode, 0);
     const std::string Contents = Holding(Use);
     const std::string Path = MakePath(Kind, Folder, Contents);
     const auto Before = State();

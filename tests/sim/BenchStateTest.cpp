@@ -92,6 +92,24 @@ TEST(BenchState, TheNextBenchMeetsTheChipsAndLevelsTheLastLeft)
     EXPECT_TRUE(Next.Log.Entries().empty()) << Next.Log.Entries().front().Text;
 }
 
+struct TNoState {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+};
+
+// Each refused, the bench as it was.
+void ExpectEachChangesNothing(const std::vector<TNoState>& Cases)
+{
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSimulatedBench Sim;
+        Sim.Pin(TDevice::Lcd);
+        const std::vector<uint8_t> Before = BenchStateBytes(Sim);
+        EXPECT_FALSE(LoadBenchState(Sim, Case.Bytes));
+        EXPECT_EQ(BenchStateBytes(Sim), Before);
+    }
+}
+
 // The second form's parts at their places: the port's length, the LCD's,
 // the display's controller after its length.
 TEST(BenchState, BytesThatAreNoStateChangeNothing)
@@ -117,10 +135,7 @@ TEST(BenchState, BytesThatAreNoStateChangeNothing)
     const uint32_t Shorter = uint32_t(DisplayCut.size() - DisplayAt);
     for (size_t I = 0; I < 4; ++I)
         DisplayCut[DisplayAt - 4 + I] = uint8_t(Shorter >> (24 - 8 * I));
-    const struct {
-        const char* Name;
-        std::vector<uint8_t> Bytes;
-    } Cases[] = {
+    const std::vector<TNoState> Cases = {
         {"nothing", {}},
         {"the magic alone", Cut(8)},
         {"cut inside the LCD", Cut(40)},
@@ -132,14 +147,7 @@ TEST(BenchState, BytesThatAreNoStateChangeNothing)
         {"a display of no controller", NoController},
         {"a display cut inside its panel", DisplayCut},
     };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TSimulatedBench Sim;
-        Sim.Pin(TDevice::Lcd);
-        const std::vector<uint8_t> Before = BenchStateBytes(Sim);
-        EXPECT_FALSE(LoadBenchState(Sim, Case.Bytes));
-        EXPECT_EQ(BenchStateBytes(Sim), Before);
-    }
+    ExpectEachChangesNothing(Cases);
 }
 
 // The third form: named parts, each after its name's length and its own.
@@ -176,10 +184,7 @@ TEST(BenchState, ThirdFormBytesThatAreNoStateChangeNothing)
     std::vector<uint8_t> NamePastTheEnd = ThirdForm({{"port", Port}});
     NamePastTheEnd.push_back(9);
     NamePastTheEnd.push_back('l');
-    const struct {
-        const char* Name;
-        std::vector<uint8_t> Bytes;
-    } Cases[] = {
+    const std::vector<TNoState> Cases = {
         {"no part", ThirdForm({})},
         {"no port", ThirdForm({{"lcd", Lcd}})},
         {"a port of two bytes", ThirdForm({{"port", {0x0C, 0x0C}}, {"lcd", Lcd}})},
@@ -195,14 +200,7 @@ TEST(BenchState, ThirdFormBytesThatAreNoStateChangeNothing)
         {"a name past the end", NamePastTheEnd},
         {"cut before its last byte", std::vector<uint8_t>(Good.begin(), Good.end() - 1)},
     };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TSimulatedBench Sim;
-        Sim.Pin(TDevice::Lcd);
-        const std::vector<uint8_t> Before = BenchStateBytes(Sim);
-        EXPECT_FALSE(LoadBenchState(Sim, Case.Bytes));
-        EXPECT_EQ(BenchStateBytes(Sim), Before);
-    }
+    ExpectEachChangesNothing(Cases);
 }
 
 // A state written before the displays (two-byte lengths, no display) still
@@ -248,6 +246,29 @@ TEST(BenchState, TheDisplayComesBackForTheSameModuleAlone)
     ASSERT_TRUE(LoadBenchState(Other, Bytes, &Note));
     EXPECT_EQ(Other.Display().RamBytes(), OtherRam);
     EXPECT_EQ(Note, "the bench state held an ST7789 135x240+52+40; this run's ST7789 240x240 starts at power-on");
+}
+
+// A controller the state holds no part for starts at power-on, and the note
+// names every display the state kept instead.
+TEST(BenchState, TheNoteNamesEveryDisplayKept)
+{
+    std::vector<uint8_t> Kept = StateOfAUsedBench();
+    for (const TDisplayController Controller : {TDisplayController::Ili9341, TDisplayController::Ssd1306}) {
+        TSimulatedBench Sim;
+        Sim.ChooseDisplay(Controller, DefaultPanel(Controller));
+        TBenchState State;
+        ASSERT_TRUE(State.Load(Sim, Kept));
+        Kept = State.Bytes(Sim, TDevice::Display);
+    }
+    TSimulatedBench Other;
+    Other.ChooseDisplay(TDisplayController::St7789, DefaultPanel(TDisplayController::St7789));
+    const std::vector<uint8_t> PowerOn = Other.Display().RamBytes();
+    std::string Note;
+    ASSERT_TRUE(LoadBenchState(Other, Kept, &Note));
+    EXPECT_EQ(Other.Display().RamBytes(), PowerOn);
+    EXPECT_EQ(Note,
+        "the bench state held an SSD1306 128x64 and an ILI9341 240x320; this run's ST7789 240x240 starts at "
+        "power-on");
 }
 
 // One file through runs on other devices, as the command line chains them:
