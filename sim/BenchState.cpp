@@ -49,14 +49,6 @@ const TKeptDevice* KeptDeviceNamed(const std::string& Name)
     return nullptr;
 }
 
-std::optional<TDisplayController> ControllerNamed(const std::string& Name)
-{
-    for (const TDisplayControllerFacts& Facts : DisplayControllers)
-        if (Name == Facts.Name)
-            return Facts.Controller;
-    return std::nullopt;
-}
-
 void PutLength(std::vector<uint8_t>& Bytes, size_t Length)
 {
     for (size_t I = LengthBytesTwo; I-- > 0;)
@@ -146,7 +138,7 @@ std::optional<TParts> NamedParts(const std::vector<uint8_t>& Bytes)
             return std::nullopt;
         const std::string Name(Bytes.begin() + ptrdiff_t(At), Bytes.begin() + ptrdiff_t(At + NameLength));
         At += NameLength;
-        if ((Name != PortPart && !KeptDeviceNamed(Name) && !ControllerNamed(Name)) || Parts.count(Name) != 0
+        if ((Name != PortPart && !KeptDeviceNamed(Name) && !DisplayControllerNamed(Name)) || Parts.count(Name) != 0
             || !Take(Bytes, LengthBytesTwo, At, Parts[Name]))
             return std::nullopt;
     }
