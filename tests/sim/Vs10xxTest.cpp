@@ -1,5 +1,4 @@
 #include "sim/Vs10xx.h"
-#include "Vs10xxBench.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
 #include "decoder/Vs10xxPlayer.h"
@@ -14,6 +13,7 @@
 #include "support/BusProbe.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,12 @@
 
 namespace {
 
-using namespace Vs10xxTests;
+constexpr uint64_t Ms = 1'000'000;
+
+std::string Fixture(const std::string& Name)
+{
+    return std::string(KORVANE_FIXTURES) + "/" + Name;
+}
 
 class Vs10xxChips : public ::testing::TestWithParam<TVs10xxChip> { };
 
