@@ -6,7 +6,6 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
-#include "sim/BenchState.h"
 
 #include "LcdGlass.h"
 
@@ -109,9 +108,9 @@ void TRigOptions::AddTo(CLI::App& App)
                             "to FILE (PNG)")
                          ->type_name("FILE");
     BenchStateOption = App.add_option("--bench-state", BenchState,
-                              "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at "
-                              "start, written back "
-                              "when the run succeeds (the flash keeps its cells with --flash-image)")
+                              "the bench's line levels, LCD, decoders and displays kept in FILE between runs: loaded "
+                              "at start, written back when the run succeeds, each device's part as the last run "
+                              "that used it left it (the flash keeps its cells with --flash-image)")
                            ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
@@ -168,8 +167,6 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
     if (Device != TDevice::Vs1003 && Device != TDevice::Vs1053)
         Refuse(Options.BenchStrapsOption,
             "is the VS1003 and VS1053b boards': use it with decoder --chip vs1003 or vs1053");
-    if (Device == TDevice::Vs1003 || Device == TDevice::Vs1053)
-        Refuse(Options.BenchStateOption, "keeps the bench's VS1001, not the VS1003 or VS1053b");
 }
 
 TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)
@@ -267,7 +264,7 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
     std::string DisplayNote;
-    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents(), &DisplayNote))
+    if (State && State->Contents() && !KeptBench.Load(Sim, *State->Contents(), &DisplayNote))
         throw TUsageError("cannot use the bench state " + StatePath + ": it is no bench state of korvane-cli");
     // After the kept state: the board's straps as given win over those kept.
     if (Options.BenchStraps)
@@ -324,7 +321,7 @@ void TRig::Complete(TCliRun& Run)
     if (!Image && FlashChanges)
         Run.Note("the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps it");
     if (State)
-        State->WriteBack(BenchStateBytes(*Bench));
+        State->WriteBack(KeptBench.Bytes(*Bench, Bench->PluggedDevice()));
     if (Glass && Bench->PluggedDevice() == TDevice::Display)
         WriteGlass(*Glass, Bench->Display());
     else if (Glass)

@@ -4,6 +4,7 @@
 #include "files/KeptFile.h"
 
 #include "port/Session.h"
+#include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 #include "sim/WavFileSink.h"
@@ -102,6 +103,7 @@ private:
     std::string ImagePath;
     std::optional<TKeptFile> State;
     std::string StatePath;
+    TBenchState KeptBench;
     std::unique_ptr<TOutputFile> Glass;
     std::string GlassPath;
     bool FlashChanges = false;
