@@ -12,6 +12,7 @@
 #include "decoder/Vs10xxPlayer.h"
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "files/OutputFile.h"
 #include "port/Session.h"
@@ -48,6 +49,7 @@ struct TDecoderOptions {
     std::optional<uint64_t> TimeoutMs;
     std::unique_ptr<TFileStreamSource> Source;
     std::unique_ptr<TMpegProbedSource> Probed;
+    std::string Refused;
 };
 
 // "-10.0 dB": the page's label text in the usual spelling.
@@ -130,20 +132,24 @@ void SetVolume(TCliRun& Run, const TDecoderOptions& O)
 }
 
 // The file opened and its start read ahead before the port opens: a file
-// with no MPEG audio in it is refused before anything is sent.
+// with no MPEG audio in it, or one the chip does not decode, is refused
+// before anything is sent.
 void OpenStream(TDecoderOptions& O)
 {
     O.Source = std::make_unique<TFileStreamSource>(O.Path);
     if (!O.Source->IsOpen())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
-    O.Probed = Newer(O) ? std::make_unique<TMpegProbedSource>(*O.Source, FindVs10xxAudio)
-                        : std::make_unique<TMpegProbedSource>(*O.Source);
+    const auto Chip = Newer(O);
+    O.Probed = Chip ? std::make_unique<TMpegProbedSource>(*O.Source, Vs10xxAudioSearch(*Chip, O.Refused))
+                    : std::make_unique<TMpegProbedSource>(*O.Source);
     const bool Found = O.Probed->FindAudio(StopSignalled);
     if (O.Source->Failed())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
     if (StopSignalled())
         throw TStoppedBySignal("stopped by a signal while waiting for " + O.Path + "; nothing was sent");
-    if (!Found && Newer(O))
+    if (!O.Refused.empty())
+        throw TUsageError(O.Path + " is " + O.Refused + "; nothing was sent");
+    if (!Found && Chip)
         throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O)
             + " takes (no MPEG frame, nor an Ogg, WAV, FLAC, MIDI, WMA or MP4 header); nothing was sent");
     if (!Found)

@@ -7,6 +7,7 @@
 #include "decoder/Vs10xxPlayer.h"
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "port/Session.h"
 #include "widgets/HandlerEdge.h"
@@ -230,11 +231,13 @@ void TVs10xxPage::Play()
     TFileStreamSource File(QFile::encodeName(Path).toStdString());
     if (!File.IsOpen())
         RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(File.ErrorText()));
-    TMpegProbedSource Source(File, FindVs10xxAudio);
+    std::string Refused;
+    TMpegProbedSource Source(File, Vs10xxAudioSearch(Chip(), Refused));
     if (!Source.FindAudio([this] { return Session.StopRequested(); }))
         RaiseFileError("Cannot play file", Path,
-            File.Failed() ? QString::fromLocal8Bit(File.ErrorText())
-                          : QStringLiteral("It holds no stream the chip takes; nothing was sent."));
+            File.Failed()          ? QString::fromLocal8Bit(File.ErrorText())
+                : !Refused.empty() ? QStringLiteral("It is %1; nothing was sent.").arg(QString::fromStdString(Refused))
+                                   : QStringLiteral("It holds no stream the chip takes; nothing was sent."));
     Ready();
     emit StatusText(QStringLiteral("Playing..."));
     Working = true;

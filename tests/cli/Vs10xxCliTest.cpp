@@ -1,12 +1,19 @@
 // korvane-cli decoder --chip vs1003|vs1053 and replay --device vs1003|vs1053:
 // our own playback recorded through the bench's trace replays to the same
-// sound; a recording is a WAV of the test tone; a plugin loads and says what
-// it started.
+// sound; a stream the chip does not decode is refused before anything is
+// sent; a signal during a stream's read stops it and says what went; a
+// recording is a WAV of the test tone; a plugin loads and says what it started.
 #include "CliScratch.h"
 
 #include "support/Mp3Reference.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,6 +52,96 @@ INSTANTIATE_TEST_SUITE_P(Cli, Vs10xxReplay,
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 class Vs10xxCli : public TCliScratch { };
+
+struct TRefusedCase {
+    const char* Name;
+    const char* Chip;
+    std::string Bytes;
+    const char* Says;
+};
+
+class Vs10xxRefused : public TCliScratch, public ::testing::WithParamInterface<TRefusedCase> { };
+
+TEST_P(Vs10xxRefused, BeforeAnythingIsSentNamingTheFormatAndTheChip)
+{
+    const TRefusedCase& Case = GetParam();
+    WriteFile("stream", Case.Bytes + std::string(4096, '\x55'));
+    const auto Before = State();
+    const auto Result = Run(
+        {"--sound-file", "{dir}/heard.wav", "--bench-log", "decoder", "--chip", Case.Chip, "play", "{dir}/stream"});
+    EXPECT_EQ(Result.ExitCode, 2);
+    EXPECT_EQ(TextLines(Result.Err), std::vector<std::string>{Filled(Case.Says)});
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(State(), Before);
+}
+
+using namespace std::literals;
+INSTANTIATE_TEST_SUITE_P(Cli, Vs10xxRefused,
+    ::testing::Values(TRefusedCase{"OggOnTheVs1003", "vs1003", "OggS\0\x02\0\0"s,
+                          "korvane-cli: {dir}/stream is an Ogg Vorbis stream, which the VS1003 does not decode; "
+                          "nothing was sent"},
+        TRefusedCase{"ExtensibleWavOnTheVs1053", "vs1053",
+            "RIFF\x24\0\0\0WAVEfmt \x28\0\0\0\xFE\xFF\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0"s,
+            "korvane-cli: {dir}/stream is a WAV of WAVE_FORMAT_EXTENSIBLE (0xFFFE), which the VS1053b does not "
+            "decode (it takes PCM of 8 or 16 bits, IMA ADPCM and MP3); nothing was sent"},
+        TRefusedCase{"Mp4OnTheVs1003", "vs1003",
+            "\0\0\0\x20"
+            "ftypM4A "s,
+            "korvane-cli: {dir}/stream is an MP4 file, which the VS1003 does not decode; nothing was sent"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A FIFO whose writer gave the start of a stream and then nothing: the read
+// waits, a signal ends it, and the run says how much went to the chip.
+struct TStreamStopCase {
+    const char* Name;
+    const char* Chip;
+    const char* ReplayDevice;
+    int Signal;
+    const char* Says;
+};
+
+class Vs10xxStreamStop : public TCliScratch, public ::testing::WithParamInterface<TStreamStopCase> { };
+
+TEST_P(Vs10xxStreamStop, EndsWithinASecondSayingWhatWasSent)
+{
+    const TStreamStopCase& Case = GetParam();
+    ASSERT_EQ(mkfifo(At("slow.fifo").c_str(), 0600), 0);
+    // A stream of 1000 bytes a second, its first 2048 filling the chip's FIFO.
+    std::ifstream In(KORVANE_FIXTURES "/tone-8000-mono-8k.mp3", std::ios::binary);
+    std::string Start(2048, '\0');
+    In.read(Start.data(), static_cast<std::streamsize>(Start.size()));
+    TChildProcess Cli(Command({"--access-time", "0", "--trace", "{dir}/stop.vcd", "decoder", "--chip", Case.Chip,
+        "play", "{dir}/slow.fifo"}));
+    const int Writer = open(At("slow.fifo").c_str(), O_WRONLY);
+    ASSERT_GE(Writer, 0);
+    ASSERT_EQ(write(Writer, Start.data(), Start.size()), static_cast<ssize_t>(Start.size()));
+    // All of it sent, the read waiting on the writer, the chip playing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Cli.Running()) << Cli.Wait(std::chrono::seconds(1)).Err;
+    Cli.Signal(Case.Signal);
+    const auto Result = Cli.Wait(std::chrono::seconds(10));
+    close(Writer);
+    ASSERT_FALSE(Result.TimedOut);
+    EXPECT_LT(Result.Seconds, 1.0) << "it took too long to stop";
+    EXPECT_EQ(Result.ExitCode, 130);
+    EXPECT_EQ(TextLines(Result.Err), std::vector<std::string>{Filled(Case.Says)});
+    // The trace holds the run to its end and replays.
+    const auto Replayed = Run({"replay", "{dir}/stop.vcd", "--device", Case.ReplayDevice});
+    EXPECT_EQ(Replayed.ExitCode, 0) << Replayed.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Vs10xxStreamStop,
+    ::testing::Values(TStreamStopCase{"Vs1053Interrupted", "vs1053", "vs1053", SIGINT,
+                          "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was "
+                          "ended on the chip"},
+        TStreamStopCase{"Vs1053Terminated", "vs1053", "vs1053", SIGTERM,
+            "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was ended on the chip"},
+        TStreamStopCase{"Vs1003HungUp", "vs1003", "vs1003", SIGHUP,
+            "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was ended on the chip"},
+        TStreamStopCase{"Vs1001Interrupted", "vs1001", "decoder", SIGINT,
+            "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the decoder was reset as "
+            "\"Stop\" does"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(Vs10xxCli, ARecordingIsAnImaAdpcmWavOfTheTestTone)
 {
