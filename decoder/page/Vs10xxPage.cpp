@@ -87,7 +87,7 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     sldVolume->setObjectName(QStringLiteral("sldVolume"));
     sldVolume->setRange(0, 254);
     sldVolume->setValue(20);
-    labVolume = new QLabel(QString::fromStdString(VolumeDecibels(20, '.')));
+    labVolume = new QLabel(QString::fromStdString(VolumeText(20)));
     labVolume->setObjectName(QStringLiteral("labVolume"));
     btnPlay = Button(QStringLiteral("Play File..."), "btnPlay");
     btnStop = Button(QStringLiteral("Stop"), "btnStop");
@@ -216,7 +216,7 @@ void TVs10xxPage::Initialise()
 void TVs10xxPage::SendVolume()
 {
     const auto Steps = static_cast<uint8_t>(sldVolume->value());
-    labVolume->setText(QString::fromStdString(VolumeDecibels(Steps, '.')));
+    labVolume->setText(QString::fromStdString(VolumeText(Steps)));
     labVolume->setAccessibleName(labVolume->text());
     Vs10xxSetVolume(Session, Steps, Steps);
 }

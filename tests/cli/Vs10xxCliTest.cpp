@@ -7,6 +7,7 @@
 
 #include "support/Mp3Reference.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -179,6 +180,38 @@ TEST_F(Vs10xxCli, APluginLoadsAndTheChipSaysWhatItStarted)
         << Result.Err;
     const auto Fix = Run({"decoder", "--chip", "vs1053", "midi-fix"});
     EXPECT_EQ(Fix.ExitCode, 0) << Fix.Err;
+}
+
+// The decoder's help as it reads for every chip: each command's first line
+// a whole sentence, the option texts without CLI11's doubled names.
+TEST_F(Vs10xxCli, TheHelpIsWordedForEveryChip)
+{
+    struct THelpCase {
+        std::vector<std::string> Arguments;
+        std::vector<std::string> Says;
+    };
+    const std::vector<THelpCase> Cases = {
+        {{"decoder", "init", "--help"},
+            {"Resets the decoder and sets CLOCKF for its board's crystal, as the pages' Init buttons do."}},
+        {{"decoder", "record", "--help"}, {"  --seconds SECONDS           how long to record (default 5)"}},
+        {{"decoder", "midi-fix", "--help"},
+            {"Takes a board that boots into real-time MIDI mode out of it.",
+                "GPIO0 and GPIO1 are driven low through WRAM, then the chip gets a software reset."}},
+        {{"decoder", "play", "--help"}, {"Plays a sound file, a pipe or a FIFO as the page's player does."}},
+    };
+    for (const THelpCase& Case : Cases) {
+        const auto Result = Run(Case.Arguments);
+        EXPECT_EQ(Result.ExitCode, 0);
+        const std::vector<std::string> Lines = TextLines(Result.Out);
+        for (const std::string& Line : Case.Says)
+            EXPECT_NE(std::find(Lines.begin(), Lines.end(), Line), Lines.end()) << Line << "\n" << Result.Out;
+        for (const char* Gone : {"Init VS1001", "SECONDS:SECONDS"})
+            EXPECT_EQ(Result.Out.find(Gone), std::string::npos) << Gone;
+    }
+    // The play's help says each chip's end of a stream.
+    const std::string Play = Run({"decoder", "play", "--help"}).Out;
+    for (const char* End : {"the VS1001 gets a software", "the VS1003 2048 zeros", "the VS1053b 2052 endFillBytes"})
+        EXPECT_NE(Play.find(End), std::string::npos) << End;
 }
 
 } // namespace

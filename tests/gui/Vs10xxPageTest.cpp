@@ -63,7 +63,7 @@ TEST_F(Vs10xxPage, TheBenchHangsTheChipThePageDrives)
     EXPECT_FALSE(Page->btnRecord->isEnabled());
     Page->sldVolume->setValue(40);
     EXPECT_EQ(Sim.Vs1003.Register(Vs10xx::Volume), 0x2828);
-    EXPECT_EQ(Page->labVolume->text(), "-20.0 db");
+    EXPECT_EQ(Page->labVolume->text(), "-20.0 dB");
 }
 
 TEST_F(Vs10xxPage, APlaybackShowsItsProgressAndStreamAndHoldsThePage)
