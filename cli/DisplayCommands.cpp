@@ -35,6 +35,8 @@ struct TDisplayOptions {
     std::string Layout;
     std::string Name = "frame";
     bool Raw = false;
+    bool Sprite = false;
+    bool Invert = false;
     std::string Out;
 
     TDisplaySetup Setup;
@@ -79,10 +81,23 @@ const char* Title(const TDisplayOptions& O)
     return DisplayControllerFacts(O.Setup.Controller).Title;
 }
 
+// A sprite is the picture's own size, fitted to the frame when larger.
+TDisplayFrame SpriteFrame(const QImage& Picture, const TDisplayFrame& Frame)
+{
+    const TSpriteSize Size = SpriteSize(Picture.width(), Picture.height(), Frame.Width, Frame.Height);
+    if (Size.Width == 0 || Size.Height == 0)
+        throw TUsageError("the " + std::to_string(Picture.width()) + " x " + std::to_string(Picture.height())
+            + " picture keeps no whole pixel across and down when fitted to the " + std::to_string(Frame.Width) + " x "
+            + std::to_string(Frame.Height) + " frame");
+    return TDisplayFrame(Size.Width, Size.Height);
+}
+
 void ReadPicture(TCliRun& Run, TDisplayOptions& O)
 {
     Run.InputFrom(O.Picture, "FILE");
     const QImage Loaded = ReadPictureInput(O.Picture);
+    if (O.Sprite)
+        O.Frame = SpriteFrame(Loaded, O.Frame);
     const TDither Dither = *DitherNamed(O.Dither);
     O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
 }
@@ -164,20 +179,26 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     Image->add_option("--dither", O->Dither, "threshold, floyd-steinberg, atkinson or ordered")
         ->check(CLI::IsMember(DitherChoices()));
 
+    const CLI::Option* Pixels = Group.get_option("--pixels");
     auto* Export = Add(
         Group, Chosen, O, "export-image",
         "Writes a picture's frame to OUT as a C array (or raw bytes with --raw); sends nothing.\n" + Fitting
-            + "\nLayouts: pages (the SSD1306's RAM, Adafruit_SSD1306, u8g2), rows-msb (Adafruit GFX drawBitmap),\n"
-              "rows-lsb (XBM), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI), rgb565-be and rgb666 (wire order).",
-        [O](TCliRun& Run) {
+            + "\nLayouts: pages (the SSD1306's pages, Adafruit_SSD1306's and u8g2's buffer), rows-msb (Adafruit GFX\n"
+              "drawBitmap), rows-lsb (XBM: u8g2 drawXBMP), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI),\n"
+              "rgb565-be and rgb666 (wire order); the TFTs' default follows --pixels. The arrays drawBitmap,\n"
+              "drawXBMP and drawRGBBitmap take are in flash (PROGMEM), as those calls read them on an AVR.",
+        [O, Pixels](TCliRun& Run) {
             if (!IsCIdentifier(O->Name))
                 throw TUsageError("--name is a C identifier, not '" + O->Name + "'");
-            const std::string Default = IsColour(O->Setup) ? "rgb565" : "pages";
-            const TFrameLayout Layout = *FrameLayoutNamed(O->Layout.empty() ? Default : O->Layout);
-            for (const TFrameLayoutName& Known : FrameLayouts)
-                if (Known.Layout == Layout && Known.Colour != IsColour(O->Setup))
-                    throw TUsageError(std::string("--layout ") + Known.Name + " is for "
-                        + (Known.Colour ? "the colour TFTs" : "the one-bit OLEDs") + ", not the " + Title(*O));
+            const TFrameLayout Layout = O->Layout.empty() ? DefaultFrameLayout(O->Setup) : *FrameLayoutNamed(O->Layout);
+            const TFrameLayoutName& Facts = FrameLayoutFacts(Layout);
+            if (Facts.Colour != IsColour(O->Setup))
+                throw TUsageError(std::string("--layout ") + Facts.Name + " is for "
+                    + (Facts.Colour ? "the colour TFTs" : "the one-bit OLEDs") + ", not the " + Title(*O));
+            if (Pixels->count() > 0 && !LayoutFitsSetup(Layout, O->Setup))
+                throw TUsageError(std::string("--layout ") + Facts.Name + " holds "
+                    + (Facts.Pixels == TTftPixels::Rgb666 ? "RGB666" : "RGB565") + " pixels, not the --pixels "
+                    + O->Pixels + " asked");
             ReadPicture(Run, *O);
             Run.OutputTo(O->Out, "OUT");
             O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
@@ -186,17 +207,21 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
         [O](TCliRun& Run) {
             const TFrameLayout Layout = *FrameLayoutNamed(O->Layout);
             if (O->Raw) {
-                const std::vector<uint8_t> Bytes = FrameBytes(O->Frame, Layout);
+                const std::vector<uint8_t> Bytes = FrameBytes(O->Frame, Layout, O->Invert);
                 O->Output->Write(Bytes.data(), Bytes.size());
             } else {
-                const std::string Text = FrameCArray(O->Frame, Layout, O->Name);
+                const std::string Text
+                    = FrameCArray(O->Frame, Layout, O->Name, {O->Invert, O->Sprite, O->Setup.Rotation});
                 O->Output->Write(Text.data(), Text.size());
             }
             O->Output->Commit();
             Run.Line("wrote the " + std::to_string(O->Frame.Width) + " x " + std::to_string(O->Frame.Height)
-                + " frame as " + O->Layout + (O->Raw ? " bytes" : " C array") + " to " + O->Out);
+                + (O->Sprite ? " sprite" : " frame") + " as " + O->Layout + (O->Invert ? " inverted" : "")
+                + (O->Raw ? " bytes" : " C array") + " to " + O->Out);
             Run.Field("output", O->Out);
             Run.Field("layout", O->Layout);
+            Run.FlagField("sprite", O->Sprite);
+            Run.FlagField("inverted", O->Invert);
         },
         false);
     Export->add_option("FILE", O->Picture, "the picture")->required();
@@ -206,10 +231,13 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     std::vector<std::string> Layouts;
     for (const TFrameLayoutName& Known : FrameLayouts)
         Layouts.push_back(Known.Name);
-    Export->add_option("--layout", O->Layout, "the frame's byte order (the controller's own by default)")
+    Export
+        ->add_option("--layout", O->Layout, "the frame's byte order (the OLEDs' pages, the TFTs' --pixels by default)")
         ->check(CLI::IsMember(Layouts));
     Export->add_option("--name", O->Name, "the array's name (frame)");
     Export->add_flag("--raw", O->Raw, "the bytes alone, no C");
+    Export->add_flag("--sprite", O->Sprite, "the picture at its own size (fitted when larger), not in a whole frame");
+    Export->add_flag("--invert", O->Invert, "lit and unlit swapped (on the TFTs, the colours inverted)");
 }
 
 } // namespace

@@ -88,15 +88,16 @@ TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Par
     Right->addWidget(labFrame, 1);
     Layout->addLayout(Left);
     Layout->addLayout(Right, 1);
-    for (const auto& [Control, Name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {cmbController, "cmbController"}, {edtPanel, "edtPanel"}, {cmbRotation, "cmbRotation"},
-             {cmbPixels, "cmbPixels"}, {btnInitDisplay, "btnInitDisplay"}, {btnClear, "btnClear"},
-             {cmbFillColour, "cmbFillColour"}, {btnFill, "btnFill"}, {sldContrast, "sldContrast"},
-             {chkInverse, "chkInverse"}, {edtText, "edtText"}, {spnTextX, "spnTextX"}, {spnTextY, "spnTextY"},
-             {spnTextScale, "spnTextScale"}, {chkSmallFont, "chkSmallFont"}, {cmbTextColour, "cmbTextColour"},
-             {btnSendText, "btnSendText"}, {btnOpenPicture, "btnOpenPicture"}, {cmbDither, "cmbDither"},
-             {btnSendPicture, "btnSendPicture"}, {labPicture, "labPicture"}, {labFrame, "labFrame"},
-             {cmbLayout, "cmbLayout"}, {btnSaveFrame, "btnSaveFrame"}, {btnSaveGlass, "btnSaveGlass"}})
+    for (const auto& [Control, Name] :
+        std::initializer_list<std::pair<QWidget*, const char*>>{{cmbController, "cmbController"},
+            {edtPanel, "edtPanel"}, {cmbRotation, "cmbRotation"}, {cmbPixels, "cmbPixels"},
+            {btnInitDisplay, "btnInitDisplay"}, {btnClear, "btnClear"}, {cmbFillColour, "cmbFillColour"},
+            {btnFill, "btnFill"}, {sldContrast, "sldContrast"}, {chkInverse, "chkInverse"}, {edtText, "edtText"},
+            {spnTextX, "spnTextX"}, {spnTextY, "spnTextY"}, {spnTextScale, "spnTextScale"},
+            {chkSmallFont, "chkSmallFont"}, {cmbTextColour, "cmbTextColour"}, {btnSendText, "btnSendText"},
+            {btnOpenPicture, "btnOpenPicture"}, {cmbDither, "cmbDither"}, {btnSendPicture, "btnSendPicture"},
+            {labPicture, "labPicture"}, {labFrame, "labFrame"}, {cmbLayout, "cmbLayout"}, {chkSprite, "chkSprite"},
+            {chkInvertColours, "chkInvertColours"}, {btnSaveFrame, "btnSaveFrame"}, {btnSaveGlass, "btnSaveGlass"}})
         Control->setObjectName(QString::fromLatin1(Name));
     ConnectControls();
     ModuleChange();
@@ -199,9 +200,15 @@ QWidget* TDisplayPage::MakeDrawingBox()
 QWidget* TDisplayPage::MakeFrameBox()
 {
     cmbLayout = new QComboBox;
+    cmbLayout->setToolTip(QStringLiteral("The libraries' layouts for the module: the TFTs' follow the pixel format"));
+    chkSprite = new QCheckBox(QStringLiteral("Sprite"));
+    chkSprite->setToolTip(QStringLiteral(
+        "The picture opened, alone and at its own size (fitted to the panel when larger), not the frame buffer"));
+    chkInvertColours = new QCheckBox(QStringLiteral("Invert colours"));
+    chkInvertColours->setToolTip(QStringLiteral("Lit and unlit swapped, the TFTs' colours inverted"));
     btnSaveFrame = new QPushButton(QStringLiteral("Save Frame..."));
-    btnSaveFrame->setToolTip(
-        QStringLiteral("The frame buffer as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
+    btnSaveFrame->setToolTip(QStringLiteral(
+        "The frame buffer (or the sprite) as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
     btnSaveGlass = new QPushButton(QStringLiteral("Save Glass..."));
     btnSaveGlass->setToolTip(QStringLiteral("The bench's panel as a picture, as the bench window draws it"));
     btnSaveGlass->setEnabled(false);
@@ -209,6 +216,10 @@ QWidget* TDisplayPage::MakeFrameBox()
     auto* Box = new QGroupBox(QStringLiteral("Frame buffer"));
     auto* Form = new QFormLayout(Box);
     Form->addRow(QStringLiteral("Layout"), cmbLayout);
+    auto* Options = new QHBoxLayout;
+    Options->addWidget(chkSprite);
+    Options->addWidget(chkInvertColours);
+    Form->addRow(Options);
     auto* Row = new QHBoxLayout;
     Row->addWidget(btnSaveFrame);
     Row->addWidget(btnSaveGlass);
@@ -290,7 +301,7 @@ void TDisplayPage::ShowLayouts()
 {
     cmbLayout->clear();
     for (const TFrameLayoutName& Known : FrameLayouts)
-        if (Known.Colour == IsColour(Chosen))
+        if (LayoutFitsSetup(Known.Layout, Chosen))
             cmbLayout->addItem(QString::fromLatin1(Known.Name), static_cast<int>(Known.Layout));
 }
 
@@ -378,17 +389,34 @@ void TDisplayPage::SendInverse()
 
 void TDisplayPage::SaveFrame()
 {
+    const TDisplayFrame Saved = SavedFrame();
     const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Save Frame"),
         QStringLiteral("C source (*.c *.h);;Raw bytes (*.bin)"), QStringLiteral("c"));
     if (Path.isEmpty())
         return;
     const auto Layout = static_cast<TFrameLayout>(cmbLayout->currentData().toInt());
+    const TFrameExport Export{chkInvertColours->isChecked(), chkSprite->isChecked(), Chosen.Rotation};
     if (Path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) {
-        const std::vector<uint8_t> Bytes = FrameBytes(Buffer, Layout);
+        const std::vector<uint8_t> Bytes = FrameBytes(Saved, Layout, Export.Invert);
         WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())));
         return;
     }
-    WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Buffer, Layout, "frame")));
+    WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Saved, Layout, "frame", Export)));
+}
+
+// The frame buffer, or the picture opened at its own size, made as a frame
+// is (one bit deep on the OLEDs by the dithering chosen).
+TDisplayFrame TDisplayPage::SavedFrame() const
+{
+    if (!chkSprite->isChecked())
+        return Buffer;
+    if (Picture.isNull())
+        throw std::runtime_error("Open a picture first: a sprite is the picture alone.");
+    const TSpriteSize Size = SpriteSize(Picture.width(), Picture.height(), Buffer.Width, Buffer.Height);
+    if (Size.Width == 0 || Size.Height == 0)
+        throw std::runtime_error("The picture keeps no whole pixel across and down when fitted to the panel.");
+    return PictureFrame(
+        Picture, Size.Width, Size.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
 }
 
 void TDisplayPage::SaveGlass()

@@ -20,8 +20,9 @@ class TSession;
 // The "Displays" page: an SSD1306/SH1106 OLED or ST7735/ST7789/ILI9341 TFT
 // set up for its panel and rotation, and a frame buffer drawn and sent to it:
 // cleared, filled, text in our fonts, a picture (dithered to one bit on the
-// OLEDs). The frame buffer is saved raw or as a C array in the libraries'
-// layouts; on the bench, the glass is saved as a picture.
+// OLEDs). The frame buffer, or the picture alone as a sprite, is saved raw
+// or as a C array in the libraries' layouts; on the bench, the glass is
+// saved as a picture.
 class TDisplayPage final : public QWidget {
     Q_OBJECT
 
@@ -59,6 +60,8 @@ public:
     QLabel* labPicture;
     QLabel* labFrame;
     QComboBox* cmbLayout;
+    QCheckBox* chkSprite;
+    QCheckBox* chkInvertColours;
     QPushButton* btnSaveFrame;
     QPushButton* btnSaveGlass;
 
@@ -90,6 +93,7 @@ private:
     void SaveGlass();
     void ShowFrame();
     void ShowLayouts();
+    TDisplayFrame SavedFrame() const;
 
     TSession& Session;
     TFileDialogs Dialogs;

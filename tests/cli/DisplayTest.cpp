@@ -203,27 +203,28 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
     Picture.setPixel(0, 0, 0xFFFFFFFF);
     Picture.setPixel(9, 7, 0xFFFFFFFF);
     ASSERT_TRUE(Picture.save(QString::fromStdString(At("dot.png"))));
+    // The arrays drawBitmap and drawXBMP read from flash are PROGMEM; the
+    // page buffer stays in RAM.
     const struct {
         const char* Layout;
         const char* Has;
     } Cases[] = {
-        {"pages", "0x01, 0x00"},
-        {"rows-msb", "0x80, 0x00"},
-        {"rows-lsb", "0x01, 0x00"},
+        {"pages", " = {\n    0x01, 0x00"},
+        {"rows-msb", " PROGMEM = {\n    0x80, 0x00"},
+        {"rows-lsb", " PROGMEM = {\n    0x01, 0x00"},
     };
     for (const auto& Case : Cases) {
         const auto Result = Run({"display", "--controller", "ssd1306", "--panel", "16x8", "export-image",
             "{dir}/dot.png", "{dir}/dot.c", "--layout", Case.Layout, "--dither", "threshold", "--name", "dot"});
         ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
         const std::string Text = FileText(At("dot.c"));
-        EXPECT_NE(Text.find("const uint8_t dot[16] = {\n    " + std::string(Case.Has)), std::string::npos)
-            << Case.Layout << "\n"
-            << Text;
+        EXPECT_NE(Text.find("const uint8_t dot[16]" + std::string(Case.Has)), std::string::npos) << Case.Layout << "\n"
+                                                                                                 << Text;
     }
     const auto Words
         = Run({"display", "--controller", "st7789", "--panel", "2x1", "export-image", "{dir}/dot.png", "{dir}/dot.c"});
     ASSERT_EQ(Words.ExitCode, 0) << Words.Err;
-    EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] = {\n    0x"), std::string::npos);
+    EXPECT_NE(FileText(At("dot.c")).find("const uint16_t frame[2] PROGMEM = {\n    0x"), std::string::npos);
     const auto Raw = Run({"display", "--controller", "st7789", "--panel", "16x8", "export-image", "{dir}/dot.png",
         "{dir}/dot.raw", "--raw", "--layout", "rgb565-be"});
     ASSERT_EQ(Raw.ExitCode, 0) << Raw.Err;
@@ -232,11 +233,56 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
     EXPECT_EQ(Bytes.substr(0, 4), std::string("\xFF\xFF\x00\x00", 4));
 }
 
+// A 16 x 16 icon exported as itself, inverted if asked, and a TFT's frame
+// in the pixel format asked when no layout is.
+TEST_F(CliDisplay, ExportImageMakesSpritesInvertsAndFollowsThePixels)
+{
+    QImage Icon(16, 16, QImage::Format_RGB32);
+    Icon.fill(Qt::black);
+    Icon.setPixel(0, 0, 0xFFFFFFFF);
+    Icon.setPixel(15, 15, 0xFFFFFFFF);
+    ASSERT_TRUE(Icon.save(QString::fromStdString(At("icon.png"))));
+    const auto Sprite = Run({"display", "--controller", "ssd1306", "export-image", "{dir}/icon.png", "{dir}/icon.c",
+        "--sprite", "--layout", "rows-msb", "--name", "icon", "--dither", "threshold"});
+    ASSERT_EQ(Sprite.ExitCode, 0) << Sprite.Err;
+    EXPECT_EQ(Sprite.Out, "wrote the 16 x 16 sprite as rows-msb C array to " + At("icon.c") + "\n");
+    EXPECT_NE(FileText(At("icon.c"))
+                  .find("// Adafruit GFX: display.drawBitmap(x, y, icon, 16, 16, colour);\n"
+                        "const uint8_t icon[32] PROGMEM = {\n    0x80, 0x00, 0x00,"),
+        std::string::npos)
+        << FileText(At("icon.c"));
+    const auto Inverted = Run({"display", "--controller", "ssd1306", "export-image", "{dir}/icon.png", "{dir}/icon.xbm",
+        "--sprite", "--invert", "--raw", "--layout", "rows-lsb", "--dither", "threshold"});
+    ASSERT_EQ(Inverted.ExitCode, 0) << Inverted.Err;
+    std::string Expected(32, '\xFF');
+    Expected.front() = '\xFE';
+    Expected.back() = '\x7F';
+    EXPECT_EQ(FileText(At("icon.xbm")), Expected);
+    // Larger than the panel, a sprite is fitted to it, keeping its shape.
+    QImage Wide(512, 64, QImage::Format_RGB32);
+    Wide.fill(Qt::white);
+    ASSERT_TRUE(Wide.save(QString::fromStdString(At("wide.png"))));
+    const auto Fitted = Run({"display", "--controller", "ssd1306", "export-image", "{dir}/wide.png", "{dir}/wide.bin",
+        "--sprite", "--raw", "--layout", "rows-msb"});
+    ASSERT_EQ(Fitted.ExitCode, 0) << Fitted.Err;
+    EXPECT_EQ(FileText(At("wide.bin")), std::string(16 * 16, '\xFF'));
+
+    const auto Rgb666 = Run({"--json", "display", "--controller", "st7735", "--panel", "2x1", "--pixels", "rgb666",
+        "export-image", "{dir}/icon.png", "{dir}/frame.c"});
+    ASSERT_EQ(Rgb666.ExitCode, 0) << Rgb666.Err;
+    EXPECT_NE(Rgb666.Out.find("\"layout\": \"rgb666\""), std::string::npos) << Rgb666.Out;
+    EXPECT_NE(FileText(At("frame.c")).find("RGB666 bytes in wire order"), std::string::npos);
+    EXPECT_NE(FileText(At("frame.c")).find("const uint8_t frame[6] = {"), std::string::npos) << FileText(At("frame.c"));
+}
+
 // Wrong options and inputs: one line, exit 2, nothing written.
 TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
 {
     WriteFile("broken.png", "\x89PNG\r\n\x1a\n broken");
     ASSERT_EQ(mkdir(At("folder.png").c_str(), 0755), 0);
+    QImage Thin(30000, 1, QImage::Format_RGB32);
+    Thin.fill(Qt::white);
+    ASSERT_TRUE(Thin.save(QString::fromStdString(At("thin.png"))));
     const struct {
         std::vector<std::string> Arguments;
         const char* Says;
@@ -265,6 +311,16 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
             "--layout rgb565 is for the colour TFTs, not the SSD1306"},
         {{"display", "--controller", "ssd1306", "export-image", "{dir}/broken.png", "{dir}/out.c", "--name", "1x"},
             "--name is a C identifier"},
+        {{"display", "--controller", "st7789", "--pixels", "rgb666", "export-image", "{dir}/thin.png", "{dir}/out.c",
+             "--layout", "rgb565"},
+            "--layout rgb565 holds RGB565 pixels, not the --pixels rgb666 asked"},
+        {{"display", "--controller", "st7789", "--pixels", "rgb565", "export-image", "{dir}/thin.png", "{dir}/out.c",
+             "--layout", "rgb666"},
+            "--layout rgb666 holds RGB666 pixels, not the --pixels rgb565 asked"},
+        {{"display", "--controller", "ssd1306", "export-image", "{dir}/thin.png", "{dir}/out.c", "--sprite"},
+            "the 30000 x 1 picture keeps no whole pixel across and down when fitted to the 128 x 64 frame"},
+        {{"display", "--controller", "ssd1306", "export-image", "{dir}/thin.png", "{dir}/out.c", "--sprite=maybe"},
+            "--sprite"},
         {{"display", "--controller", "ssd1306", "--flash-image", "{dir}/f.bin", "init"}, "--flash-image"},
         {{"replay", "{dir}/none.vcd", "--device", "lcd", "--panel", "128x64"}, "--panel is a display's glass"},
         {{"replay", "{dir}/none.vcd", "--device", "st7735", "--panel", "200x200"}, "does not fit"},

@@ -127,6 +127,46 @@ TEST_F(DisplayPage, APanelTheControllerCannotHaveIsRefusedAndTheModuleStays)
     EXPECT_TRUE(Answers.Boxes[1].Text.contains("starts inside a page"));
 }
 
+// The picture opened saved alone at its own size, inverted; without a
+// picture a sprite is refused; a TFT's layouts
+// are those of its pixel format.
+TEST_F(DisplayPage, ASpriteIsThePictureAloneAndTheLayoutsFollowThePixels)
+{
+    QTemporaryDir Dir;
+    TDialogAnswers Answers;
+    Page->chkSprite->setChecked(true);
+    Click(Page->btnSaveFrame);
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].Text, "Open a picture first: a sprite is the picture alone.");
+
+    QImage Icon(16, 16, QImage::Format_RGB32);
+    Icon.fill(Qt::black);
+    Icon.setPixel(0, 0, 0xFFFFFFFF);
+    ASSERT_TRUE(Icon.save(Dir.filePath("icon.png")));
+    Answers.SetNextFile(Dir.filePath("icon.png"));
+    Click(Page->btnOpenPicture);
+    Page->cmbLayout->setCurrentText("rows-msb");
+    Page->chkInvertColours->setChecked(true);
+    Answers.SetNextFile(Dir.filePath("icon.c"));
+    Click(Page->btnSaveFrame);
+    QFile Source(Dir.filePath("icon.c"));
+    ASSERT_TRUE(Source.open(QIODevice::ReadOnly));
+    const QByteArray Text = Source.readAll();
+    EXPECT_TRUE(Text.startsWith("// 16 x 16 sprite, rows of bits")) << Text.left(200).toStdString();
+    EXPECT_TRUE(Text.contains("lit and unlit swapped"));
+    EXPECT_TRUE(Text.contains("const uint8_t frame[32] PROGMEM = {\n    0x7F, 0xFF, 0xFF,")) << Text.toStdString();
+    EXPECT_EQ(Answers.Boxes.size(), 1u);
+
+    Choose(TDisplayController::St7789);
+    QStringList Layouts;
+    for (int I = 0; I < Page->cmbLayout->count(); ++I)
+        Layouts << Page->cmbLayout->itemText(I);
+    EXPECT_EQ(Layouts, QStringList({"rgb565", "rgb565-be"}));
+    Page->cmbPixels->setCurrentIndex(1);
+    EXPECT_EQ(Page->cmbLayout->count(), 1);
+    EXPECT_EQ(Page->cmbLayout->currentText(), "rgb666");
+}
+
 TEST_F(DisplayPage, SendingAPictureWithNoneOpenedSaysSo)
 {
     TDialogAnswers Answers;
