@@ -48,6 +48,9 @@ public:
     TSession& Session();
     TSimulatedBench* Sim = nullptr;
     void Attach(TSession* NewSession, TSimulatedBench* NewSim);
+    // The flash part the run knows without asking the chip: the bench's, or
+    // on a real port the one --flash-chip names; none otherwise.
+    const TFlashPart* KnownFlashPart = nullptr;
 
     // Names the command of the JSON object, which opens with its first field.
     void Begin(const std::string& Command);

@@ -3,7 +3,6 @@
 #include "CliText.h"
 
 #include "chips/FlashParts.h"
-#include "flash/FlashBus.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
@@ -114,19 +113,17 @@ bool ChangesAFlash(const std::vector<std::string>& Items)
     return std::find(std::begin(Changing), std::end(Changing), Opcode) != std::end(Changing);
 }
 
-// As the flash commands do, a 1.8 V part is said before anything would change
-// it: its ID is read first (one 9F frame), only when a frame would.
+// As the flash commands do, a 1.8 V part is said before a frame that would
+// change it, when the run knows the part (the bench's, or --flash-chip's):
+// nothing is sent to ask, so the wire stays the page's.
 void SayLowVoltagePart(
     TCliRun& Run, const std::vector<const std::vector<std::string>*>& Lists, const std::vector<uint8_t>& Orders)
 {
-    bool Changes = false;
-    for (size_t I = 0; I < Lists.size(); ++I)
-        Changes = Changes || (Orders[I] == 1 && ChangesAFlash(*Lists[I]));
-    if (!Changes)
+    const TFlashPart* Part = Run.KnownFlashPart;
+    if (!Part || !Part->LowVoltage())
         return;
-    TFlashBus Bus(Run.Session());
-    for (const TFlashPart* Part : FlashPartsWithId(Bus.ReadId()))
-        if (Part->LowVoltage()) {
+    for (size_t I = 0; I < Lists.size(); ++I)
+        if (Orders[I] == 1 && ChangesAFlash(*Lists[I])) {
             Run.Note("the " + Part->FullName() + " is a 1.8 V part (" + Part->SupplyText()
                 + "), which a 3.3 V adapter can damage: use a 1.8 V adapter");
             return;
