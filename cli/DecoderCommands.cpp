@@ -143,8 +143,8 @@ void OpenStream(TDecoderOptions& O)
     if (!O.Refused.empty())
         throw TUsageError(O.Path + " is " + O.Refused + "; nothing was sent");
     if (!Found && Chip)
-        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O)
-            + " takes (no MPEG frame, nor an Ogg, WAV, FLAC, MIDI, WMA or MP4 header); nothing was sent");
+        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O) + " takes (those start with "
+            + Vs10xxStreamStarts(*Chip) + "); nothing was sent");
     if (!Found)
         throw TUsageError(O.Path + " holds no MPEG audio (no frame header where one should be); nothing was sent");
 }

@@ -51,8 +51,10 @@ TVs10xxStreamCheck CheckWav(TVs10xxChip Chip, std::span<const uint8_t> Head, boo
 {
     if (!Starts(Head, "fmt ", 12))
         return {Head.size() < 16 && !WholeStream ? TMpegSearch::NeedMore : TMpegSearch::Found, {}};
+    if (Head.size() < WavHeadBytes && !WholeStream)
+        return {TMpegSearch::NeedMore, {}};
     if (Head.size() < WavHeadBytes)
-        return {WholeStream ? TMpegSearch::Found : TMpegSearch::NeedMore, {}};
+        return {TMpegSearch::Absent, "a WAV that ends inside its format chunk, with no sound to play"};
     const uint16_t Tag = Little16(Head, 20);
     const uint16_t Bits = Little16(Head, 34);
     const char* Takes = "it takes PCM of 8 or 16 bits, IMA ADPCM and MP3";
@@ -86,8 +88,10 @@ TVs10xxStreamCheck CheckVs10xxStream(TVs10xxChip Chip, std::span<const uint8_t> 
     if (Starts(Head, "\x30\x26\xB2\x75"))
         return {TMpegSearch::Found, {}};
     if (Starts(Head, "MThd")) {
+        if (Head.size() < MidiHeadBytes && !WholeStream)
+            return {TMpegSearch::NeedMore, {}};
         if (Head.size() < MidiHeadBytes)
-            return {WholeStream ? TMpegSearch::Found : TMpegSearch::NeedMore, {}};
+            return {TMpegSearch::Absent, "a MIDI file that ends inside its header, with no sound to play"};
         const unsigned Format = Head[8] << 8 | Head[9];
         return Format == 0 ? TVs10xxStreamCheck{TMpegSearch::Found, {}}
                            : Refuse(Chip, "a MIDI file of format " + std::to_string(Format), "it plays format 0 files");
@@ -95,6 +99,12 @@ TVs10xxStreamCheck CheckVs10xxStream(TVs10xxChip Chip, std::span<const uint8_t> 
     if (Starts(Head, "RIFF") && Starts(Head, "WAVE", 8))
         return CheckWav(Chip, Head, WholeStream);
     return {FindMpegAudio(Head, WholeStream), {}};
+}
+
+std::string Vs10xxStreamStarts(TVs10xxChip Chip)
+{
+    return Chip == TVs10xxChip::Vs1053 ? "an MPEG or AAC frame or an Ogg, WAV, FLAC, MIDI, WMA or MP4 header"
+                                       : "an MPEG frame or a WAV, MIDI or WMA header";
 }
 
 TAudioSearch Vs10xxAudioSearch(TVs10xxChip Chip, std::string& Refused)

@@ -265,7 +265,10 @@ void TVs10xxPage::Play()
         RaiseFileError("Cannot play file", Path,
             File.Failed()          ? QString::fromLocal8Bit(File.ErrorText())
                 : !Refused.empty() ? QStringLiteral("It is %1; nothing was sent.").arg(QString::fromStdString(Refused))
-                                   : QStringLiteral("It holds no stream the chip takes; nothing was sent."));
+                                   : QStringLiteral("It holds no stream the %1 takes (those start with %2); nothing "
+                                                    "was sent.")
+                                         .arg(QLatin1String(Vs10xxFactsOf(Chip()).Name),
+                                             QString::fromStdString(Vs10xxStreamStarts(Chip()))));
     Ready();
     emit StatusText(QStringLiteral("Playing..."));
     Say(QStringLiteral("Playing %1...").arg(Path));

@@ -66,7 +66,7 @@ class Vs10xxRefused : public TCliScratch, public ::testing::WithParamInterface<T
 TEST_P(Vs10xxRefused, BeforeAnythingIsSentNamingTheFormatAndTheChip)
 {
     const TRefusedCase& Case = GetParam();
-    WriteFile("stream", Case.Bytes + std::string(4096, '\x55'));
+    WriteFile("stream", Case.Bytes);
     const auto Before = State();
     const auto Result = Run(
         {"--sound-file", "{dir}/heard.wav", "--bench-log", "decoder", "--chip", Case.Chip, "play", "{dir}/stream"});
@@ -77,18 +77,30 @@ TEST_P(Vs10xxRefused, BeforeAnythingIsSentNamingTheFormatAndTheChip)
 }
 
 using namespace std::literals;
+// A stream's start with the rest of a file behind it.
+std::string Padded(const std::string& Start)
+{
+    return Start + std::string(4096, '\x55');
+}
+
 INSTANTIATE_TEST_SUITE_P(Cli, Vs10xxRefused,
-    ::testing::Values(TRefusedCase{"OggOnTheVs1003", "vs1003", "OggS\0\x02\0\0"s,
+    ::testing::Values(TRefusedCase{"OggOnTheVs1003", "vs1003", Padded("OggS\0\x02\0\0"s),
                           "korvane-cli: {dir}/stream is an Ogg Vorbis stream, which the VS1003 does not decode; "
                           "nothing was sent"},
         TRefusedCase{"ExtensibleWavOnTheVs1053", "vs1053",
-            "RIFF\x24\0\0\0WAVEfmt \x28\0\0\0\xFE\xFF\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0"s,
+            Padded("RIFF\x24\0\0\0WAVEfmt \x28\0\0\0\xFE\xFF\x02\0\x44\xAC\0\0\x10\xB1\x02\0\x04\0\x10\0"s),
             "korvane-cli: {dir}/stream is a WAV of WAVE_FORMAT_EXTENSIBLE (0xFFFE), which the VS1053b does not "
             "decode (it takes PCM of 8 or 16 bits, IMA ADPCM and MP3); nothing was sent"},
         TRefusedCase{"Mp4OnTheVs1003", "vs1003",
-            "\0\0\0\x20"
-            "ftypM4A "s,
-            "korvane-cli: {dir}/stream is an MP4 file, which the VS1003 does not decode; nothing was sent"}),
+            Padded("\0\0\0\x20"
+                   "ftypM4A "s),
+            "korvane-cli: {dir}/stream is an MP4 file, which the VS1003 does not decode; nothing was sent"},
+        TRefusedCase{"WavCutInItsHeader", "vs1053", "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0"s,
+            "korvane-cli: {dir}/stream is a WAV that ends inside its format chunk, with no sound to play; nothing "
+            "was sent"},
+        TRefusedCase{"EmptyOnTheVs1003", "vs1003", ""s,
+            "korvane-cli: {dir}/stream holds no stream the VS1003 takes (those start with an MPEG frame or a WAV, "
+            "MIDI or WMA header); nothing was sent"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A FIFO whose writer gave the start of a stream and then nothing: the read

@@ -100,15 +100,20 @@ TEST(Vs10xxStreamFormat, EachFormatAgainstEachChip)
         }
 }
 
-TEST(Vs10xxStreamFormat, AHeaderStillComingIsWaitedForAndAShortWholeStreamIsTheChipsToJudge)
+TEST(Vs10xxStreamFormat, AHeaderStillComingIsWaitedForAndOneCutShortIsRefused)
 {
     std::vector<uint8_t> Head = Wav(0xFFFE, 16);
     Head.resize(30);
     std::string Refused;
     const TAudioSearch Search = Vs10xxAudioSearch(TVs10xxChip::Vs1053, Refused);
     EXPECT_EQ(Search(Head, false), TMpegSearch::NeedMore);
-    EXPECT_EQ(Search(Head, true), TMpegSearch::Found);
     EXPECT_EQ(Refused, "");
+    EXPECT_EQ(Search(Head, true), TMpegSearch::Absent);
+    EXPECT_EQ(Refused, "a WAV that ends inside its format chunk, with no sound to play");
+    const std::vector<uint8_t> Midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
+    EXPECT_EQ(Search(std::span(Midi).first(9), false), TMpegSearch::NeedMore);
+    EXPECT_EQ(Search(std::span(Midi).first(9), true), TMpegSearch::Absent);
+    EXPECT_EQ(Search(Midi, true), TMpegSearch::Found);
     EXPECT_EQ(Search(Wav(0xFFFE, 16), false), TMpegSearch::Absent);
     EXPECT_NE(Refused.find("WAVE_FORMAT_EXTENSIBLE"), std::string::npos);
     // Nothing known: absent, with no format to name.
