@@ -300,27 +300,35 @@ TEST_F(CliOutput, AFileCutShortWhilePlayingEnds)
 // lines still buffered at the end, never a silent exit 0.
 struct TFullOutputCase {
     const char* Name;
+    const char* Into; // the shell's redirection of standard output
     std::vector<std::string> Arguments;
+    const char* Cause;
 };
 
 class CliFullOutput : public TCliScratch, public ::testing::WithParamInterface<TFullOutputCase> { };
 
 TEST_P(CliFullOutput, SaysTheWritesCause)
 {
-    std::vector<std::string> Line = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    std::vector<std::string> Line
+        = {"/bin/bash", "-c", std::string("set -o pipefail; \"$0\" \"$@\" ") + GetParam().Into};
     for (const std::string& Word : Command(GetParam().Arguments))
         Line.push_back(Word);
     const auto Result = RunChild(Line);
     EXPECT_EQ(Result.ExitCode, 2);
     EXPECT_EQ(TextLines(Result.Err),
-        std::vector<std::string>{"korvane-cli: cannot write the standard output: No space left on device"});
+        std::vector<std::string>{std::string("korvane-cli: cannot write the standard output: ") + GetParam().Cause});
 }
 
+#define LARGE_READ "spi", "send", "03", "00", "00", "00", "R10000"
 INSTANTIATE_TEST_SUITE_P(Cli, CliFullOutput,
-    ::testing::Values(TFullOutputCase{"OneLineLeftInTheBuffer", {"flash", "id"}},
-        TFullOutputCase{"JsonAtTheEnd", {"--json", "flash", "id"}},
-        TFullOutputCase{"ManyLines", {"spi", "send", "03", "00", "00", "00", "R10000"}},
-        TFullOutputCase{"ManyLinesAsJson", {"--json", "spi", "send", "03", "00", "00", "00", "R10000"}}),
+    ::testing::Values(
+        TFullOutputCase{"OneLineLeftInTheBuffer", ">/dev/full", {"flash", "id"}, "No space left on device"},
+        TFullOutputCase{"JsonAtTheEnd", ">/dev/full", {"--json", "flash", "id"}, "No space left on device"},
+        TFullOutputCase{"ManyLines", ">/dev/full", {LARGE_READ}, "No space left on device"},
+        TFullOutputCase{"ManyLinesAsJson", ">/dev/full", {"--json", LARGE_READ}, "No space left on device"},
+        // More than a pipe holds, so the reader's end is closed before the last line.
+        TFullOutputCase{"ClosedPipe", "| head -c 10 >/dev/null", {"spi", "send", "03", "00", "00", "00", "R100000"},
+            "Broken pipe"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // `spi send` says a 1.8 V part, as the flash commands do, before a frame that
