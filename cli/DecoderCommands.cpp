@@ -321,8 +321,9 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
               ->check(CLI::IsMember({"12.288", "24.576"}))
               ->type_name("MHZ");
 
-    auto* SineCommand = AddCommand(*Group, "sine", "Starts or ends the sine test (1 kHz at 16 kHz).", Chosen,
-        {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
+    auto* SineCommand
+        = AddCommand(*Group, "sine", "Starts or ends the sine test, a 1 kHz tone (on the newer chips with SM_TESTS).",
+            Chosen, {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
     SineCommand->add_option("STATE", O->Sine, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
     auto* VolumeCommand
