@@ -261,7 +261,20 @@ void TVs10xxPage::Play()
         RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(File.ErrorText()));
     std::string Refused;
     TMpegProbedSource Source(File, Vs10xxAudioSearch(Chip(), Refused));
-    if (!Source.FindAudio([this] { return Session.StopRequested(); }))
+    // A pipe or FIFO may hold back its first bytes: the window is served and
+    // Stop heard meanwhile, and the page held as while it plays.
+    Working = true;
+    StopAsked = false;
+    const bool Found = Source.FindAudio([this] {
+        Session.ProcessMessages();
+        return StopAsked || Session.StopRequested();
+    });
+    Working = false;
+    if (!Found && StopAsked && !File.Failed()) {
+        Say(QStringLiteral("Stopped while waiting for %1; nothing was sent.").arg(Path));
+        return;
+    }
+    if (!Found)
         RaiseFileError("Cannot play file", Path,
             File.Failed()          ? QString::fromLocal8Bit(File.ErrorText())
                 : !Refused.empty() ? QStringLiteral("It is %1; nothing was sent.").arg(QString::fromStdString(Refused))

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
 
 class Vs10xxPage : public TWindowOnBench {
@@ -208,6 +210,32 @@ TEST_F(Vs10xxPage, EachActionSaysWhatItDid)
     EXPECT_GT(RecordedShown, 0);
     EXPECT_TRUE(RecordingSaid.endsWith(" of 1 s recorded")) << RecordingSaid.toStdString();
     EXPECT_EQ(Page->barRecord->value(), 0);
+}
+
+// A FIFO whose writer has not begun: the page waits for its first bytes with
+// the window served, and Stop ends the wait with nothing sent.
+TEST_F(Vs10xxPage, StopEndsTheWaitForAStreamsStart)
+{
+    Page->btnInit->click();
+    const QString Fifo = Scratch.filePath("silent.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const size_t Heard = Sound.Samples.size();
+    bool HeldWhileWaiting = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, Page, [&] {
+        HeldWhileWaiting = HeldWhileWaiting || Page->Busy();
+        Page->btnStop->click();
+    });
+    Watch.start(0);
+    TDialogAnswers Answers;
+    TFileDialogAnswer Answer(Fifo);
+    Page->btnPlay->click();
+    EXPECT_TRUE(HeldWhileWaiting);
+    EXPECT_FALSE(Page->Busy());
+    EXPECT_EQ(Page->labResult->text(), "Stopped while waiting for " + Fifo + "; nothing was sent.");
+    EXPECT_TRUE(Answers.Boxes.empty());
+    EXPECT_EQ(Sim.Vs1053.StreamFormat(), "");
+    EXPECT_EQ(Sound.Samples.size(), Heard);
 }
 
 // The page's texts fit their controls in the window as it opens, on every
