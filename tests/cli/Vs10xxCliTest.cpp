@@ -110,7 +110,10 @@ struct TStreamStopCase {
     const char* Chip;
     const char* ReplayDevice;
     int Signal;
-    const char* Says;
+    // What the writer gives: the start that the chip's FIFO holds whole, or
+    // the whole stream, most of which then waits for DREQ at the stop.
+    size_t Written;
+    const char* Says; // {sent}: the bytes the chip took
 };
 
 class Vs10xxStreamStop : public TCliScratch, public ::testing::WithParamInterface<TStreamStopCase> { };
@@ -119,10 +122,11 @@ TEST_P(Vs10xxStreamStop, EndsWithinASecondSayingWhatWasSent)
 {
     const TStreamStopCase& Case = GetParam();
     ASSERT_EQ(mkfifo(At("slow.fifo").c_str(), 0600), 0);
-    // A stream of 1000 bytes a second, its first 2048 filling the chip's FIFO.
+    // A stream of 1000 bytes a second (3672 in all), its first 2048 filling the chip's FIFO.
     std::ifstream In(KORVANE_FIXTURES "/tone-8000-mono-8k.mp3", std::ios::binary);
-    std::string Start(2048, '\0');
+    std::string Start(Case.Written, '\0');
     In.read(Start.data(), static_cast<std::streamsize>(Start.size()));
+    ASSERT_EQ(In.gcount(), static_cast<std::streamsize>(Start.size()));
     TChildProcess Cli(Command({"--access-time", "0", "--trace", "{dir}/stop.vcd", "decoder", "--chip", Case.Chip,
         "play", "{dir}/slow.fifo"}));
     const int Writer = open(At("slow.fifo").c_str(), O_WRONLY);
@@ -137,23 +141,42 @@ TEST_P(Vs10xxStreamStop, EndsWithinASecondSayingWhatWasSent)
     ASSERT_FALSE(Result.TimedOut);
     EXPECT_LT(Result.Seconds, 1.0) << "it took too long to stop";
     EXPECT_EQ(Result.ExitCode, 130);
-    EXPECT_EQ(TextLines(Result.Err), std::vector<std::string>{Filled(Case.Says)});
+    const std::vector<std::string> Lines = TextLines(Result.Err);
+    ASSERT_EQ(Lines.size(), 1u) << Result.Err;
+    const std::string Says = Filled(Case.Says);
+    const size_t Sent = Says.find("{sent}");
+    if (Sent == std::string::npos) {
+        EXPECT_EQ(Lines[0], Says);
+    } else {
+        // Whatever the chip took by then, no more than was written, and at least its FIFO.
+        const std::string Before = Says.substr(0, Sent);
+        const std::string After = Says.substr(Sent + 6);
+        ASSERT_TRUE(Lines[0].starts_with(Before) && Lines[0].ends_with(After)) << Lines[0];
+        const std::string Count = Lines[0].substr(Before.size(), Lines[0].size() - Before.size() - After.size());
+        ASSERT_TRUE(!Count.empty() && Count.find_first_not_of("0123456789") == std::string::npos) << Lines[0];
+        EXPECT_GE(std::stoul(Count), 2048u);
+        EXPECT_LE(std::stoul(Count), Case.Written);
+    }
     // The trace holds the run to its end and replays.
     const auto Replayed = Run({"replay", "{dir}/stop.vcd", "--device", Case.ReplayDevice});
     EXPECT_EQ(Replayed.ExitCode, 0) << Replayed.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Vs10xxStreamStop,
-    ::testing::Values(TStreamStopCase{"Vs1053Interrupted", "vs1053", "vs1053", SIGINT,
+    ::testing::Values(TStreamStopCase{"Vs1053Interrupted", "vs1053", "vs1053", SIGINT, 2048,
                           "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was "
                           "ended on the chip"},
-        TStreamStopCase{"Vs1053Terminated", "vs1053", "vs1053", SIGTERM,
+        TStreamStopCase{"Vs1053Terminated", "vs1053", "vs1053", SIGTERM, 2048,
             "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was ended on the chip"},
-        TStreamStopCase{"Vs1003HungUp", "vs1003", "vs1003", SIGHUP,
+        TStreamStopCase{"Vs1003HungUp", "vs1003", "vs1003", SIGHUP, 2048,
             "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the stream was ended on the chip"},
-        TStreamStopCase{"Vs1001Interrupted", "vs1001", "decoder", SIGINT,
+        TStreamStopCase{"Vs1001Interrupted", "vs1001", "decoder", SIGINT, 2048,
             "korvane-cli: stopped by a signal after 2048 bytes of {dir}/slow.fifo; the decoder was reset as "
-            "\"Stop\" does"}),
+            "\"Stop\" does"},
+        // The rest waiting for DREQ: the stop cancels the stream rather than play the FIFO out.
+        TStreamStopCase{"Vs1053WithItsFifoFull", "vs1053", "vs1053", SIGINT, 3672,
+            "korvane-cli: stopped by a signal after {sent} bytes of {dir}/slow.fifo; the stream was ended on the "
+            "chip"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(Vs10xxCli, ARecordingIsAnImaAdpcmWavOfTheTestTone)
