@@ -230,6 +230,10 @@ QWidget* TfrmBench::MakeSettings()
     btnOpenCapture->setToolTip(QStringLiteral("Replay a capture of a real board (VCD or sigrok session) into the "
                                               "plugged device: the analyser shows it, the log says what "
                                               "a real chip would reject"));
+    chkCapturePowerOn = new QCheckBox(QStringLiteral("From power-on"));
+    chkCapturePowerOn->setToolTip(QStringLiteral("The capture begins as the chip is powered on; else it was caught "
+                                                 "mid-session, and what the chip held is taken from it or assumed, "
+                                                 "said in the log"));
     labRecording = new QLabel;
     labRecording->setWordWrap(true);
 
@@ -244,7 +248,10 @@ QWidget* TfrmBench::MakeSettings()
     Form->addRow(btnPowerCycle);
     Form->addRow(btnExportVcd);
     Form->addRow(btnRecordVcd);
-    Form->addRow(btnOpenCapture);
+    auto* Capture = new QHBoxLayout;
+    Capture->addWidget(btnOpenCapture);
+    Capture->addWidget(chkCapturePowerOn);
+    Form->addRow(Capture);
     Form->addRow(labRecording);
     Box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return Box;
@@ -431,7 +438,8 @@ void TfrmBench::btnOpenCaptureClick()
     if (Path.isEmpty())
         return;
     try {
-        Capture = std::make_unique<TCaptureOnBench>(Sim, QFile::encodeName(Path).toStdString());
+        Capture = std::make_unique<TCaptureOnBench>(
+            Sim, QFile::encodeName(Path).toStdString(), chkCapturePowerOn->isChecked());
     } catch (const TCaptureError& Error) {
         const bool Session = TSigrokCapture::IsSessionFileName(QFile::encodeName(Path).toStdString());
         RaiseFileError("Cannot replay file", Path,

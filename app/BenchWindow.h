@@ -62,6 +62,7 @@ public:
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;
     QPushButton* btnOpenCapture = nullptr;
+    QCheckBox* chkCapturePowerOn = nullptr;
     QLabel* labRecording = nullptr;
     QStackedWidget* Views = nullptr;
     TFlashView* FlashView = nullptr;

@@ -159,13 +159,15 @@ void TCliRun::CloseTextField()
 
 namespace {
 
-std::string Rate(double BytesPerSecond)
+std::string Rate(double PerSecond, const std::string& Unit)
 {
-    char Text[32];
-    if (BytesPerSecond >= 1024 * 1024)
-        std::snprintf(Text, sizeof Text, "%.1f MiB/s", BytesPerSecond / (1024 * 1024));
+    char Text[48];
+    if (Unit != "bytes")
+        std::snprintf(Text, sizeof Text, "%.0f %s/s", PerSecond, Unit.c_str());
+    else if (PerSecond >= 1024 * 1024)
+        std::snprintf(Text, sizeof Text, "%.1f MiB/s", PerSecond / (1024 * 1024));
     else
-        std::snprintf(Text, sizeof Text, "%.1f KiB/s", BytesPerSecond / 1024);
+        std::snprintf(Text, sizeof Text, "%.1f KiB/s", PerSecond / 1024);
     return Text;
 }
 
@@ -179,7 +181,7 @@ std::string Left(double Seconds)
 
 } // namespace
 
-void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
+void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total, const char* Unit)
 {
     if (!(Terminal || ProgressAlways) || Total == 0)
         return;
@@ -198,9 +200,9 @@ void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
     ProgressDrawn = Now;
     const double Seconds = std::chrono::duration<double>(Now - ProgressStart).count();
     const double PerSecond = Seconds > 0 ? double(Done) / Seconds : 0;
-    Err << "\r\033[K" << What << ' ' << Done * 100 / Total << " %  " << Done << " of " << Total << " bytes";
+    Err << "\r\033[K" << What << ' ' << Done * 100 / Total << " %  " << Done << " of " << Total << ' ' << Unit;
     if (PerSecond > 0 && Done > 0)
-        Err << "  " << Rate(PerSecond) << "  " << Left(double(Total - Done) / PerSecond);
+        Err << "  " << Rate(PerSecond, Unit) << "  " << Left(double(Total - Done) / PerSecond);
     Err << std::flush;
     ProgressShown = true;
 }

@@ -76,9 +76,9 @@ public:
     void BeginTextField(const std::string& Name);
     void AppendText(const std::string& Utf8);
     // Progress of a long operation, one line on standard error (percent,
-    // bytes, rate, time left) at most ten times a second, cleared when done;
-    // on a terminal only, unless asked for always.
-    void Progress(const char* What, uint64_t Done, uint64_t Total);
+    // bytes or another unit, rate, time left) at most ten times a second,
+    // cleared when done; on a terminal only, unless asked for always.
+    void Progress(const char* What, uint64_t Done, uint64_t Total, const char* Unit = "bytes");
     // A free-form status line that rewrites itself, on a terminal only.
     void Status(const std::string& Text, bool Last);
     // Ends the command's output: the JSON object, with bench time if known,

@@ -14,6 +14,7 @@
 #include "decoder/Vs10xxRecorder.h"
 #include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
+#include "files/FileError.h"
 #include "files/OutputFile.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
@@ -224,9 +225,10 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
 
 void ReadPlugin(TDecoderOptions& O)
 {
-    const std::vector<uint8_t> Bytes = ReadInput(O.PluginPath, 1u << 20, "1 MiB");
     try {
-        O.Plugin = ReadVs10xxPlugin(Bytes);
+        O.Plugin = ReadVs10xxPlugin(ReadInput(O.PluginPath, 1u << 20, "1 MiB"), O.PluginPath);
+    } catch (const TFileWaitStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal while " + Stop.Waiting() + "; nothing was sent");
     } catch (const TPluginError& Damage) {
         throw TUsageError(O.PluginPath + " is no plugin: " + Damage.what() + "; nothing was sent");
     }
@@ -234,15 +236,26 @@ void ReadPlugin(TDecoderOptions& O)
 
 void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
 {
+    const TVs10xxPlugin& Plugin = O.Plugin;
     ReadyNewer(Run, O);
-    LoadVs10xxPlugin(Run.Session(), O.Plugin, [&Run, &O](size_t Writes) {
-        Run.Status(std::to_string(Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", false);
-    });
-    Run.Status(std::to_string(O.Plugin.Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", true);
-    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(O.Plugin.Records) + " records, "
-        + std::to_string(O.Plugin.Writes) + " register writes");
-    Run.Field("records", static_cast<uint64_t>(O.Plugin.Records));
-    Run.Field("writes", static_cast<uint64_t>(O.Plugin.Writes));
+    const TPluginSent Sent = LoadVs10xxPlugin(Run.Session(), Plugin, StopSignalled,
+        [&Run](size_t Done, size_t Total) { Run.Progress("loading", Done, Total, "writes"); });
+    Run.Progress("loading", Plugin.Writes, Plugin.Writes, "writes");
+    Run.Field("form", Plugin.FormText);
+    Run.Field("records", static_cast<uint64_t>(Plugin.Records));
+    Run.Field("writes", static_cast<uint64_t>(Plugin.Writes));
+    Run.Field("writes_sent", static_cast<uint64_t>(Sent.Writes));
+    const std::string Of = std::to_string(Plugin.Writes) + " register writes of " + O.PluginPath;
+    if (Sent.Stopped && Sent.Writes == 0)
+        throw TStoppedBySignal("stopped by a signal before the first of " + Of + "; nothing was sent");
+    if (Sent.Stopped)
+        throw TStoppedBySignal("stopped by a signal after " + std::to_string(Sent.Writes) + " of " + Of + " ("
+            + std::to_string(Sent.Records) + " of " + std::to_string(Plugin.Records)
+            + " records whole); the chip holds part of the plugin: init it before use");
+    if (!Run.IsJson())
+        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
+    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(Plugin.Records) + " records, "
+        + std::to_string(Plugin.Writes) + " register writes");
 }
 
 void LeaveMidiMode(TCliRun& Run, const TDecoderOptions& O)
@@ -357,10 +370,18 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
         ->type_name("MS");
 
     auto* PluginCommand = AddCommand(*Group, "load-plugin",
-        "Loads a VLSI plugin or patch (.plg C array or its binary form) through SCI.\n"
+        "Loads a VLSI plugin or patch through SCI. FILE is VLSI's .plg C source (its #if and\n"
+        "#ifndef lines and comments read as a compiler reads them; several arrays load in the\n"
+        "file's order), a list of numbers (C's forms: 0x hex, octal after a leading 0, decimal),\n"
+        "or binary: 16-bit words high byte first, or low byte first as SparkFun's .053 files\n"
+        "(by the name, else the order that makes valid records); the form read is said.\n"
         "Each record's words go to its register as VLSI's loader writes them (WRAMADDR, WRAM,\n"
-        "AIADDR, ...). A damaged file is refused with the record that is wrong, before anything\n"
-        "is sent. Needs --chip vs1003 or vs1053.",
+        "AIADDR, ...). A damaged file, or one that expands past "
+            + std::to_string(MostPluginWrites)
+            + " writes (the whole WRAM\n"
+              "space), is refused with the record that is wrong, before anything is sent. Ctrl+C\n"
+              "stops between writes (exit code 130) and says how many went out. Needs --chip vs1003\n"
+              "or vs1053.",
         Chosen,
         {"decoder load-plugin", TDevice::Decoder, false,
             [O](TCliRun& Run) {

@@ -87,6 +87,7 @@ void TOledController::HardwareReset(uint64_t TimeNs)
     Params.clear();
     NowNs = TimeNs;
     AddressingKnown = true;
+    Unset = 0;
     SaidScrollWrite = false;
     SaidPastRam = false;
     SaidNoPump = false;
@@ -102,6 +103,8 @@ void TOledController::FindRunning()
     Regs.ComRemap = true;
     Regs.Multiplex = uint8_t(Panel().Y + Panel().Height - 1);
     AddressingKnown = IsSh1106();
+    Unset = 4095;
+    ForgetAssumptions();
     std::fill(RamKnown.begin(), RamKnown.end(), false);
     SetWasReset(true);
     MarkChanged();
@@ -136,6 +139,12 @@ void TOledController::WriteRam(uint64_t TimeNs, uint8_t Byte)
             "data at column " + std::to_string(Regs.Column) + " ignored, past the " + Title() + "'s "
                 + std::to_string(RamColumns) + " columns");
     } else {
+        const std::string Before = "its reset value: the capture writes RAM before setting it";
+        if (Unset & UnsetPage)
+            Assume(TimeNs, "page address", std::to_string(Regs.Page), Before);
+        if (Unset & UnsetColumn)
+            Assume(TimeNs, "column address", std::to_string(Regs.Column), Before);
+        Set(UnsetColumn | UnsetPage);
         const size_t At = size_t(Regs.Page) * size_t(RamColumns) + Regs.Column;
         RamCells[At] = Byte;
         RamKnown[At] = true;
@@ -187,22 +196,27 @@ void TOledController::Command(uint64_t TimeNs, uint8_t Byte)
     };
     if (Byte < 0x10) {
         Regs.Column = uint8_t((Regs.Column & 0xF0) | Byte);
+        Set(UnsetColumn);
         return;
     }
     if (Byte < 0x20 && (!IsSh1106() ? Byte < 0x18 : Byte <= 0x18)) {
         Regs.Column = uint8_t((Byte & 0x0F) << 4 | (Regs.Column & 0x0F));
+        Set(UnsetColumn);
         return;
     }
     if (Byte >= 0x40 && Byte < 0x80) {
         Regs.StartLine = Byte & 0x3F;
+        Set(UnsetStartLine);
         return;
     }
     if (Byte >= 0xB0 && Byte < 0xB8) {
         Regs.Page = Byte & 0x07;
+        Set(UnsetPage);
         return;
     }
     if ((Byte & 0xF0) == 0xC0 && (IsSh1106() || (Byte & 0x07) == 0)) {
         Regs.ComRemap = Byte & 0x08;
+        Set(UnsetComScan);
         return;
     }
     switch (Byte) {
@@ -218,18 +232,22 @@ void TOledController::Command(uint64_t TimeNs, uint8_t Byte)
     case 0xA0:
     case 0xA1:
         Regs.SegmentRemap = Byte & 1;
+        Set(UnsetSegments);
         return;
     case 0xA4:
     case 0xA5:
         Regs.EntireOn = Byte & 1;
+        Set(UnsetEntireOn);
         return;
     case 0xA6:
     case 0xA7:
         Regs.Inverse = Byte & 1;
+        Set(UnsetInverse);
         return;
     case 0xAE:
     case 0xAF:
         Regs.DisplayOn = Byte & 1;
+        Set(UnsetDisplay);
         return;
     case 0xE3:
         return;
@@ -328,6 +346,7 @@ void TOledController::Parameters(uint64_t TimeNs)
         Start = P[0] & Mask;
         End = P[1] & Mask;
         (Columns ? Regs.Column : Regs.Page) = Start;
+        Set(Columns ? UnsetColumn : UnsetPage);
         if (Start > End)
             Report(TimeNs,
                 std::string(Columns ? "column" : "page") + " window " + std::to_string(Start) + ".."
@@ -361,12 +380,12 @@ void TOledController::Parameters(uint64_t TimeNs)
         return;
     case 0x81:
         Regs.Contrast = P[0];
+        Set(UnsetContrast);
         return;
     case 0x8D:
-        Regs.ChargePump = P[0] & 0x04;
-        return;
     case 0xAD:
-        Regs.ChargePump = P[0] & 0x01;
+        Regs.ChargePump = P[0] & (Command == 0x8D ? 0x04 : 0x01);
+        Set(UnsetPump);
         return;
     case 0xA8:
         if ((P[0] & 0x3F) < 15)
@@ -375,9 +394,11 @@ void TOledController::Parameters(uint64_t TimeNs)
                     + " takes 16 to 64");
         else
             Regs.Multiplex = P[0] & 0x3F;
+        Set(UnsetMultiplex);
         return;
     case 0xD3:
         Regs.Offset = P[0] & 0x3F;
+        Set(UnsetOffset);
         return;
     case 0xD5:
         Regs.ClockDivide = P[0];
@@ -388,6 +409,34 @@ void TOledController::Parameters(uint64_t TimeNs)
     default:
         return; // D9, DB: pre-charge and VCOMH, which the glass does not show
     }
+}
+
+std::vector<TAssumedRegister> TOledController::StillAssumed() const
+{
+    const auto Switch = [](bool On, const char* Yes, const char* No) { return std::string(On ? Yes : No); };
+    const std::string Found = "as found running", Reset = "its reset value", Mounted = "as the module is mounted";
+    const struct {
+        unsigned Bit;
+        const char* Register;
+        std::string Value;
+        const std::string& Why;
+    } Registers[] = {
+        {UnsetContrast, "contrast", Hex(Regs.Contrast), Reset},
+        {UnsetDisplay, "display", Switch(Regs.DisplayOn, "on (AF)", "off (AE)"), Found},
+        {UnsetPump, "charge pump", Switch(Regs.ChargePump, "on", "off"), Found},
+        {UnsetInverse, "inverse", Switch(Regs.Inverse, "on (A7)", "off (A6)"), Reset},
+        {UnsetEntireOn, "entire display", Switch(Regs.EntireOn, "all lit (A5)", "following RAM (A4)"), Reset},
+        {UnsetSegments, "segment remap", Switch(Regs.SegmentRemap, "A1", "A0"), Mounted},
+        {UnsetComScan, "COM scan", Switch(Regs.ComRemap, "remapped (C8)", "normal (C0)"), Mounted},
+        {UnsetMultiplex, "multiplex ratio", std::to_string(Regs.Multiplex + 1), "the panel's rows"},
+        {UnsetOffset, "display offset", std::to_string(Regs.Offset), Reset},
+        {UnsetStartLine, "start line", std::to_string(Regs.StartLine), Reset},
+    };
+    std::vector<TAssumedRegister> Still;
+    for (const auto& Register : Registers)
+        if (Unset & Register.Bit)
+            Still.push_back({UINT64_MAX, Register.Register, Register.Value, Register.Why});
+    return Still;
 }
 
 uint64_t TOledController::FramePeriodNs() const

@@ -60,6 +60,7 @@ public:
 
     uint32_t PixelShown(int X, int Y) const override;
     uint32_t PixelDrawn(int X, int Y) const override;
+    bool GlassOn() const override { return Regs.DisplayOn && Regs.ChargePump; }
     std::vector<uint8_t> RamBytes() const override { return RamCells; }
     std::string RegistersJson() const override;
     void FindRunning() override;
@@ -71,8 +72,25 @@ protected:
     void HardwareReset(uint64_t TimeNs) override;
     void PowerUp(uint64_t TimeNs, unsigned Seed) override;
     void Tick(uint64_t TimeNs) override;
+    std::vector<TAssumedRegister> StillAssumed() const override;
 
 private:
+    // Found running, the registers the capture has not set yet.
+    enum TUnset : unsigned {
+        UnsetContrast = 1,
+        UnsetDisplay = 2,
+        UnsetInverse = 4,
+        UnsetEntireOn = 8,
+        UnsetSegments = 16,
+        UnsetComScan = 32,
+        UnsetMultiplex = 64,
+        UnsetOffset = 128,
+        UnsetStartLine = 256,
+        UnsetPump = 512,
+        UnsetColumn = 1024,
+        UnsetPage = 2048,
+    };
+    void Set(unsigned Registers) { Unset &= ~Registers; }
     bool IsSh1106() const { return Controller() == TDisplayController::Sh1106; }
     void Command(uint64_t TimeNs, uint8_t Byte);
     void Parameters(uint64_t TimeNs);
@@ -97,6 +115,7 @@ private:
     // Found running, the addressing mode is not known until the capture
     // sets it or shows it by setting windows.
     bool AddressingKnown = true;
+    unsigned Unset = 0;
     bool SaidScrollWrite = false;
     bool SaidPastRam = false;
     bool SaidNoPump = false;

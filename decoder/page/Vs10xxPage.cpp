@@ -310,7 +310,7 @@ void TVs10xxPage::Play()
 void TVs10xxPage::LoadPlugin()
 {
     const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Load Plugin"),
-        QStringLiteral("VLSI plugins (*.plg *.bin);;All files (*)"), QString());
+        QStringLiteral("VLSI plugins (*.plg *.bin *.053);;All files (*)"), QString());
     if (Path.isEmpty())
         return;
     TVs10xxPlugin Plugin;
@@ -323,8 +323,30 @@ void TVs10xxPage::LoadPlugin()
         RaiseFileError("Cannot read file", Path, QString::fromLocal8Bit(Error.what()));
     }
     Ready();
-    LoadVs10xxPlugin(Session, Plugin);
-    Say(QStringLiteral("Loaded %1: %2 records, %3 register writes.").arg(Path).arg(Plugin.Records).arg(Plugin.Writes));
+    emit StatusText(QStringLiteral("Loading plugin..."));
+    Working = true;
+    StopAsked = false;
+    const TPluginSent Sent = LoadVs10xxPlugin(
+        Session, Plugin, [this] { return StopAsked || Session.StopRequested(); },
+        [this](size_t Done, size_t Total) {
+            barProgress->setValue(static_cast<int>(Done * 1000 / Total));
+            Session.ProcessMessages();
+        });
+    Working = false;
+    barProgress->setValue(Sent.Stopped ? 0 : 1000);
+    emit StatusText(QStringLiteral("Stop"));
+    if (Sent.Stopped)
+        Say(QStringLiteral("Stopped after %1 of %2 register writes (%3 of %4 records whole); the chip holds part of "
+                           "the plugin: Init Decoder before using it.")
+                .arg(Sent.Writes)
+                .arg(Plugin.Writes)
+                .arg(Sent.Records)
+                .arg(Plugin.Records));
+    else
+        Say(QStringLiteral("Read %1. Loaded %2: %3 records, %4 register writes.")
+                .arg(QString::fromStdString(Plugin.FormText), Path)
+                .arg(Plugin.Records)
+                .arg(Plugin.Writes));
 }
 
 void TVs10xxPage::LeaveMidiMode()

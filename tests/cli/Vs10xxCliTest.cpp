@@ -251,4 +251,25 @@ TEST_F(Vs10xxCli, TheHelpIsWordedForEveryChip)
         EXPECT_NE(Play.find(End), std::string::npos) << End;
 }
 
+// VLSI's .plg read from a FIFO as its writer gives it; the form read is said.
+TEST_F(Vs10xxCli, APluginComesThroughAFifo)
+{
+    const std::string Plg = FileText(KORVANE_FIXTURES "/plugins/vlsi-layout.plg");
+    ASSERT_EQ(mkfifo(At("plugin.fifo").c_str(), 0644), 0);
+    std::thread Writer([this, &Plg] {
+        const int Fifo = open(At("plugin.fifo").c_str(), O_WRONLY);
+        ASSERT_GE(Fifo, 0);
+        EXPECT_EQ(write(Fifo, Plg.data(), Plg.size()), ssize_t(Plg.size()));
+        close(Fifo);
+    });
+    const auto Result = Run({"--bench-log", "decoder", "--chip", "vs1053", "load-plugin", "{dir}/plugin.fifo"});
+    Writer.join();
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    EXPECT_EQ(TextLines(Result.Out),
+        std::vector<std::string>{Filled("loaded {dir}/plugin.fifo: 4 records, 10 register writes")});
+    EXPECT_NE(Result.Err.find(Filled("read {dir}/plugin.fifo as C source, the array plugin[15]")), std::string::npos)
+        << Result.Err;
+    EXPECT_NE(Result.Err.find("application started at 0x0050"), std::string::npos) << Result.Err;
+}
+
 } // namespace

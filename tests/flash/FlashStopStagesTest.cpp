@@ -10,6 +10,7 @@
 #include "sim/SimulatedBench.h"
 #include "support/OpcodeWatch.h"
 #include "support/RandomData.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,12 @@ std::string Filled(std::string Text, const std::string& Key, const std::string& 
     return Text;
 }
 
-class FlashStopStages : public ::testing::TestWithParam<TStageCase> {
+class FlashStopStages : public ::testing::TestWithParam<TStageCase>, protected TScratchFolder {
 protected:
     FlashStopStages()
-        : Folder(std::filesystem::temp_directory_path() / ("korvane-stages-" + std::to_string(::getpid())))
+        : TScratchFolder("korvane-stages-")
     {
-        std::filesystem::create_directories(Folder);
     }
-    ~FlashStopStages() override { std::filesystem::remove_all(Folder); }
-    std::string At(const std::string& Name) const { return (Folder / Name).string(); }
-
-    std::filesystem::path Folder;
 };
 
 TEST_P(FlashStopStages, SaysWhatThatStageLeftAndKeepsWhatMustBeKept)

@@ -263,7 +263,7 @@ void Fuzz::Vs10xx(const uint8_t* Data, size_t Size)
                 Require(Register < Vs10xx::RegisterCount);
                 ++Writes;
             });
-            Require(Writes == Plugin.Writes && Plugin.Records > 0);
+            Require(Writes == Plugin.Writes && Plugin.Records > 0 && Writes <= MostPluginWrites);
         } catch (const TPluginError&) {
         }
         return;

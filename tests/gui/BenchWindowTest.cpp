@@ -18,6 +18,7 @@
 #include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
 #include "support/AnalyserCapture.h"
+#include "support/DisplayCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +195,8 @@ TEST_F(BenchWindow, AnOpenedCaptureReplaysIntoTheDeviceAndTheLogTakesTheViewBack
         Write("board.vcd", QByteArray::fromStdString(Vcd.str()));
     }
     ui->PageControl1->setCurrentWidget(Window->LcdPage);
+    // The other bench's LCD was powered on as its trace began.
+    Bench->chkCapturePowerOn->setChecked(true);
     const size_t HeldBefore = Sim.Bench.Trace().Size();
     Click(Bench->btnOpenCapture, "board.vcd");
     EXPECT_EQ(Sim.Lcd.Ram(), Picture);
@@ -216,6 +219,54 @@ TEST_F(BenchWindow, AnOpenedCaptureReplaysIntoTheDeviceAndTheLogTakesTheViewBack
     EXPECT_TRUE(Boxes.Seen[0].Text.contains("line 3: the file ends before $enddefinitions"))
         << Boxes.Seen[0].Text.toStdString();
     EXPECT_EQ(Sim.Lcd.Ram(), RamBefore);
+}
+
+// A display's capture caught mid-session opens as korvane-cli replays it:
+// found running, the drawing on the glass where the live one was (the TFT
+// turned as its window shows), what it assumed said in the log, once.
+TEST_F(BenchWindow, AMidSessionDisplayCaptureDrawsAsTheCommandLineAndTheLogSaysWhatItAssumed)
+{
+    const struct {
+        const char* Device;
+        TDisplaySetup Setup;
+        bool SameGlass; // else the same pixels lit: the contrast was assumed
+        const char* Said;
+    } Cases[] = {
+        {"SSD1306 OLED", {TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306)}, false,
+            "SSD1306: not set in the capture, so taken as the chip held them before it: contrast 7F, its reset value"},
+        {"ST7789 TFT", {TDisplayController::St7789, DefaultPanel(TDisplayController::St7789), 2}, true,
+            "ST7789: MADCTL taken as C0 (MY MX), the window (columns 0..239, rows 80..319) lies on the glass"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Device);
+        const TDisplayCapture Live
+            = RecordDisplayDrawing(Folder.filePath("display.vcd").toStdString(), Case.Setup, true);
+        Bench->cmbDevice->setCurrentText(Case.Device);
+        Bench->lstBenchLog->clear();
+        Sim.Log.Clear();
+        TModalWatcher Boxes;
+        Click(Bench->btnOpenCapture, "display.vcd");
+        ASSERT_TRUE(Boxes.Seen.empty()) << Boxes.Seen[0].Text.toStdString();
+        const std::vector<uint32_t> Glass = GlassOf(Sim.Display());
+        ASSERT_EQ(Glass.size(), Live.Glass.size());
+        size_t Differ = 0;
+        for (size_t I = 0; I < Glass.size(); ++I)
+            Differ += Case.SameGlass ? Glass[I] != Live.Glass[I] : (Glass[I] != 0) != (Live.Glass[I] != 0);
+        EXPECT_EQ(Differ, 0u) << "of " << Glass.size() << " pixels";
+        EXPECT_NE(std::count(Glass.begin(), Glass.end(), 0u), ptrdiff_t(Glass.size())) << "the glass is lit";
+        const auto Saying = [this, &Case] {
+            Bench->Refresh();
+            int Count = 0;
+            for (int Row = 0; Row < Bench->lstBenchLog->count(); ++Row)
+                Count += Bench->lstBenchLog->item(Row)->text().contains(QString::fromUtf8(Case.Said));
+            return Count;
+        };
+        EXPECT_EQ(Saying(), 1);
+        // Shown again at a moment inside it, in silence.
+        ASSERT_GT(Bench->lstBenchLog->count(), 0);
+        Bench->lstBenchLogClick(Bench->lstBenchLog->item(0));
+        EXPECT_EQ(Saying(), 1);
+    }
 }
 
 // A sigrok session opened in the window: libsigrok runs its loop beside the

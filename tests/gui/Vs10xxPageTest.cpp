@@ -127,6 +127,31 @@ TEST_F(Vs10xxPage, APluginLoadsAndADamagedOneIsRefusedWithNothingSent)
     EXPECT_EQ(Sim.Vs1053.WramWordsWritten(), Written);
 }
 
+// Stop ends a load between two writes, as it ends a playback between bursts;
+// the page is held meanwhile and says what went out.
+TEST_F(Vs10xxPage, StopEndsAPluginLoadBetweenWrites)
+{
+    Page->btnInit->click();
+    const size_t Before = Sim.Vs1053.WramWordsWritten();
+    bool HeldWhileLoading = false;
+    QTimer::singleShot(0, Page, [&] {
+        HeldWhileLoading = Page->Busy();
+        Page->btnStop->click();
+    });
+    // WRAMADDR, 30,000 repeated WRAM writes, AIADDR.
+    TFileDialogAnswer Answer(
+        Saved("big.bin", QByteArray("\x00\x07\x00\x01\x80\x00\x00\x06\xF5\x30\x12\x34\x00\x0A\x00\x01\x00\x50", 18)));
+    Page->btnLoadPlugin->click();
+    EXPECT_TRUE(HeldWhileLoading);
+    EXPECT_FALSE(Page->Busy());
+    EXPECT_EQ(Page->labResult->text().toStdString(),
+        "Stopped after 256 of 30002 register writes (1 of 3 records whole); the chip holds part of the plugin: Init "
+        "Decoder before using it.");
+    EXPECT_EQ(Sim.Vs1053.WramWordsWritten() - Before, 255u);
+    EXPECT_EQ(Sim.Vs1053.Register(Vs10xx::AiAddr), 0u);
+    EXPECT_EQ(Page->barProgress->value(), 0);
+}
+
 TEST_F(Vs10xxPage, TheMidiFixAndARecording)
 {
     Sim.Vs1053.StrapMidi(true);
