@@ -192,6 +192,7 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
     }
     PutLinesAtRest(Session->Port());
     Run.Attach(Session.get(), Bench);
+    Run.KnownFlashPart = Bench ? &Bench->Flash.Part() : Options.FlashChip.empty() ? nullptr : &Options.BenchFlashPart();
 }
 
 TRig::~TRig()
