@@ -4,8 +4,7 @@
 // leaves exactly the writes it says. The files are made by
 // fixtures/make-plugin-fixtures.py.
 #include "decoder/Vs10xxPlugin.h"
-#include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
+#include "support/PluginFrames.h"
 #include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +88,7 @@ TEST(PluginArrays, SeveralLoadInTheFilesOrder)
     EXPECT_EQ(Read.Arrays, (std::vector<std::string>{"patch", "plugin"}));
     EXPECT_EQ(Read.FormText, "C source, the arrays patch[7] and plugin[15], loaded in that order");
     EXPECT_EQ(Read.Records, 6u);
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBusProbe Probe;
-    Bench.Plug(&Probe);
-    PortOut(Bench, DataPort, 0x1C);
-    LoadVs10xxPlugin(Session, Read);
-    const std::vector<std::string> Frames = Probe.FrameTexts();
+    const std::vector<std::string> Frames = PluginFrames(Read);
     ASSERT_EQ(Frames.size(), 13u);
     EXPECT_EQ(Frames.front(), "CE0 D/C1 02 07 80 60 CE1") << "the patch first";
     EXPECT_EQ(Frames[3], "CE0 D/C1 02 07 80 50 CE1") << "then the application";

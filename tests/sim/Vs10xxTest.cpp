@@ -10,9 +10,9 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/WavDecoder.h"
-#include "support/BusProbe.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
+#include "support/PluginFrames.h"
 #include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
@@ -306,13 +306,7 @@ TEST(Vs10xxPlugins, ARecordOfEachKindGoesOutAsSciWrites)
         0x78, 0x00, 0x06, 0x80, 0x04, 0xAB, 0xCD};
     EXPECT_EQ(ReadVs10xxPlugin(Binary).Words, Plugin.Words);
 
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBusProbe Probe;
-    Bench.Plug(&Probe);
-    PortOut(Bench, DataPort, 0x1C);
-    LoadVs10xxPlugin(Session, Plugin);
-    EXPECT_EQ(Probe.FrameTexts(),
+    EXPECT_EQ(PluginFrames(Plugin),
         (std::vector<std::string>{"CE0 D/C1 02 07 82 60 CE1", "CE0 D/C1 02 06 12 34 CE1", "CE0 D/C1 02 06 56 78 CE1",
             "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1",
             "CE0 D/C1 02 06 AB CD CE1"}));
