@@ -364,7 +364,7 @@ TEST(Vs10xxPlugins, ADamagedPluginIsRefusedWithWhereBeforeAnythingIsSent)
 TEST(Vs1053, ABoardStrappedForMidiPlaysOnlyAfterTheFix)
 {
     Vs10xxBench B(TVs10xxChip::Vs1053);
-    B.Chip.StrapMidi(true);
+    B.Chip.SetStraps({.Gpio0High = false, .Gpio1High = true});
     B.Chip.PowerOn(B.Bench.NowNs());
     ASSERT_TRUE(B.Initialise());
     EXPECT_TRUE(B.Chip.MidiMode());
