@@ -85,8 +85,9 @@ TEST_F(CliBenchState, TheNewerDecodersChainInitVolumeAndPlay)
     for (const auto& [Chip, Device] : {std::pair{"vs1003", TDevice::Vs1003}, std::pair{"vs1053", TDevice::Vs1053}}) {
         SCOPED_TRACE(Chip);
         const std::string State = At(std::string(Chip) + ".state");
+        const std::string ChipName = Chip;
         const auto Decoder = [&](std::vector<std::string> Call, bool Kept = true) {
-            std::vector<std::string> Line = {"decoder", "--chip", Chip};
+            std::vector<std::string> Line = {"decoder", "--chip", ChipName};
             if (Kept)
                 Line.insert(Line.begin(), {"--bench-state", State});
             Line.insert(Line.end(), Call.begin(), Call.end());
