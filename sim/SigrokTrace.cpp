@@ -59,6 +59,7 @@ void TSigrokTrace::Start(uint64_t TimeNs, uint8_t Lines)
     Level = Lines & Line::LevelsMask;
     Written = 0;
     LastChange = 0;
+    LastNs = TimeNs;
     TLibrary& L = *Library;
     const auto Failed
         = [this](const char* Doing, int Code) { Failure = std::string(Doing) + ": " + sr_strerror(Code); };
@@ -113,11 +114,13 @@ void TSigrokTrace::Change(uint64_t TimeNs, uint8_t Lines)
     if (Now == Level)
         return;
     const uint64_t Sample = (TimeNs > StartNs ? TimeNs - StartNs : 0) / StepNs;
-    // Changes within one sample: only the last is seen.
-    if ((Sample == LastChange || Sample < Written) && !SharedNs)
+    // Changes within one sample: only the last is seen. Those at one bench
+    // time (no time an access) share it on the bench too.
+    if (Sample == LastChange && TimeNs != LastNs && !SharedNs)
         SharedNs = TimeNs;
     Fill(Sample);
     LastChange = Sample;
+    LastNs = TimeNs;
     Level = Now;
 }
 

@@ -38,6 +38,7 @@ private:
     uint64_t StartNs = 0;
     uint64_t Written = 0; // samples given, sent or waiting
     uint64_t LastChange = 0; // the sample of the latest change
+    uint64_t LastNs = 0;
     uint8_t Level = 0;
     std::string Failure;
 };

@@ -40,6 +40,7 @@ TVcdWriter::TVcdWriter(std::ostream& Out, uint64_t AccessTimeNs)
 void TVcdWriter::Start(uint64_t TimeNs, uint8_t Lines)
 {
     StartNs = TimeNs;
+    LastNs = TimeNs;
     LastStep = 0;
     Last = Lines;
     Out << "$version Korvane bench $end\n"
@@ -59,9 +60,11 @@ void TVcdWriter::WriteTime(uint64_t TimeNs)
     // Changes closer together than one step share its timestamp.
     if (Step != LastStep)
         Out << '#' << Step << '\n';
-    else if (!SharedNs)
+    // Changes at one bench time (no time an access) share it on the bench too.
+    else if (!SharedNs && TimeNs != LastNs)
         SharedNs = TimeNs;
     LastStep = Step;
+    LastNs = TimeNs;
 }
 
 void TVcdWriter::Change(uint64_t TimeNs, uint8_t Lines)

@@ -41,6 +41,7 @@ private:
     std::optional<uint64_t> SharedNs;
     uint64_t StartNs = 0;
     uint64_t LastStep = 0;
+    uint64_t LastNs = 0;
     uint8_t Last = 0;
 };
 
