@@ -4,7 +4,9 @@
 
 #include "files/OutputFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 TCliRun::TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal, bool ProgressAlways)
@@ -29,10 +31,29 @@ void TCliRun::Attach(TSession* NewSession, TSimulatedBench* NewSim)
     Sim = NewSim;
 }
 
+// The cause is the errno of the first write that failed: each write starts
+// from errno 0, and a stream once failed writes no more.
+void TCliRun::Written()
+{
+    if (!Out.good() && OutCause == 0)
+        OutCause = errno;
+}
+
 void TCliRun::CheckOutput()
 {
+    Written();
     if (!Out.good())
-        throw TUsageError("cannot write the standard output (it was closed)");
+        throw TUsageError(
+            std::string("cannot write the standard output: ") + (OutCause ? std::strerror(OutCause) : "it was closed"));
+}
+
+void TCliRun::FlushOutput()
+{
+    if (Out.good()) {
+        errno = 0;
+        Out << std::flush;
+    }
+    CheckOutput();
 }
 
 void TCliRun::Begin(const std::string& Command)
@@ -71,6 +92,7 @@ void TCliRun::Line(const std::string& Text)
 {
     if (Json)
         return;
+    errno = 0;
     Printed() << PrintableText(Text) << '\n';
     CheckOutput();
 }
@@ -86,7 +108,9 @@ void TCliRun::JsonField(const std::string& Name, const std::string& Value)
     if (!Json)
         return;
     CloseTextField();
+    errno = 0;
     Object() << ", " << JsonString(Name) << ": " << Value;
+    Written();
 }
 
 void TCliRun::Field(const std::string& Name, const std::string& Utf8)
@@ -119,6 +143,7 @@ void TCliRun::AppendText(const std::string& Utf8)
     if (!InTextField)
         return;
     const std::string Quoted = JsonString(Utf8);
+    errno = 0;
     Object() << (TextFieldEmpty ? "" : " ") << Quoted.substr(1, Quoted.size() - 2);
     TextFieldEmpty = false;
     CheckOutput();
@@ -202,11 +227,13 @@ void TCliRun::Finish(int64_t BenchMs, const std::string& Failure)
     if (!Begun)
         return;
     CloseTextField();
+    errno = 0;
     std::ostream& Into = Object();
     if (BenchMs >= 0)
         Into << ", \"bench_ms\": " << BenchMs;
     if (!Failure.empty())
         Into << ", \"error\": " << JsonString(Failure);
     Into << "}\n" << std::flush;
+    Written();
     Begun = false;
 }

@@ -48,6 +48,9 @@ public:
     TSession& Session();
     TSimulatedBench* Sim = nullptr;
     void Attach(TSession* NewSession, TSimulatedBench* NewSim);
+    // The flash part the run knows without asking the chip: the bench's, or
+    // on a real port the one --flash-chip names; none otherwise.
+    const TFlashPart* KnownFlashPart = nullptr;
 
     // Names the command of the JSON object, which opens with its first field.
     void Begin(const std::string& Command);
@@ -81,13 +84,17 @@ public:
     // Ends the command's output: the JSON object, with bench time if known,
     // and the reason when the run failed.
     void Finish(int64_t BenchMs, const std::string& Failure = {});
-    // Raised when standard output can take no more (a closed pipe).
+    // Raised when standard output can take no more (a closed pipe, a full
+    // disk), naming the cause.
     void CheckOutput();
+    // What is still buffered written out, and checked.
+    void FlushOutput();
 
     bool IsJson() const { return Json; }
 
 private:
     void CloseTextField();
+    void Written();
     void ClearProgress();
     // Where lines and the JSON object go; the object opened at its first use.
     std::ostream& Printed() { return DataOnOut ? Err : Out; }
@@ -106,6 +113,7 @@ private:
     std::string CommandName;
     bool Begun = false;
     bool Opened = false;
+    int OutCause = 0; // errno of the first failed write to standard output
     bool DataOnOut = false;
     std::string OutputOnOut;
     bool InTextField = false;

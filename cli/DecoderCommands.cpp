@@ -12,6 +12,7 @@
 #include "decoder/Vs10xxPlayer.h"
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "files/FileError.h"
 #include "files/OutputFile.h"
@@ -49,14 +50,8 @@ struct TDecoderOptions {
     std::optional<uint64_t> TimeoutMs;
     std::unique_ptr<TFileStreamSource> Source;
     std::unique_ptr<TMpegProbedSource> Probed;
+    std::string Refused;
 };
-
-// "-10.0 dB": the page's label text in the usual spelling.
-std::string Decibels(uint8_t Position)
-{
-    const std::string Label = VolumeDecibels(Position, '.');
-    return Label.substr(0, Label.rfind(' ')) + " dB";
-}
 
 std::optional<TVs10xxChip> Newer(const TDecoderOptions& O)
 {
@@ -125,28 +120,32 @@ void SetVolume(TCliRun& Run, const TDecoderOptions& O)
         Vs10xxSetVolume(Run.Session(), Left, Right);
     else
         Vs1001SetVolume(Run.Session(), Left, Right);
-    Run.Line("volume " + Decibels(Left) + " left, " + Decibels(Right) + " right");
+    Run.Line("volume " + VolumeText(Left) + " left, " + VolumeText(Right) + " right");
     Run.Field("left", Left);
     Run.Field("right", Right);
 }
 
 // The file opened and its start read ahead before the port opens: a file
-// with no MPEG audio in it is refused before anything is sent.
+// with no MPEG audio in it, or one the chip does not decode, is refused
+// before anything is sent.
 void OpenStream(TDecoderOptions& O)
 {
     O.Source = std::make_unique<TFileStreamSource>(O.Path);
     if (!O.Source->IsOpen())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
-    O.Probed = Newer(O) ? std::make_unique<TMpegProbedSource>(*O.Source, FindVs10xxAudio)
-                        : std::make_unique<TMpegProbedSource>(*O.Source);
+    const auto Chip = Newer(O);
+    O.Probed = Chip ? std::make_unique<TMpegProbedSource>(*O.Source, Vs10xxAudioSearch(*Chip, O.Refused))
+                    : std::make_unique<TMpegProbedSource>(*O.Source);
     const bool Found = O.Probed->FindAudio(StopSignalled);
     if (O.Source->Failed())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
     if (StopSignalled())
         throw TStoppedBySignal("stopped by a signal while waiting for " + O.Path + "; nothing was sent");
-    if (!Found && Newer(O))
-        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O)
-            + " takes (no MPEG frame, nor an Ogg, WAV, FLAC, MIDI, WMA or MP4 header); nothing was sent");
+    if (!O.Refused.empty())
+        throw TUsageError(O.Path + " is " + O.Refused + "; nothing was sent");
+    if (!Found && Chip)
+        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O) + " takes (those start with "
+            + Vs10xxStreamStarts(*Chip) + "); nothing was sent");
     if (!Found)
         throw TUsageError(O.Path + " holds no MPEG audio (no frame header where one should be); nothing was sent");
 }
@@ -326,15 +325,18 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     });
 
     auto* InitCommand = AddCommand(*Group, "init",
-        "Resets the decoder and sets CLOCKF for the crystal (default 24.576 MHz), as \"Init VS1001\" does.", Chosen,
-        {"decoder init", TDevice::Decoder, false, {}, [O](TCliRun& Run) { Initialise(Run, *O); }});
+        "Resets the decoder and sets CLOCKF for its board's crystal, as the pages' Init buttons do.\n"
+        "The VS1001's crystal is --crystal (default 24.576 MHz); the VS1003 and VS1053b get new mode\n"
+        "(SM_SDINEW) and CLOCKF for a 12.288 MHz crystal, and their version is checked.",
+        Chosen, {"decoder init", TDevice::Decoder, false, {}, [O](TCliRun& Run) { Initialise(Run, *O); }});
     O->CrystalOption
         = InitCommand->add_option("--crystal", O->Crystal, "the VS1001 board's crystal in MHz, 12.288 or 24.576")
               ->check(CLI::IsMember({"12.288", "24.576"}))
               ->type_name("MHZ");
 
-    auto* SineCommand = AddCommand(*Group, "sine", "Starts or ends the sine test (1 kHz at 16 kHz).", Chosen,
-        {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
+    auto* SineCommand
+        = AddCommand(*Group, "sine", "Starts or ends the sine test, a 1 kHz tone (on the newer chips with SM_TESTS).",
+            Chosen, {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
     SineCommand->add_option("STATE", O->Sine, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
     auto* VolumeCommand
@@ -344,14 +346,16 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     AddNumber(*VolumeCommand, "RIGHT", O->Right, 0, 255, "the right channel's attenuation")->required();
 
     auto* PlayCommand = AddCommand(*Group, "play",
-        "Plays an MP3 file, a pipe or a FIFO as the page's player does.\n"
-        "Bursts of 32 bytes go out whenever DREQ is high; at the end (and after Ctrl+C, which\n"
-        "stops as \"Stop\" does, exit code 130) the decoder gets a software reset and 2048 zeros.\n"
+        "Plays a sound file, a pipe or a FIFO as the page's player does.\n"
+        "Bursts of 32 bytes go out whenever DREQ is high. At the end the VS1001 gets a software\n"
+        "reset and 2048 zeros, the VS1003 2048 zeros, the VS1053b 2052 endFillBytes and SM_CANCEL.\n"
+        "Ctrl+C stops as \"Stop\" does (exit code 130): the VS1001 gets its reset and zeros, the\n"
+        "VS1003 a software reset, and the VS1053b's stream is cancelled at once (SM_CANCEL).\n"
         "A stream is played as its bytes come, to its end; one with no MPEG audio frame at its\n"
-        "start is refused before anything is sent. With --read-time the decode time and stream\n"
-        "are read from the chip after every 8 KiB, as \"Read Time\" does. On a terminal a progress\n"
-        "line shows them and the bytes sent. With --timeout, DREQ held low for MS ms ends the\n"
-        "playback with exit code 1.",
+        "start (on the newer chips: none of a format the chip decodes) is refused before anything\n"
+        "is sent. With --read-time the decode time and stream are read from the chip after every\n"
+        "8 KiB, as \"Read Time\" does. On a terminal a progress line shows them and the bytes sent.\n"
+        "With --timeout, DREQ held low for MS ms ends the playback with exit code 1.",
         Chosen,
         {"decoder play", TDevice::Decoder, false,
             [O](TCliRun& Run) {
@@ -388,8 +392,9 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     PluginCommand->add_option("FILE", O->PluginPath, "the plugin file")->required();
 
     AddCommand(*Group, "midi-fix",
-        "Takes a board that boots into real-time MIDI mode out of it: GPIO0 and GPIO1 driven\n"
-        "low through WRAM, then a software reset. Needs --chip vs1003 or vs1053.",
+        "Takes a board that boots into real-time MIDI mode out of it.\n"
+        "GPIO0 and GPIO1 are driven low through WRAM, then the chip gets a software reset.\n"
+        "Needs --chip vs1003 or vs1053.",
         Chosen, {"decoder midi-fix", TDevice::Decoder, false, {}, [O](TCliRun& Run) { LeaveMidiMode(Run, *O); }});
 
     auto* RecordCommand = AddCommand(*Group, "record",
@@ -416,6 +421,7 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
                 return Whole && Value >= 0.1 && Value <= 3600 ? std::string()
                                                               : "is 0.1 to 3600 seconds, not '" + Text + "'";
             },
-            "SECONDS"))
+            // No name: CLI11 would put it beside the type, as "SECONDS:SECONDS".
+            ""))
         ->type_name("SECONDS");
 }

@@ -96,8 +96,7 @@ void OledInitialise(TDisplayBus& Bus, const TDisplaySetup& Setup)
 {
     const TDisplayPanel& P = Setup.Panel;
     const auto Multiplex = static_cast<uint8_t>(P.Y + P.Height - 1);
-    // Modules wire COM pins alternately when 64 rows tall, in sequence below.
-    const uint8_t ComPins = P.Y + P.Height > 32 ? 0x12 : 0x02;
+    const uint8_t ComPins = OledComPins(P);
     if (IsSh1106(Setup))
         Bus.Commands({0xAE, 0xD5, 0x80, 0xA8, Multiplex, 0xD3, 0x00, 0x40, 0xAD, 0x8B, 0xA1, 0xC8, 0xDA, ComPins, 0x81,
             0x80, 0xD9, 0x22, 0xDB, 0x35, 0xA4, 0xA6, 0xAF});

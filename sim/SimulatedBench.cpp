@@ -21,14 +21,19 @@ void TSimulatedBench::ChooseDisplay(
         return;
     if (Plugged == TDevice::Display)
         Bench.Plug(nullptr);
-    if (DisplayControllerFacts(Controller).Colour)
-        DisplayModule = std::make_unique<TTftController>(Controller, Panel, Mount);
-    else
-        DisplayModule = std::make_unique<TOledController>(Controller, Panel);
+    DisplayModule = NewDisplay(Controller, Panel, Mount);
     DisplayModule->PowerOn(Bench.NowNs());
     DisplayModule->AttachLog(&Log, DisplayControllerFacts(Controller).Title);
     if (Plugged == TDevice::Display)
         Plug(Plugged);
+}
+
+std::unique_ptr<TDisplayModel> TSimulatedBench::NewDisplay(
+    TDisplayController Controller, const TDisplayPanel& Panel, const std::optional<TDisplayMount>& Mount)
+{
+    if (DisplayControllerFacts(Controller).Colour)
+        return std::make_unique<TTftController>(Controller, Panel, Mount);
+    return std::make_unique<TOledController>(Controller, Panel);
 }
 
 void TSimulatedBench::AttachSoundSink(TPcmSink* Sink)

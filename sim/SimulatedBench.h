@@ -38,6 +38,9 @@ public:
     // Without a mount, the bare controller's glass.
     void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel,
         const std::optional<TDisplayMount>& Mount = std::nullopt);
+    // A module of its own, at power-on, on no bench.
+    static std::unique_ptr<TDisplayModel> NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
     TDisplayModel& Display() { return *DisplayModule; }
     const TDisplayModel& Display() const { return *DisplayModule; }
 

@@ -3,20 +3,15 @@
 // out and how many records whole, the chip holding exactly those writes (the
 // application never started), and the wire carrying no write more.
 #include "chips/Vs10xxRegisters.h"
-#include "cli/Cli.h"
-#include "port/StopSignals.h"
 #include "sim/SimulatedBench.h"
-#include "support/OpcodeWatch.h"
+#include "support/ScratchFolder.h"
+#include "support/SignalledCliRun.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,17 +27,12 @@ void PrintTo(const TSignalCase& Case, std::ostream* Out)
     *Out << Case.Name;
 }
 
-class PluginLoadSignal : public ::testing::TestWithParam<TSignalCase> {
+class PluginLoadSignal : public ::testing::TestWithParam<TSignalCase>, protected TScratchFolder {
 protected:
     PluginLoadSignal()
-        : Folder(std::filesystem::temp_directory_path() / ("korvane-plugin-stop-" + std::to_string(::getpid())))
+        : TScratchFolder("korvane-plugin-stop-")
     {
-        std::filesystem::create_directories(Folder);
     }
-    ~PluginLoadSignal() override { std::filesystem::remove_all(Folder); }
-    std::string At(const std::string& Name) const { return (Folder / Name).string(); }
-
-    std::filesystem::path Folder;
 };
 
 TEST_P(PluginLoadSignal, EndsBetweenWritesAndSaysHowManyWentOut)
@@ -53,45 +43,28 @@ TEST_P(PluginLoadSignal, EndsBetweenWritesAndSaysHowManyWentOut)
         = {0x00, 0x07, 0x00, 0x01, 0x80, 0x00, 0x00, 0x06, 0xF5, 0x30, 0x12, 0x34, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x50};
     std::ofstream(At("big.bin"), std::ios::binary)
         .write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
-    const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        CatchStopSignals();
-        TSimulatedBench Sim;
-        TOpcodeWatch Stopper;
-        const int Signal = Case.Signal;
-        Stopper.When(Vs10xx::OpWrite, Case.Nth, [Signal] { std::raise(Signal); });
-        Sim.Bench.AttachTraceSink(&Stopper);
-        std::ostringstream Out, Err;
-        const int Code
-            = RunCliOnBench(Sim, {"--json", "decoder", "--chip", "vs1053", "load-plugin", At("big.bin")}, Out, Err);
-        Sim.Bench.AttachTraceSink(nullptr);
-        std::ofstream(At("said.txt")) << Code << ' ' << Stopper.Count(Vs10xx::OpWrite) << ' '
-                                      << Sim.Vs1053.WramWordsWritten() << ' ' << Sim.Vs1053.Register(Vs10xx::AiAddr)
-                                      << '\n'
-                                      << Out.str() << Err.str();
-        _exit(0);
-    }
-    int Status = 0;
-    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFEXITED(Status));
-    std::ifstream Said(At("said.txt"));
-    int Code = 0;
-    size_t Writes = 0, WramWords = 0, AiAddr = 0;
-    Said >> Code >> Writes >> WramWords >> AiAddr;
-    Said.ignore();
-    const std::string Text{std::istreambuf_iterator<char>(Said), {}};
+    const TSignalledCliRun Run
+        = RunCliSignalledAt({"--json", "decoder", "--chip", "vs1053", "load-plugin", At("big.bin")}, Vs10xx::OpWrite,
+            Case.Nth, Case.Signal, [](TSimulatedBench& Sim) {
+                return std::to_string(Sim.Vs1053.WramWordsWritten()) + ' '
+                    + std::to_string(Sim.Vs1053.Register(Vs10xx::AiAddr));
+            });
+    ASSERT_TRUE(Run.Ended) << "the run crashed before it said what it did";
+    std::istringstream Kept(Run.Kept);
+    size_t WramWords = 0, AiAddr = 0;
+    Kept >> WramWords >> AiAddr;
 
-    EXPECT_EQ(Code, 130) << Text;
-    EXPECT_EQ(Writes, Case.Nth) << "the wire carried a write after the signal";
+    EXPECT_EQ(Run.ExitCode, 130) << Run.Err;
+    EXPECT_EQ(Run.Sent, Case.Nth) << "the wire carried a write after the signal";
     EXPECT_EQ(WramWords, Case.Nth - 1) << "the chip holds the writes said";
     EXPECT_EQ(AiAddr, 0u) << "the application was started";
-    EXPECT_NE(Text.find("\"writes\": 30002, \"writes_sent\": " + std::to_string(Case.Nth)), std::string::npos) << Text;
-    EXPECT_NE(Text.find("korvane-cli: stopped by a signal after " + std::to_string(Case.Nth)
+    EXPECT_NE(Run.Out.find("\"writes\": 30002, \"writes_sent\": " + std::to_string(Case.Nth)), std::string::npos)
+        << Run.Out;
+    EXPECT_NE(Run.Err.find("korvane-cli: stopped by a signal after " + std::to_string(Case.Nth)
                   + " of 30002 register writes of " + At("big.bin") + " (" + Case.Records
                   + " records whole); the chip holds part of the plugin: init it before use\n"),
         std::string::npos)
-        << Text;
+        << Run.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, PluginLoadSignal,

@@ -4,8 +4,7 @@
 // leaves exactly the writes it says. The files are made by
 // fixtures/make-plugin-fixtures.py.
 #include "decoder/Vs10xxPlugin.h"
-#include "port/ParallelPortFunctions.h"
-#include "support/BusProbe.h"
+#include "support/PluginFrames.h"
 #include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +88,7 @@ TEST(PluginArrays, SeveralLoadInTheFilesOrder)
     EXPECT_EQ(Read.Arrays, (std::vector<std::string>{"patch", "plugin"}));
     EXPECT_EQ(Read.FormText, "C source, the arrays patch[7] and plugin[15], loaded in that order");
     EXPECT_EQ(Read.Records, 6u);
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBusProbe Probe;
-    Bench.Plug(&Probe);
-    PortOut(Bench, DataPort, 0x1C);
-    LoadVs10xxPlugin(Session, Read);
-    const std::vector<std::string> Frames = Probe.FrameTexts();
+    const std::vector<std::string> Frames = PluginFrames(Read);
     ASSERT_EQ(Frames.size(), 13u);
     EXPECT_EQ(Frames.front(), "CE0 D/C1 02 07 80 60 CE1") << "the patch first";
     EXPECT_EQ(Frames[3], "CE0 D/C1 02 07 80 50 CE1") << "then the application";
@@ -135,7 +128,20 @@ TEST(PluginRefusals, HostileFilesSayWhatIsWrong)
         std::vector<uint8_t> Bytes;
         const char* Said;
     };
+    const auto Array = [](const std::string& Body) { return Bytes("const unsigned short plugin[] = {" + Body + "};"); };
     const std::vector<TCase> Cases = {
+        {Array("0x0007, 0x0001, 0x8260, 0x0006, 0x0005, 1, 2"),
+            "record 2 (word 4) needs 5 words after its count; the file ends after 2"},
+        {Array("0x0007, 0x0001, 0x8260, 0x0006"), "record 2 (word 4) is cut short: an address with no count"},
+        {Array("0x0007, 0x0001, 0x8260, 0x0010, 0x0001, 0"),
+            "record 2 (word 4) writes register 0x10, which is no SCI register"},
+        {Array("0x0007, 0x0001, 0x8260, 0x0006, 0x8002"), "record 2 (word 4) needs 1 words after its count"},
+        {Array("0x0007, 0x0001, 0xG260"), "word 3: \"0xG260\" is no number"},
+        {Array("0x0007, 0x0001, 0x18260"), "word 3: 0x18260 does not fit 16 bits"},
+        {Array(""), "the plugin holds no records"},
+        {Bytes("{ 1,"), "the plugin vector has no closing brace"},
+        {{0x00, 0x07, 0x00}, "an odd length of 3 bytes"},
+        {{}, "the plugin holds no records"},
         {Bytes("{ 7, 1, 09 }"), "line 1, word 3: \"09\" is no number (a leading 0 makes it octal"},
         {Bytes("{ 7, 1, 12uu }"), "\"12uu\" is no number"},
         {Bytes("{ 7, 1, 0x }"), "\"0x\" is no number"},

@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+namespace Vs10xxTests {
+
+inline constexpr uint64_t Ms = 1'000'000;
+
+inline std::string Fixture(const std::string& Name)
+{
+    return std::string(KORVANE_FIXTURES) + "/" + Name;
+}
+
+} // namespace Vs10xxTests
+
 // One of the newer decoders on the bench, its log kept, initialised as the
 // program does unless a test wants it fresh.
 class Vs10xxBench {
