@@ -137,7 +137,17 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     auto* DisplayLayout = new QHBoxLayout(DisplayPage);
     DisplayLayout->setContentsMargins(0, 0, 0, 0);
     DisplayLayout->addWidget(DisplayView, 1);
+    // The modules as sold, then the controller bare with its panel typed.
+    cmbModule = new QComboBox;
+    for (const TDisplayModule& Module : DisplayModules)
+        cmbModule->addItem(QString::fromLatin1(Module.Name));
+    cmbModule->addItem(QStringLiteral("bare controller"));
+    cmbModule->setToolTip(QStringLiteral("The module on the display's place, its glass as the real board shows it"));
     auto* PanelColumn = new QVBoxLayout;
+    auto* ModuleLabel = new QLabel(QStringLiteral("Module"));
+    ModuleLabel->setBuddy(cmbModule);
+    PanelColumn->addWidget(ModuleLabel);
+    PanelColumn->addWidget(cmbModule);
     auto* PanelLabel = new QLabel(QStringLiteral("Panel"));
     PanelLabel->setBuddy(edtPanel);
     PanelColumn->addWidget(PanelLabel);
@@ -183,6 +193,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
     connect(cmbCrystal, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbCrystalChange(); }));
     connect(edtPanel, &QLineEdit::editingFinished, this, HandlerEdge(this, [this] { edtPanelChange(); }));
+    connect(cmbModule, &QComboBox::activated, this, HandlerEdge(this, [this] { cmbModuleChange(); }));
     connect(btnPowerCycle, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnPowerCycleClick(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
@@ -215,9 +226,6 @@ QWidget* TfrmBench::MakeSettings()
     cmbDevice = new QComboBox;
     for (const auto& Choice : DeviceChoices)
         cmbDevice->addItem(QString::fromLatin1(Choice.Text));
-    // Then the display modules as sold, each hung with its glass.
-    for (const TDisplayModule& Module : DisplayModules)
-        cmbDevice->addItem(QString::fromLatin1(Module.Name));
     cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     labPlugged = new QLabel;
     spnAccessTime = new QSpinBox;
@@ -343,6 +351,7 @@ void TfrmBench::Refresh()
     }
     if (!edtPanel->hasFocus())
         edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
+    cmbModule->setCurrentIndex(int(ModuleShown()));
     ShowView(static_cast<int>(Plugged));
     if (Plugged == TDevice::Display)
         DisplayView->Refresh();
@@ -411,17 +420,36 @@ void TfrmBench::cmbDeviceChange()
     const int Index = cmbDevice->currentIndex();
     if (Index < 0)
         return;
-    if (const auto Module = size_t(Index) - std::size(DeviceChoices); Module < DisplayModules.size()) {
-        const TDisplayModule& Chosen = DisplayModules[Module];
-        Sim.ChooseDisplay(Chosen.Controller, Chosen.Panel, Chosen.Mount);
-        Sim.Pin(TDevice::Display);
-        Refresh();
-        return;
-    }
     if (const auto Controller = DeviceChoices[Index].Controller;
         Controller && *Controller != Sim.Display().Controller())
         Sim.ChooseDisplay(*Controller, DefaultPanel(*Controller));
     Sim.Pin(DeviceChoices[Index].Pin);
+    Refresh();
+}
+
+// The module the display's place holds: its controller, glass and
+// mounting; past the modules, a bare controller.
+size_t TfrmBench::ModuleShown() const
+{
+    const TDisplayModel& Display = Sim.Display();
+    for (size_t I = 0; I < DisplayModules.size(); ++I)
+        if (DisplayModules[I].Controller == Display.Controller() && DisplayModules[I].Panel == Display.Panel()
+            && DisplayModules[I].Mount == Display.Mount())
+            return I;
+    return DisplayModules.size();
+}
+
+// A module hung with its glass; a bare controller keeps the controller and
+// panel, its glass as the data sheet draws the RAM.
+void TfrmBench::cmbModuleChange()
+{
+    const auto Index = size_t(cmbModule->currentIndex());
+    if (Index < DisplayModules.size()) {
+        const TDisplayModule& Module = DisplayModules[Index];
+        Sim.ChooseDisplay(Module.Controller, Module.Panel, Module.Mount);
+    } else {
+        Sim.ChooseDisplay(Sim.Display().Controller(), Sim.Display().Panel());
+    }
     Refresh();
 }
 

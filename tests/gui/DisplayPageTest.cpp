@@ -1,6 +1,7 @@
 // The Displays page on the bench: what its controls put on the module's
 // glass, the module the bench hangs following the page, the frame buffer and
 // the glass saved, and a panel the controller cannot have refused.
+#include "BenchWindow.h"
 #include "WindowOnBench.h"
 
 #include "display/page/DisplayPage.h"
@@ -134,6 +135,27 @@ TEST_F(DisplayPage, AModuleShowsThePagesDrawingUprightInItsColours)
     EXPECT_EQ(Sim.Display().Mount(), BareMount(TDisplayController::Ili9341));
     for (const TBenchLogEntry& Entry : Sim.Log.Entries())
         ADD_FAILURE() << Entry.Text;
+}
+
+// The bench window's module list follows what hangs on the display's place
+// and chooses a module or the bare controller; the page's choice shows there.
+TEST_F(DisplayPage, TheBenchWindowChoosesAModuleOrTheBareController)
+{
+    TfrmBench Bench(Sim, Session);
+    Window->AttachBenchWindow(&Bench);
+    Choose("st7735-128x160-green");
+    Bench.Refresh();
+    EXPECT_EQ(Bench.cmbModule->currentText(), "st7735-128x160-green");
+    Bench.cmbModule->setCurrentText("ili9341-240x320");
+    emit Bench.cmbModule->activated(Bench.cmbModule->currentIndex());
+    EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Ili9341);
+    EXPECT_EQ(Sim.Display().Mount(), DisplayModuleNamed("ili9341-240x320")->Mount);
+    Bench.cmbModule->setCurrentText("bare controller");
+    emit Bench.cmbModule->activated(Bench.cmbModule->currentIndex());
+    EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Ili9341);
+    EXPECT_EQ(Sim.Display().Mount(), BareMount(TDisplayController::Ili9341));
+    Bench.Refresh();
+    EXPECT_EQ(Bench.cmbModule->currentText(), "bare controller");
 }
 
 TEST_F(DisplayPage, ContrastIsTheOledsAlone)
