@@ -42,6 +42,7 @@ struct TDisplayOptions {
     std::string Out;
 
     const CLI::Option* PixelsOption = nullptr;
+    const CLI::Option* ModuleOption = nullptr;
 
     TDisplaySetup Setup;
     TDisplayFrame Frame;
@@ -62,7 +63,7 @@ uint32_t ColourOption(const std::string& Option, const std::string& Text)
 // The module, or the bare controller and its panel.
 void ReadGlass(TDisplayOptions& O)
 {
-    if (!O.Module.empty()) {
+    if (O.ModuleOption->count() > 0) {
         if (!O.Controller.empty())
             throw TUsageError("--module and --controller are one or the other: a module names its controller");
         if (!O.Panel.empty())
@@ -349,7 +350,8 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
     std::vector<std::string> Names;
     for (const TDisplayControllerFacts& Facts : DisplayControllers)
         Names.push_back(Facts.Name);
-    Group->add_option("--module", O->Module, "the module as sold ('display modules' lists them)")->type_name("NAME");
+    O->ModuleOption = Group->add_option("--module", O->Module, "the module as sold ('display modules' lists them)")
+                          ->type_name("NAME");
     Group
         ->add_option("--controller", O->Controller,
             "a bare controller: ssd1306, sh1106, st7735, st7789 or ili9341, its glass as the data sheet draws the RAM")

@@ -34,6 +34,7 @@ struct TReplayCommandOptions {
     bool PowerOn = false;
     TDisplayPanel DisplayPanel;
     std::optional<TDisplayMount> DisplayMount;
+    const CLI::Option* ModuleOption = nullptr;
 
     std::vector<TLineChoice> Choices;
     uint64_t FromNs = 0;
@@ -101,14 +102,15 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (!O.Panel.empty() && Device != TDevice::Display)
         throw TUsageError("--panel is a display's glass: use it with --device ssd1306, sh1106, st7735, st7789 or "
                           "ili9341");
-    if (!O.Module.empty() && Device != TDevice::Display)
+    const bool ModuleGiven = O.ModuleOption->count() > 0;
+    if (ModuleGiven && Device != TDevice::Display)
         throw TUsageError("--module is a display's glass: use it with --device ssd1306, sh1106, st7735, st7789 or "
                           "ili9341");
     if (Device == TDevice::Display) {
         const TDisplayController Controller = *DisplayControllerNamed(O.Device);
         O.DisplayPanel = DefaultPanel(Controller);
         std::string Error;
-        if (!O.Module.empty()) {
+        if (ModuleGiven) {
             if (!O.Panel.empty())
                 throw TUsageError("--panel is a bare controller's glass; the module " + O.Module + " has its own");
             const TDisplayModule* Module = DisplayModuleNamed(O.Module, Error);
@@ -386,10 +388,11 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         ->type_name("lcd|decoder|flash|vs1003|vs1053|ssd1306|sh1106|st7735|st7789|ili9341");
     Command->add_option("--panel", O->Panel, "a display's glass, WxH[+X+Y] (its common module by default)")
         ->type_name("WxH[+X+Y]");
-    Command
-        ->add_option("--module", O->Module,
-            "the module the display's glass is, of the --device's controller ('display modules' lists them)")
-        ->type_name("NAME");
+    O->ModuleOption
+        = Command
+              ->add_option("--module", O->Module,
+                  "the module the display's glass is, of the --device's controller ('display modules' lists them)")
+              ->type_name("NAME");
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
     Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
     Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");
