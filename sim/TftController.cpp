@@ -129,6 +129,7 @@ void TTftController::FindRunning()
     Regs.Sleeping = false;
     Regs.DisplayOn = true;
     Regs.Inversion = Mount().NormallyBlack;
+    Regs.Madctl = UprightMadctl();
     ReadySinceNs = Never;
     FormatKnown = false;
     Unset = UnsetMadctl | UnsetColumns | UnsetRows | UnsetSleep | UnsetDisplay | UnsetInversion | UnsetIdle | UnsetMode;
@@ -393,12 +394,12 @@ void TTftController::AssumeForPixels(uint64_t TimeNs)
     if (Unset & UnsetMadctl) {
         std::vector<uint8_t> Fitting;
         for (const uint8_t Orientation : {0x00, 0x60, 0xC0, 0xA0, 0x40, 0x80, 0x20, 0xE0})
-            if (WindowOnGlass(uint8_t(Regs.Madctl | Orientation)))
-                Fitting.push_back(uint8_t(Regs.Madctl | Orientation));
+            if (WindowOnGlass(uint8_t(Regs.Madctl ^ Orientation)))
+                Fitting.push_back(uint8_t(Regs.Madctl ^ Orientation));
         const std::string Window = "the window (columns " + Span(Regs.ColumnStart, Regs.ColumnEnd) + ", rows "
             + Span(Regs.RowStart, Regs.RowEnd) + ")";
         if (Fitting.empty() || Fitting.front() == Regs.Madctl) {
-            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl), "its reset value: " + Before);
+            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl), MadctlWhy() + ": " + Before);
         } else {
             Regs.Madctl = Fitting.front();
             std::string Others;
@@ -411,6 +412,19 @@ void TTftController::AssumeForPixels(uint64_t TimeNs)
     Set(UnsetColumns | UnsetRows | UnsetMadctl);
 }
 
+// What a module's driver sets to show the RAM upright on its glass (MX and
+// MY as the glass is mirrored, BGR on a BGR filter); a bare controller's,
+// its reset value.
+uint8_t TTftController::UprightMadctl() const
+{
+    return uint8_t((Mount().MirrorColumns ? MX : 0) | (Mount().MirrorRows ? MY : 0) | (Mount().Bgr ? BGR : 0));
+}
+
+std::string TTftController::MadctlWhy() const
+{
+    return UprightMadctl() == 0 ? "its reset value" : "upright on the module's glass, as its drivers begin";
+}
+
 std::vector<TAssumedRegister> TTftController::StillAssumed() const
 {
     const auto Switch = [](bool On, const char* Yes, const char* No) { return std::string(On ? Yes : No); };
@@ -418,9 +432,9 @@ std::vector<TAssumedRegister> TTftController::StillAssumed() const
         unsigned Bit;
         const char* Register;
         std::string Value;
-        const char* Why;
+        std::string Why;
     } Registers[] = {
-        {UnsetMadctl, "MADCTL", MadctlText(Regs.Madctl), "its reset value"},
+        {UnsetMadctl, "MADCTL", MadctlText(Regs.Madctl), MadctlWhy()},
         {UnsetSleep, "sleep", Switch(Regs.Sleeping, "in (10)", "out (11)"), "as found running"},
         {UnsetDisplay, "display", Switch(Regs.DisplayOn, "on (29)", "off (28)"), "as found running"},
         {UnsetInversion, "inversion", Switch(Regs.Inversion, "on (21)", "off (20)"),

@@ -65,6 +65,8 @@ private:
     };
     void Set(unsigned Registers) { Unset &= ~Registers; }
     void AssumeForPixels(uint64_t TimeNs);
+    uint8_t UprightMadctl() const;
+    std::string MadctlWhy() const;
     bool WindowOnGlass(uint8_t Madctl) const;
     // The RAM cell glass pixel (X, Y) shows, as the glass is mounted.
     size_t CellOnGlass(int X, int Y) const;

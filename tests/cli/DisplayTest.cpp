@@ -372,17 +372,21 @@ TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
 // The bytes a module is sent (Adafruit's MADCTL and window, which our
 // driver sends), recorded and replayed with --module: the glass shows the
 // drawing as the module does; the black tab in every rotation, its
-// mirrors over 128 x 160.
+// mirrors over 128 x 160. Caught midway from a program that sends MADCTL
+// once, the chip is taken as its module's drivers leave it: upright.
 TEST_F(CliDisplay, AReplayWithTheModuleShowsItsGlass)
 {
     const struct {
         const char* Module;
         int Rotation;
+        bool Midway = false;
     } Cases[] = {{"st7735-128x160-black", 0}, {"st7735-128x160-black", 1}, {"st7735-128x160-black", 2},
-        {"st7735-128x160-black", 3}, {"st7735-128x160-green", 1}, {"ili9341-240x320", 0}, {"st7789-135x240", 3}};
+        {"st7735-128x160-black", 3}, {"st7735-128x160-green", 1}, {"ili9341-240x320", 0}, {"st7789-135x240", 3},
+        {"ili9341-240x320", 0, true}, {"st7735-128x160-green", 0, true}, {"st7789-240x240", 0, true}};
     for (const auto& Case : Cases) {
         const TDisplayModule& Module = *DisplayModuleNamed(Case.Module);
-        const std::string Named = std::string(Case.Module) + " turned " + std::to_string(Case.Rotation * 90);
+        const std::string Named = std::string(Case.Module) + " turned " + std::to_string(Case.Rotation * 90)
+            + (Case.Midway ? " midway" : "");
         const TDisplaySetup Setup = ModuleSetup(Module, Case.Rotation);
         {
             TSimulatedBench Sim;
@@ -391,22 +395,32 @@ TEST_F(CliDisplay, AReplayWithTheModuleShowsItsGlass)
             TSession Session(Sim.Bench, Sim.Bench.Clock());
             OpenPortAccess(Session);
             TVcdFile Vcd(At("module.vcd"));
-            Sim.Bench.AttachTraceSink(&Vcd);
-            DisplayInitialise(Session, Setup);
+            TDisplayTold Told;
+            if (!Case.Midway)
+                Sim.Bench.AttachTraceSink(&Vcd);
+            DisplayInitialise(Session, Setup, &Told);
+            Session.Port().Flush();
+            if (Case.Midway)
+                Sim.Bench.AttachTraceSink(&Vcd);
             TDisplayFrame Frame(FrameWidth(Setup), FrameHeight(Setup));
             for (int Y = 0; Y < Frame.Height; ++Y)
                 for (int X = 0; X < Frame.Width; ++X)
                     Frame.Set(X, Y, QuadrantColour(Frame.Width, Frame.Height, X, Y));
-            DisplaySendFrame(Session, Setup, Frame);
+            DisplaySendFrame(Session, Setup, Frame, &Told);
             Session.Port().Flush();
             Sim.Bench.Advance(10'000);
             Sim.Bench.AttachTraceSink(nullptr);
             Vcd.Finish();
         }
-        const auto Result
-            = Run({"replay", "{dir}/module.vcd", "--device", DisplayControllerFacts(Module.Controller).Name, "--module",
-                Case.Module, "--power-on", "--lcd-image", "{dir}/glass.png"});
+        std::vector<std::string> Replay = {"--json", "replay", "{dir}/module.vcd", "--device",
+            DisplayControllerFacts(Module.Controller).Name, "--module", Case.Module, "--lcd-image", "{dir}/glass.png"};
+        if (!Case.Midway)
+            Replay.push_back("--power-on");
+        const auto Result = Run(Replay);
         ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+        if (Case.Midway)
+            EXPECT_NE(Result.Out.find("upright on the module's glass, as its drivers begin"), std::string::npos)
+                << Named << ": " << Result.Out.substr(0, 1500);
         ExpectQuadrantsUpright(QImage(QString::fromStdString(At("glass.png"))), Module, Case.Rotation, Named);
     }
 }
