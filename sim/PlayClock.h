@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// When a decoder's sound runs out, in bench time. The chip decodes the next
+// frame from its FIFO as the one before ends, so DREQ moves only then; with
+// the FIFO empty it waits (starved) and the sound starts again from the next
+// byte. Once a stream has begun, running out is a gap the listener hears.
+class TPlayClock {
+public:
+    struct TGap {
+        uint64_t FromNs;
+        std::string Text;
+    };
+
+    // No sound before AtNs, nothing to decode yet.
+    void Restart(uint64_t AtNs)
+    {
+        EndNs = AtNs;
+        Starved = true;
+        Dry = false;
+    }
+    // The next frame's sound starts at AtNs.
+    void StartAt(uint64_t AtNs) { EndNs = AtNs; }
+    // A stream byte came: a starved decoder goes on from now.
+    void DataCame(uint64_t TimeNs);
+    // Decodes while the sound due by TimeNs has run out: Decode plays one
+    // frame through Sounding and Played, or says there was none.
+    template <class TDecode> void Run(uint64_t TimeNs, bool Begun, TDecode&& Decode)
+    {
+        while (EndNs <= TimeNs && !Starved) {
+            if (!Decode()) {
+                Starved = true;
+                if (Begun && !Dry) {
+                    Dry = true;
+                    DryFromNs = EndNs;
+                }
+            }
+        }
+    }
+    // A frame starts to sound: the gap it ends, if any, to be said.
+    std::optional<TGap> Sounding();
+    void Played(uint64_t Ns) { EndNs += Ns; }
+    // The stream ended: silence from here is no gap.
+    void Stopped() { Dry = false; }
+
+    uint64_t SoundEndNs() const { return EndNs; }
+    // When DREQ may next move without a port access; UINT64_MAX for never.
+    uint64_t NextChangeNs(uint64_t TimeNs) const { return Starved || EndNs <= TimeNs ? UINT64_MAX : EndNs; }
+    unsigned Gaps() const { return GapCount; }
+    uint64_t GapNs() const { return GapTotalNs; }
+
+private:
+    uint64_t EndNs = 0;
+    bool Starved = true;
+    bool Dry = false; // ran out mid-stream, silent since DryFromNs
+    uint64_t DryFromNs = 0;
+    unsigned GapCount = 0;
+    uint64_t GapTotalNs = 0;
+};
