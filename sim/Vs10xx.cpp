@@ -63,6 +63,8 @@ void TVs10xx::HardwareReset(uint64_t TimeNs)
 {
     Regs.fill(0);
     Regs[Vs10xx::Mode] = ChipFacts.ModeAtReset;
+    LastStreamNs = 0;
+    NotDecoded.clear();
     WramWords.clear();
     WramAddress = 0;
     WramSecondHalf = false;
@@ -443,6 +445,7 @@ void TVs10xx::PlayFrame(const TSoundFrame& Frame)
         Report(Gap->FromNs, Gap->Text);
     const uint64_t Duration = Frame.Frames * NsPerSecond / Frame.SampleRate;
     Sound.Played(Duration);
+    LastStreamNs += Duration;
     DecodedNs += Duration;
     Regs[Vs10xx::AuData] = static_cast<uint16_t>((Frame.SampleRate & 0xFFFEu) | (Frame.Channels == 2));
     Output.Play(Frame.Samples, Frame.Frames, Frame.Channels, Regs[Vs10xx::Volume], Frame.SampleRate);
@@ -482,16 +485,32 @@ void TVs10xx::FeedDecoder(const uint8_t* Bytes, size_t Count)
     }
 }
 
+// Said once: the rest of the stream is taken in silence.
+void TVs10xx::Refuse(const std::string& What, const std::string& Why)
+{
+    Format = TFormat::Silent;
+    NotDecoded = What;
+    Report(Sound.SoundEndNs(), Why);
+    MarkChanged();
+}
+
+size_t TVs10xx::BytesHeld() const
+{
+    return Head.size() + Wav.HeldBytes() + Ogg.HeldBytes();
+}
+
 // The chip tells a stream by its first bytes.
 void TVs10xx::Recognise()
 {
     if (Head.size() < 4)
         return;
     const bool Vs1053 = Which == TVs10xxChip::Vs1053;
+    // A new stream: what is known of the last one goes.
+    LastStreamNs = 0;
+    NotDecoded.clear();
     const auto Silent = [this](const char* Name, const std::string& Why) {
-        Format = TFormat::Silent;
         FormatName = Name;
-        Report(Sound.SoundEndNs(), std::string(Name) + " stream: " + Why + "; nothing is heard");
+        Refuse(Name, std::string(Name) + " stream: " + Why + "; nothing is heard");
     };
     const std::string NotModelled = std::string("a real ") + ChipFacts.Name + " plays it, the bench does not decode it";
     const std::string NotPlayed = std::string("the ") + ChipFacts.Name + " does not decode it";
@@ -543,8 +562,7 @@ std::optional<TSoundFrame> TVs10xx::DecodedFrame()
             Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Ogg;
             Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<long>(Ogg.NominalBitRate() / 8, 0xFFFF));
         } else if (Ogg.Refused()) {
-            Format = TFormat::Silent;
-            Report(Sound.SoundEndNs(), "Ogg stream with no Vorbis headers: nothing is heard");
+            Refuse("Ogg with no Vorbis headers", "Ogg stream with no Vorbis headers: nothing is heard");
         }
         return Frame;
     }
@@ -554,8 +572,7 @@ std::optional<TSoundFrame> TVs10xx::DecodedFrame()
             Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Wav;
             Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<uint32_t>(Wav.ByteRate(), 0xFFFF));
         } else if (!Wav.Refusal().empty()) {
-            Format = TFormat::Silent;
-            Report(Sound.SoundEndNs(), "WAV stream with " + Wav.Refusal() + ": not played, nothing is heard");
+            Refuse("WAV with " + Wav.Refusal(), "WAV stream with " + Wav.Refusal() + ": not played, nothing is heard");
         }
         return Frame;
     }

@@ -65,6 +65,15 @@ public:
     double SineFrequency() const { return SineHz > 0 ? SineHz : 0; }
     // The stream's format once the chip has seen its start: "MP3".
     const std::string& StreamFormat() const { return FormatName; }
+    // Of the last stream the chip saw (kept after it ends, until the next
+    // begins or a hardware reset): the sound decoded from it, and what in
+    // it was not decoded ("Ogg Vorbis", "WAV with 24-bit PCM"), empty when
+    // nothing was refused.
+    uint64_t StreamSoundNs() const { return LastStreamNs; }
+    const std::string& StreamNotDecoded() const { return NotDecoded; }
+    // Stream bytes the decoders keep beyond the FIFO: a start not yet known,
+    // a header or frame not yet whole (libmpg123's own buffer not counted).
+    size_t BytesHeld() const;
 
     // What a command needs of the chip in the next run as bytes: registers,
     // WRAM, straps, whether it runs or is held in reset, MIDI mode. False,
@@ -101,6 +110,7 @@ private:
     void Recognise();
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
+    void Refuse(const std::string& What, const std::string& Why);
     void PlayFrame(const TSoundFrame& Frame);
     void ForgetStream();
     void PlaySine(uint64_t TimeNs);
@@ -143,6 +153,8 @@ private:
     TFormat Format = TFormat::Unknown;
     std::string FormatName;
     std::vector<uint8_t> Head; // a stream's first bytes, until its format is known
+    uint64_t LastStreamNs = 0;
+    std::string NotDecoded;
     bool CancelAsked = false;
 
     double SineHz = 0;
