@@ -3,6 +3,7 @@
 #include "ImaAdpcm.h"
 #include "Mp3Decoder.h"
 #include "OggDecoder.h"
+#include "OggPacer.h"
 #include "VlsiDecoder.h"
 #include "WavDecoder.h"
 
@@ -103,10 +104,13 @@ private:
     void StreamByte(uint8_t Byte, uint64_t TimeNs);
     void CheckClock(uint64_t TimeNs, bool Reading);
     bool Streaming() const override { return SineHz == 0 && !Recorder.On; }
+    uint64_t NextDrainNs() const override;
+    void FeedOgg(uint64_t TimeNs);
+    void ShowOggStream();
     void SayCutBytes();
     bool DecodeNextFrame();
     void FeedDecoder(const uint8_t* Bytes, size_t Count);
-    void FeedFromFifo();
+    void FeedFromFifo(size_t Most);
     void Recognise();
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
@@ -127,6 +131,8 @@ private:
     TVs10xxFacts ChipFacts;
     TMp3Decoder Mp3;
     TOggDecoder Ogg;
+    TOggPacer OggPace;
+    bool OggStarving = false;
     TWavDecoder Wav;
 
     TVs10xxStraps BootStraps;

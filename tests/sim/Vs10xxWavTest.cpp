@@ -12,12 +12,6 @@ namespace {
 
 using namespace Vs10xxTests;
 
-void Little(std::vector<uint8_t>& Bytes, uint32_t Value, unsigned Count)
-{
-    for (unsigned I = 0; I < Count; ++I)
-        Bytes.push_back(static_cast<uint8_t>(Value >> (8 * I)));
-}
-
 void Chunk(std::vector<uint8_t>& Bytes, const char* Id, uint32_t DeclaredSize, std::vector<uint8_t> Body = {})
 {
     Bytes.insert(Bytes.end(), Id, Id + 4);
