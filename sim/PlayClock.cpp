@@ -12,13 +12,33 @@ void TPlayClock::DataCame(uint64_t TimeNs)
     EndNs = std::max(EndNs, TimeNs);
 }
 
-std::optional<TPlayClock::TGap> TPlayClock::Sounding()
+void TPlayClock::Sounding()
 {
     const bool Gap = Dry && EndNs > DryFromNs;
     Dry = false;
+    if (Episode.On && (Gap ? DryFromNs : EndNs) >= Episode.ToNs + EpisodeEndsAfterNs)
+        StreamEnded();
     if (!Gap)
-        return std::nullopt;
+        return;
+    const uint64_t Silent = EndNs - DryFromNs;
     ++GapCount;
-    GapTotalNs += EndNs - DryFromNs;
-    return TGap{DryFromNs, "ran dry for " + LogDuration(EndNs - DryFromNs)};
+    GapTotalNs += Silent;
+    if (Episode.On) {
+        ++Episode.Gaps;
+        Episode.SilentNs += Silent;
+        Episode.ToNs = EndNs;
+        return;
+    }
+    Episode = {true, DryFromNs, EndNs, 1, Silent};
+    if (Say)
+        Say(DryFromNs, "ran dry for " + LogDuration(Silent));
+}
+
+void TPlayClock::StreamEnded()
+{
+    if (Episode.On && Episode.Gaps > 1 && Say)
+        Say(Episode.ToNs,
+            "ran dry for " + LogDuration(Episode.SilentNs) + " in all, " + std::to_string(Episode.Gaps) + " times in "
+                + LogDuration(Episode.ToNs - Episode.FromNs));
+    Episode = {};
 }

@@ -67,6 +67,10 @@ uint64_t TVlsiDecoder::NextInputChangeNs(uint64_t TimeNs)
 // A player that ignores DREQ loses bytes, as on the chip.
 bool TVlsiDecoder::Queue(uint8_t Byte, uint64_t TimeNs)
 {
+    // A FIFO's worth of zeros is a player's end of its stream.
+    ZeroRun = Byte == 0 ? ZeroRun + 1 : 0;
+    if (ZeroRun == Fifo.Size())
+        Sound.StreamEnded();
     if (!Fifo.Push(Byte, TimeNs))
         return false;
     SayLostBytes();

@@ -49,6 +49,7 @@ protected:
         , Fifo(FifoBytes)
         , LostText(std::move(LostWhy))
     {
+        Sound.SetSay([this](uint64_t TimeNs, std::string Text) { Report(TimeNs, std::move(Text)); });
     }
 
     // RES fell; it rose again.
@@ -83,4 +84,5 @@ protected:
 
 private:
     std::string LostText;
+    size_t ZeroRun = 0;
 };

@@ -265,8 +265,7 @@ bool TVs1001::DecodeNextFrame()
 {
     for (;;) {
         if (const auto Frame = Decoder.NextFrame()) {
-            if (const auto Gap = Sound.Sounding())
-                Report(Gap->FromNs, Gap->Text);
+            Sound.Sounding();
             SayWrongClock(Sound.SoundEndNs());
             const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
             Sound.Played(ChipTimeNs(Duration));

@@ -482,8 +482,7 @@ bool TVs10xx::DecodeNextFrame()
 
 void TVs10xx::PlayFrame(const TSoundFrame& Frame)
 {
-    if (const auto Gap = Sound.Sounding())
-        Report(Gap->FromNs, Gap->Text);
+    Sound.Sounding();
     const uint64_t Duration = Frame.Frames * NsPerSecond / Frame.SampleRate;
     Sound.Played(Duration);
     LastStreamNs += Duration;

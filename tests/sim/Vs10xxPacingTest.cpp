@@ -1,5 +1,9 @@
 #include "Vs10xxBench.h"
+#include "decoder/Player.h"
+#include "port/ParallelPortFunctions.h"
+#include "sim/SimulatedBench.h"
 #include "sim/Vs10xx.h"
+#include "support/MemorySource.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,53 @@ TEST(Vs10xxPacing, AStreamPlaysInItsOwnTime)
         const double Seconds = double(B.Chip.StreamSoundNs()) / 1e9;
         ASSERT_GT(Seconds, 1.0) << Case.File;
         EXPECT_NEAR(PlayedSeconds, Seconds, Seconds * 0.05) << Case.File;
+    }
+}
+
+// A stream faster than the port (CD audio at 1 us an access, a 320 kbit/s
+// MP3 on the VS1001 with the data register cached) runs dry between every
+// few bursts: said once as it begins and once whole when the stream ends,
+// with how often and how long it was silent, not once a burst.
+TEST(Vs10xxPacing, RunningDryIsSaidOncePerEpisode)
+{
+    struct TCase {
+        const char* Name;
+        TSimulatedBench::TDevice Device;
+        std::vector<uint8_t> Bytes;
+    };
+    const TCase Cases[] = {
+        {"CD audio on the VS1053b", TSimulatedBench::TDevice::Vs1053, SquareWavFile(44100, 2, 22050)},
+        {"CD audio on the VS1003", TSimulatedBench::TDevice::Vs1003, SquareWavFile(44100, 2, 22050)},
+        {"320 kbit/s MP3 on the VS1001", TSimulatedBench::TDevice::Decoder,
+            ReadWholeFile(Fixture("tone-44100-stereo-320k.mp3"))},
+    };
+    for (const TCase& Case : Cases) {
+        TSimulatedBench Sim;
+        Sim.Pin(Case.Device);
+        TSession Session(Sim.Bench, Sim.Bench.Clock());
+        Session.SetPortReads(TSession::TPortReads::Cached);
+        TMemorySource Source(Case.Bytes);
+        TUnattendedPlayerHost Host(Session);
+        unsigned Gaps = 0;
+        if (Case.Device == TSimulatedBench::TDevice::Decoder) {
+            PortOut(Sim.Bench, DataPort, 0x0C);
+            PlayStream(Session, Source, Host);
+            Gaps = Sim.Decoder.DryGaps();
+        } else {
+            TVs10xx& Chip = Case.Device == TSimulatedBench::TDevice::Vs1053 ? Sim.Vs1053 : Sim.Vs1003;
+            ASSERT_TRUE(Vs10xxInitialise(Session, Chip.Chip())) << Case.Name;
+            PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip.Chip()), 2000);
+            Gaps = Chip.DryGaps();
+        }
+        ASSERT_GT(Gaps, 100u) << Case.Name;
+        std::vector<std::string> Said;
+        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+            Said.push_back(Entry.Text);
+        ASSERT_EQ(Said.size(), 2u) << Case.Name;
+        EXPECT_TRUE(Said[0].starts_with("ran dry for ")) << Case.Name << ": " << Said[0];
+        EXPECT_TRUE(Said[1].starts_with("ran dry for ")) << Case.Name << ": " << Said[1];
+        EXPECT_NE(Said[1].find(" in all, " + std::to_string(Gaps) + " times in "), std::string::npos)
+            << Case.Name << ": " << Said[1];
     }
 }
 
