@@ -1,7 +1,7 @@
 #include "CaptureOnBench.h"
 
 #include "files/InputStream.h"
-#include "sim/CaptureReplay.h"
+#include "sim/BenchReplay.h"
 #include "sim/SigrokCapture.h"
 
 #include <stdexcept>
@@ -23,48 +23,45 @@ private:
 };
 
 // A file as it stands: a FIFO or device would hold the window up.
-TReplaySummary ReplayFile(const std::string& Path, TDeviceModel& Model, const TReplayOptions& Options)
+TBenchReplay ReplayFile(const std::string& Path, TSimulatedBench& Sim, TSimulatedBench::TDevice Device,
+    const TReplayOptions& Options, bool PowerOn)
 {
+    // The bench's flash holds its cells; its status and part are taken from
+    // the capture's answers.
+    const TCaptureBegins Begins{PowerOn, false, true};
     if (TSigrokCapture::IsSessionFileName(Path)) {
         TSigrokCapture Session(Path);
         TVcdReader Reader([&Session](char* Buffer, size_t Max) { return Session.Read(Buffer, Max); });
-        return ReplayCapture(Reader, Model, Options);
+        return ReplayOnBench(Sim, Device, Reader, Options, Begins);
     }
     TInputStream Input(Path);
     if (!Input.Size())
         throw TFileError("cannot replay " + Path + ": it is not a regular file", "it is not a regular file");
     TVcdReader Reader(
         [&Input](char* Buffer, size_t Max) { return Input.Read(reinterpret_cast<uint8_t*>(Buffer), Max, 0); });
-    return ReplayCapture(Reader, Model, Options);
-}
-
-// The bench's flash holds its cells; its status and part are taken from
-// the capture's answers.
-void FollowCapture(TSimulatedBench& Sim, TSimulatedBench::TDevice Device, uint64_t OffsetNs)
-{
-    if (Device == TSimulatedBench::TDevice::SpiFlash)
-        Sim.Flash.FollowCapture({false, false, true, OffsetNs});
+    return ReplayOnBench(Sim, Device, Reader, Options, Begins);
 }
 
 } // namespace
 
-TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path)
+TCaptureOnBench::TCaptureOnBench(TSimulatedBench& Sim, std::string Path, bool PowerOn)
     : Sim(Sim)
     , Path(std::move(Path))
     , Replayed(Sim.PluggedDevice())
+    , PowerOn(PowerOn)
     , OffsetNs(Sim.Bench.NowNs())
 {
-    TDeviceModel* Model = Sim.ModelOf(Replayed);
-    if (!Model)
+    if (!Sim.ModelOf(Replayed))
         throw std::runtime_error("Plug a device to replay the capture into.");
     TTraceFeed Feed(Sim.Bench.Trace());
     TReplayOptions Options;
     Options.OffsetNs = OffsetNs;
-    Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
     Options.Lines = &Feed;
-    FollowCapture(Sim, Replayed, OffsetNs);
-    const TReplaySummary Summary = ReplayFile(this->Path, *Model, Options);
-    EndNs = Summary.EndNs;
+    const TBenchReplay Replay = ReplayFile(this->Path, Sim, Replayed, Options, PowerOn);
+    EndNs = Replay.Summary.EndNs;
+    // Only a display assumes what it held.
+    for (const TAssumedLine& Line : AssumedLines(Replay))
+        Sim.Log.Add(OffsetNs + (Line.TimeNs == UINT64_MAX ? EndNs : Line.TimeNs), Sim.Display().Title(), Line.Text);
     // Bench time moves to the capture's end at once, whatever the pace; the
     // device keeps the capture's last levels until the port next moves a line.
     const bool Paced = Sim.Bench.Paced();
@@ -81,11 +78,9 @@ bool TCaptureOnBench::ShowAt(uint64_t BenchNs)
     TReplayOptions Options;
     Options.OffsetNs = OffsetNs;
     Options.ToNs = BenchNs - OffsetNs;
-    Options.Required = TSimulatedBench::LinesUsedBy(Replayed);
     Model->MuteLog(true);
-    FollowCapture(Sim, Replayed, OffsetNs);
     try {
-        ReplayFile(Path, *Model, Options);
+        ReplayFile(Path, Sim, Replayed, Options, PowerOn);
     } catch (...) {
         Model->MuteLog(false);
         throw;

@@ -224,6 +224,8 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         if (Rig)
             Rig->Complete(Run);
         Run.Finish(Rig ? Rig->BenchMs() : -1);
+        // Lines still buffered fail here, not silently at the exit.
+        Run.FlushOutput();
         return ExitDone;
     } catch (const std::exception& Error) {
         const int Code = ExitCodeOf(Error);

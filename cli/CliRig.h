@@ -4,6 +4,7 @@
 #include "files/KeptFile.h"
 
 #include "port/Session.h"
+#include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
 #include "sim/VcdWriter.h"
 #include "sim/WavFileSink.h"
@@ -21,6 +22,7 @@ struct TRigOptions {
     std::string Trace;
     std::string SoundFile;
     std::string BenchCrystal;
+    std::optional<TVs10xxStraps> BenchStraps;
     std::string PortReads = "cached";
     std::optional<uint64_t> AccessTimeNs;
     bool BenchLog = false;
@@ -40,6 +42,7 @@ struct TRigOptions {
     CLI::Option* AccessTimeOption = nullptr;
     CLI::Option* BenchLogOption = nullptr;
     CLI::Option* BenchCrystalOption = nullptr;
+    CLI::Option* BenchStrapsOption = nullptr;
     CLI::Option* FlashChipOption = nullptr;
     CLI::Option* FlashProtectedOption = nullptr;
     CLI::Option* LcdImageOption = nullptr;
@@ -100,6 +103,7 @@ private:
     std::string ImagePath;
     std::optional<TKeptFile> State;
     std::string StatePath;
+    TBenchState KeptBench;
     std::unique_ptr<TOutputFile> Glass;
     std::string GlassPath;
     bool FlashChanges = false;

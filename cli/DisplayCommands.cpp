@@ -10,6 +10,7 @@
 #include "files/OutputFile.h"
 #include "port/StopSignals.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,7 +36,11 @@ struct TDisplayOptions {
     std::string Layout;
     std::string Name = "frame";
     bool Raw = false;
+    bool Sprite = false;
+    bool Invert = false;
     std::string Out;
+
+    const CLI::Option* PixelsOption = nullptr;
 
     TDisplaySetup Setup;
     TDisplayFrame Frame;
@@ -70,6 +75,9 @@ void ReadSetup(TDisplayOptions& O)
     if (Degrees % 90 != 0)
         throw TUsageError("--rotation is 0, 90, 180 or 270, not " + std::to_string(Degrees));
     O.Setup.Rotation = int(Degrees / 90);
+    if (!IsColour(O.Setup) && O.PixelsOption->count() > 0)
+        throw TUsageError(std::string("--pixels is the TFTs' pixel format; the ")
+            + DisplayControllerFacts(O.Setup.Controller).Title + " has one, a bit a pixel");
     O.Setup.Pixels = O.Pixels == "rgb666" ? TTftPixels::Rgb666 : TTftPixels::Rgb565;
     O.Frame = TDisplayFrame(FrameWidth(O.Setup), FrameHeight(O.Setup));
 }
@@ -79,12 +87,29 @@ const char* Title(const TDisplayOptions& O)
     return DisplayControllerFacts(O.Setup.Controller).Title;
 }
 
+// A sprite is the picture's own size, fitted to the frame when larger.
+TDisplayFrame SpriteFrame(const QImage& Picture, const TDisplayFrame& Frame)
+{
+    const TSpriteSize Size = SpriteSize(Picture.width(), Picture.height(), Frame.Width, Frame.Height);
+    if (Size.Width == 0 || Size.Height == 0)
+        throw TUsageError("the " + std::to_string(Picture.width()) + " x " + std::to_string(Picture.height())
+            + " picture keeps no whole pixel across and down when fitted to the " + std::to_string(Frame.Width) + " x "
+            + std::to_string(Frame.Height) + " frame");
+    return TDisplayFrame(Size.Width, Size.Height);
+}
+
 void ReadPicture(TCliRun& Run, TDisplayOptions& O)
 {
     Run.InputFrom(O.Picture, "FILE");
     const QImage Loaded = ReadPictureInput(O.Picture);
+    if (O.Sprite)
+        O.Frame = SpriteFrame(Loaded, O.Frame);
     const TDither Dither = *DitherNamed(O.Dither);
-    O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
+    try {
+        O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
+    } catch (const std::invalid_argument& Nothing) {
+        throw TUsageError("cannot use the picture " + O.Picture + ": " + Nothing.what());
+    }
 }
 
 std::string PanelWords(const TDisplayOptions& O)
@@ -108,10 +133,32 @@ CLI::App* Add(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDispl
     return AddCommand(Group, Name, Help, Chosen, std::move(Command));
 }
 
+// The frame out; a stop between its pieces says how much went, and a glass
+// that hides a drawing (asleep, display off: never initialised) is said
+// once. A black frame looks the same either way.
 void SendFrame(TCliRun& Run, TDisplayOptions& O, const std::string& Done)
 {
-    DisplaySendFrame(Run.Session(), O.Setup, O.Frame);
+    const TFrameSent Sent = DisplaySendFrame(Run.Session(), O.Setup, O.Frame);
+    if (!Sent.Whole())
+        throw TStoppedBySignal("stopped by a signal after sending " + std::to_string(Sent.Sent) + " of the frame's "
+            + std::to_string(Sent.Total) + " bytes to the " + PanelWords(O) + "; the rest of its RAM is as it was");
+    const bool Drawn = std::ranges::any_of(O.Frame.Pixels, [](uint32_t Pixel) { return Pixel != 0; });
+    if (Drawn && Run.Sim && !Run.Sim->Display().GlassOn())
+        Run.Note("the " + PanelWords(O)
+            + " is off (asleep or its display off, as before any init): its glass shows nothing; "
+              "'display init' wakes it");
     Run.Line(Done);
+}
+
+// A place for the text within the frame, where its first glyph can show.
+int PlaceOption(const std::string& Option, const std::optional<uint64_t>& Place, int Extent, const TDisplayOptions& O)
+{
+    const uint64_t At = Place.value_or(0);
+    if (At >= uint64_t(Extent))
+        throw TUsageError(Option + " " + std::to_string(At) + " is off the " + PanelWords(O) + "'s frame of "
+            + std::to_string(O.Frame.Width) + " x " + std::to_string(O.Frame.Height) + " (0.."
+            + std::to_string(Extent - 1) + ")");
+    return int(At);
 }
 
 void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
@@ -120,12 +167,16 @@ void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<
         Group, Chosen, O, "text",
         "Draws TEXT into an empty frame and sends the frame to the panel.\n"
         "The 6x8 font (4x6 with --small), each dot --scale pixels, from X,Y (default 0,0), in --colour\n"
-        "(white by default) on --background (black).",
+        "(white by default) on --background (black). A line feed or \\n in TEXT starts a new line at X\n"
+        "(\\\\ draws a backslash); Latin-1's letters are drawn.",
         [O](TCliRun&) {
-            const uint32_t Background = ColourOption("--background", O->Background);
+            const int X = PlaceOption("--x", O->X, O->Frame.Width, *O);
+            const int Y = PlaceOption("--y", O->Y, O->Frame.Height, *O);
+            const uint32_t Background = PanelColour(O->Setup, ColourOption("--background", O->Background));
             O->Frame = TDisplayFrame(O->Frame.Width, O->Frame.Height, Background);
-            DrawFrameText(O->Frame, int(O->X.value_or(0)), int(O->Y.value_or(0)), Utf8ToLatin1(O->Text),
-                ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour), int(O->Scale.value_or(1)), O->Small);
+            DrawFrameText(O->Frame, X, Y, UnescapedText(Utf8ToLatin1(O->Text)),
+                PanelColour(O->Setup, ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour)),
+                int(O->Scale.value_or(1)), O->Small);
         },
         [O](TCliRun& Run) {
             SendFrame(Run, *O, "sent the text to the " + PanelWords(*O));
@@ -164,20 +215,26 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     Image->add_option("--dither", O->Dither, "threshold, floyd-steinberg, atkinson or ordered")
         ->check(CLI::IsMember(DitherChoices()));
 
+    const CLI::Option* Pixels = Group.get_option("--pixels");
     auto* Export = Add(
         Group, Chosen, O, "export-image",
         "Writes a picture's frame to OUT as a C array (or raw bytes with --raw); sends nothing.\n" + Fitting
-            + "\nLayouts: pages (the SSD1306's RAM, Adafruit_SSD1306, u8g2), rows-msb (Adafruit GFX drawBitmap),\n"
-              "rows-lsb (XBM), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI), rgb565-be and rgb666 (wire order).",
-        [O](TCliRun& Run) {
+            + "\nLayouts: pages (the SSD1306's pages, Adafruit_SSD1306's and u8g2's buffer), rows-msb (Adafruit GFX\n"
+              "drawBitmap), rows-lsb (XBM: u8g2 drawXBMP), rgb565 (16-bit words: drawRGBBitmap, TFT_eSPI),\n"
+              "rgb565-be and rgb666 (wire order); the TFTs' default follows --pixels. The arrays drawBitmap,\n"
+              "drawXBMP and drawRGBBitmap take are in flash (PROGMEM), as those calls read them on an AVR.",
+        [O, Pixels](TCliRun& Run) {
             if (!IsCIdentifier(O->Name))
                 throw TUsageError("--name is a C identifier, not '" + O->Name + "'");
-            const std::string Default = IsColour(O->Setup) ? "rgb565" : "pages";
-            const TFrameLayout Layout = *FrameLayoutNamed(O->Layout.empty() ? Default : O->Layout);
-            for (const TFrameLayoutName& Known : FrameLayouts)
-                if (Known.Layout == Layout && Known.Colour != IsColour(O->Setup))
-                    throw TUsageError(std::string("--layout ") + Known.Name + " is for "
-                        + (Known.Colour ? "the colour TFTs" : "the one-bit OLEDs") + ", not the " + Title(*O));
+            const TFrameLayout Layout = O->Layout.empty() ? DefaultFrameLayout(O->Setup) : *FrameLayoutNamed(O->Layout);
+            const TFrameLayoutName& Facts = FrameLayoutFacts(Layout);
+            if (Facts.Colour != IsColour(O->Setup))
+                throw TUsageError(std::string("--layout ") + Facts.Name + " is for "
+                    + (Facts.Colour ? "the colour TFTs" : "the one-bit OLEDs") + ", not the " + Title(*O));
+            if (Pixels->count() > 0 && !LayoutFitsSetup(Layout, O->Setup))
+                throw TUsageError(std::string("--layout ") + Facts.Name + " holds "
+                    + (Facts.Pixels == TTftPixels::Rgb666 ? "RGB666" : "RGB565") + " pixels, not the --pixels "
+                    + O->Pixels + " asked");
             ReadPicture(Run, *O);
             Run.OutputTo(O->Out, "OUT");
             O->Output = std::make_unique<TOutputFile>(O->Out, StopSignalled);
@@ -186,17 +243,21 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
         [O](TCliRun& Run) {
             const TFrameLayout Layout = *FrameLayoutNamed(O->Layout);
             if (O->Raw) {
-                const std::vector<uint8_t> Bytes = FrameBytes(O->Frame, Layout);
+                const std::vector<uint8_t> Bytes = FrameBytes(O->Frame, Layout, O->Invert);
                 O->Output->Write(Bytes.data(), Bytes.size());
             } else {
-                const std::string Text = FrameCArray(O->Frame, Layout, O->Name);
+                const std::string Text
+                    = FrameCArray(O->Frame, Layout, O->Name, {O->Invert, O->Sprite, O->Setup.Rotation});
                 O->Output->Write(Text.data(), Text.size());
             }
             O->Output->Commit();
             Run.Line("wrote the " + std::to_string(O->Frame.Width) + " x " + std::to_string(O->Frame.Height)
-                + " frame as " + O->Layout + (O->Raw ? " bytes" : " C array") + " to " + O->Out);
+                + (O->Sprite ? " sprite" : " frame") + " as " + O->Layout + (O->Invert ? " inverted" : "")
+                + (O->Raw ? " bytes" : " C array") + " to " + O->Out);
             Run.Field("output", O->Out);
             Run.Field("layout", O->Layout);
+            Run.FlagField("sprite", O->Sprite);
+            Run.FlagField("inverted", O->Invert);
         },
         false);
     Export->add_option("FILE", O->Picture, "the picture")->required();
@@ -206,10 +267,13 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     std::vector<std::string> Layouts;
     for (const TFrameLayoutName& Known : FrameLayouts)
         Layouts.push_back(Known.Name);
-    Export->add_option("--layout", O->Layout, "the frame's byte order (the controller's own by default)")
+    Export
+        ->add_option("--layout", O->Layout, "the frame's byte order (the OLEDs' pages, the TFTs' --pixels by default)")
         ->check(CLI::IsMember(Layouts));
     Export->add_option("--name", O->Name, "the array's name (frame)");
     Export->add_flag("--raw", O->Raw, "the bytes alone, no C");
+    Export->add_flag("--sprite", O->Sprite, "the picture at its own size (fitted when larger), not in a whole frame");
+    Export->add_flag("--invert", O->Invert, "lit and unlit swapped (on the TFTs, the colours inverted)");
 }
 
 } // namespace
@@ -230,8 +294,8 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
             "135x240+52+40); the controller's common module by default")
         ->type_name("WxH[+X+Y]");
     AddNumber(*Group, "--rotation", O->Rotation, 0, 270, "degrees the picture turns clockwise: 0, 90, 180 or 270");
-    Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
-        ->check(CLI::IsMember({"rgb565", "rgb666"}));
+    O->PixelsOption = Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
+                          ->check(CLI::IsMember({"rgb565", "rgb666"}));
 
     Add(*Group, Chosen, O, "init",
         "Resets the controller and sets it up for the panel: awake, display on, addressing and pixel format.", {},
@@ -241,16 +305,26 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
             Run.Field("controller", O->Controller);
             Run.Field("panel", PanelText(O->Setup.Panel));
         });
-    Add(*Group, Chosen, O, "clear", "Sends a black frame.", {}, [O](TCliRun& Run) {
-        DisplayFill(Run.Session(), O->Setup, 0);
-        Run.Line("cleared the " + PanelWords(*O));
-    });
+    Add(*Group, Chosen, O, "clear", "Sends a black frame.", {},
+        [O](TCliRun& Run) { SendFrame(Run, *O, "cleared the " + PanelWords(*O)); });
     auto* Fill = Add(
         *Group, Chosen, O, "fill",
-        "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).",
-        [O](TCliRun&) { O->Frame.Pixels.assign(O->Frame.Pixels.size(), ColourOption("COLOUR", O->Colour)); },
+        "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).\n"
+        "On the OLEDs a colour lights the pixels from half grey up ((11 R + 16 G + 5 B) / 32 >= 128), as a\n"
+        "picture's threshold does.",
+        [O](TCliRun&) {
+            O->Frame.Pixels.assign(O->Frame.Pixels.size(), PanelColour(O->Setup, ColourOption("COLOUR", O->Colour)));
+        },
         [O](TCliRun& Run) {
-            SendFrame(Run, *O, "filled the " + PanelWords(*O) + " with " + O->Colour);
+            // Where the threshold decided, what it made of the colour.
+            std::string Shown;
+            const uint32_t Colour = *ColourNamed(O->Colour);
+            if (!IsColour(O->Setup) && Colour != 0 && Colour != 0xFFFFFF) {
+                const int Grey = GreyOf(Colour);
+                Shown = std::string(Grey >= HalfGrey ? " (lit: its grey " : " (unlit: its grey ") + std::to_string(Grey)
+                    + (Grey >= HalfGrey ? " is at least" : " is below") + " the one-bit panel's half grey, 128)";
+            }
+            SendFrame(Run, *O, "filled the " + PanelWords(*O) + " with " + O->Colour + Shown);
             Run.Field("colour", O->Colour);
         });
     Fill->add_option("COLOUR", O->Colour, "the colour")->required();

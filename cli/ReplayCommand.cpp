@@ -9,7 +9,7 @@
 #include "files/OutputFile.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
-#include "sim/CaptureReplay.h"
+#include "sim/BenchReplay.h"
 #include "sim/SigrokCapture.h"
 
 #include <algorithm>
@@ -170,6 +170,19 @@ void ReportTaken(TCliRun& Run, const TReplaySummary& Summary)
     Run.JsonField("taken_from_capture", "[" + Json + "]");
 }
 
+// A display found running: the register values it had to assume.
+void ReportAssumed(TCliRun& Run, const TBenchReplay& Replayed)
+{
+    for (const TAssumedLine& Line : AssumedLines(Replayed))
+        Run.Note((Line.TimeNs == UINT64_MAX ? "" : "at " + BenchTime(Line.TimeNs) + ": ") + Line.Text);
+    std::string Json;
+    for (const TAssumedRegister& Assumed : Replayed.Assumed)
+        Json += std::string(Json.empty() ? "" : ", ") + "{\"register\": " + JsonString(Assumed.Register)
+            + ", \"value\": " + JsonString(Assumed.Value) + ", \"why\": " + JsonString(Assumed.Why)
+            + ", \"time_ns\": " + (Assumed.TimeNs == UINT64_MAX ? "null" : std::to_string(Assumed.TimeNs)) + "}";
+    Run.JsonField("assumed", "[" + Json + "]");
+}
+
 void ReportDisagreements(TCliRun& Run, const TReplaySummary& Summary)
 {
     std::string Json;
@@ -227,24 +240,14 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     const bool CellsGiven = O.Image && O.Image->Contents();
     if (CellsGiven)
         Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
-    if (Device == TDevice::SpiFlash)
-        Sim.Flash.FollowCapture({O.PowerOn, !Rig.FlashChip.empty(), CellsGiven, 0});
-    if (Device == TDevice::Lcd && !O.PowerOn)
-        Sim.Lcd.FindRunning();
-    if (Device == TDevice::Display) {
+    if (Device == TDevice::Display)
         Sim.ChooseDisplay(*DisplayControllerNamed(O.Device), O.DisplayPanel);
-        if (!O.PowerOn)
-            Sim.Display().FindRunning();
-    }
-    TDeviceModel& Model = *Sim.ModelOf(Device);
     // The log's lines for the JSON object: the first of them, and how many.
     std::string Said;
     size_t SaidCount = 0;
     TReplayOptions Options;
     Options.FromNs = O.FromNs;
     Options.ToNs = O.ToNs;
-    Options.Required = TSimulatedBench::LinesUsedBy(Device);
-    Options.PowersOn = O.PowerOn || (Device != TDevice::Lcd && Device != TDevice::Display);
     Options.Choices = O.Choices;
     Options.Stop = StopSignalled;
     Options.WindowOpens = [&] {
@@ -270,9 +273,9 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
             Sim.DetachSoundSink(&*O.Sound);
         Sim.Log.SetListener(nullptr);
     };
-    TReplaySummary Summary;
+    TBenchReplay Replayed;
     try {
-        Summary = ReplayCapture(Reader, Model, Options);
+        Replayed = ReplayOnBench(Sim, Device, Reader, Options, {O.PowerOn, !Rig.FlashChip.empty(), CellsGiven});
     } catch (const TCaptureError& Error) {
         Detach();
         throw TUsageError(O.Capture + ": " + (O.Session ? Error.Reason() : std::string(Error.what())));
@@ -287,6 +290,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         throw;
     }
     Detach();
+    const TReplaySummary& Summary = Replayed.Summary;
     if (Summary.Stopped)
         throw TStoppedBySignal(
             "stopped after replaying the capture to " + BenchTime(Summary.EndNs) + "; nothing was written");
@@ -300,6 +304,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (Summary.UnknownValues > 0)
         Run.Line(std::to_string(Summary.UnknownValues) + " x or z values kept their line's level");
     ReportTaken(Run, Summary);
+    ReportAssumed(Run, Replayed);
     ReportDisagreements(Run, Summary);
     Run.Field("bench_log_entries", uint64_t(Sim.Log.Entries().size() + Sim.Log.Dropped()));
     Run.JsonField("bench_log", "[" + Said + "]");
@@ -346,8 +351,8 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         "--lcd-image draws the glass.\n"
         "The VS1003 and VS1053b (--device vs1003, vs1053) take DC as XDCS and decode MP3, Ogg Vorbis and WAV.\n"
         "The displays (--device ssd1306, sh1106, st7735, st7789, ili9341) take --panel as the display "
-        "commands do;\nfound running, their RAM is drawn hatched until written, and --json gives their RAM and "
-        "registers.",
+        "commands do;\nfound running, their RAM is drawn hatched until written, each register value they assume is "
+        "said once\n(MADCTL from the window where it shows the turn), and --json gives their RAM and registers.",
         Chosen, {});
     Command->callback([&Chosen, O, &Rig] {
         const TDevice Device = DeviceNamed(O->Device);

@@ -73,6 +73,9 @@ public:
         // short of it (sound not made), so it is no whole replay.
         if (Options.Stop && Options.Stop())
             Summary.Stopped = true;
+        // Definitions alone (a session with no logic data) replay nothing.
+        if (!Started && !Summary.Stopped)
+            throw TCaptureError(Reader.Line(), "the capture holds no samples of its lines: nothing to replay");
         const uint64_t End = std::min(Time, Options.ToNs);
         OpenWindow(End);
         Model.TimePassed(Options.OffsetNs + End);

@@ -22,8 +22,22 @@ TDisplayModel::TDisplayModel(TDisplayController Controller, const TDisplayPanel&
 {
 }
 
+std::vector<TAssumedRegister> TDisplayModel::Assumptions() const
+{
+    std::vector<TAssumedRegister> All = Assumed;
+    for (TAssumedRegister& Still : StillAssumed())
+        All.push_back(std::move(Still));
+    return All;
+}
+
+void TDisplayModel::Assume(uint64_t TimeNs, std::string Register, std::string Value, std::string Why)
+{
+    Assumed.push_back({TimeNs, std::move(Register), std::move(Value), std::move(Why)});
+}
+
 void TDisplayModel::PowerOn(uint64_t TimeNs)
 {
+    Assumed.clear();
     HardwareReset(TimeNs);
     PowerUp(TimeNs, ++PowerOnCount);
     WasReset = false;

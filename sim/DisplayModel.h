@@ -8,6 +8,16 @@
 #include <string>
 #include <vector>
 
+// A register value a replay had to assume, the capture never having set it
+// on a chip found running: when it first mattered (pixels written through
+// it), or UINT64_MAX for one that still holds it at the end.
+struct TAssumedRegister {
+    uint64_t TimeNs;
+    std::string Register; // "MADCTL", "contrast"
+    std::string Value; // "C0 (MY MX)", "7F"
+    std::string Why; // "its reset value", what in the capture showed it
+};
+
 // What the display controllers' serial interfaces share (4-wire SPI, mode 0):
 // bytes clocked MSB first on the rising edge while CS is low, D/C taken with
 // the eighth bit, a partial byte dropped when CS rises, a reset held while
@@ -36,14 +46,21 @@ public:
     // replayed capture never wrote is hatched where the panel shows RAM.
     virtual uint32_t PixelShown(int X, int Y) const = 0;
     virtual uint32_t PixelDrawn(int X, int Y) const = 0;
+    // Whether the glass shows the RAM at all: awake, display on (and on the
+    // OLEDs, the panel's supply pumped); never initialised, it is off.
+    virtual bool GlassOn() const = 0;
     // The RAM as the chip holds it (the OLEDs' page bytes; the TFTs' pixels,
     // three 6-bit levels each), and the registers as JSON fields.
     virtual std::vector<uint8_t> RamBytes() const = 0;
     virtual std::string RegistersJson() const = 0;
 
     // A capture that does not hold the power-on finds the chip running: its
-    // registers as after a reset and sleep out, display on; its RAM unknown.
+    // registers as after a reset and sleep out, display on, as its module is
+    // driven; its RAM unknown.
     virtual void FindRunning() = 0;
+    // What the chip was taken to hold since it was found running, each
+    // register once: those that mattered, then those never set.
+    std::vector<TAssumedRegister> Assumptions() const;
 
     // The registers and RAM as bytes, and taken back from them (false for
     // bytes that are none, the chip as it was).
@@ -65,6 +82,11 @@ protected:
     // Said once per power-on or reset (the same fault on every byte would
     // flood the log).
     void SayOnce(uint64_t TimeNs, bool& Said, const std::string& Text);
+    // A register the capture had not set when it mattered.
+    void Assume(uint64_t TimeNs, std::string Register, std::string Value, std::string Why);
+    void ForgetAssumptions() { Assumed.clear(); }
+    // The registers found running that the capture has not set since.
+    virtual std::vector<TAssumedRegister> StillAssumed() const { return {}; }
 
 private:
     void HoldInReset(uint64_t TimeNs);
@@ -88,6 +110,7 @@ private:
     bool FallSeen = true;
     uint64_t ResetEnded = UINT64_MAX;
     unsigned PowerOnCount = 0;
+    std::vector<TAssumedRegister> Assumed;
 };
 
 // 6-bit levels of red, green and blue packed as the TFTs' RAM holds them.

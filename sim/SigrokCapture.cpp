@@ -97,6 +97,9 @@ struct TSigrokCapture::TSession {
     std::vector<uint8_t> Previous;
     uint64_t Sample = 0;
     bool FirstSample = true;
+    // The capture's last time is its samples' end, though no level changed
+    // there: a long capture of still lines lasts as long as it was taken.
+    bool EndSaid = false;
 
     [[noreturn]] void Fail(const std::string& Why) const
     {
@@ -170,6 +173,11 @@ struct TSigrokCapture::TSession {
         Text += "$upscope $end\n$enddefinitions $end\n";
     }
 
+    uint64_t TimeOf(uint64_t At) const
+    {
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(At) * 1'000'000'000u / SampleRate);
+    }
+
     bool Level(const uint8_t* Unit, int Bit) const { return Bit / 8 < UnitSize && (Unit[Bit / 8] >> (Bit % 8)) & 1; }
 
     // The text of the chunk's next sample that changes a level: a time and
@@ -184,8 +192,7 @@ struct TSigrokCapture::TSession {
             const uint8_t* Unit = Chunk.data() + ChunkAt;
             if (!FirstSample && std::memcmp(Unit, Previous.data(), UnitSize) == 0)
                 continue;
-            const auto Ns = static_cast<uint64_t>(static_cast<unsigned __int128>(Sample) * 1'000'000'000u / SampleRate);
-            Text += "#" + std::to_string(Ns) + "\n";
+            Text += "#" + std::to_string(TimeOf(Sample)) + "\n";
             for (const TChannel& Channel : Channels) {
                 const bool Now = Level(Unit, Channel.Bit);
                 if (FirstSample || Now != Level(Previous.data(), Channel.Bit))
@@ -264,7 +271,12 @@ size_t TSigrokCapture::Read(char* Buffer, size_t Max)
             if (S.Chunks.empty()) {
                 if (!S.Failure.empty())
                     S.Fail(S.Failure);
-                return 0;
+                if (S.EndSaid || S.FirstSample)
+                    return 0;
+                S.EndSaid = true;
+                S.Text = "#" + std::to_string(S.TimeOf(S.Sample)) + "\n";
+                S.TextRead = 0;
+                continue;
             }
             S.Chunk = std::move(S.Chunks.front());
             S.ChunkAt = 0;
@@ -282,5 +294,7 @@ size_t TSigrokCapture::Read(char* Buffer, size_t Max)
 
 bool TSigrokCapture::IsSessionFileName(const std::string& Path)
 {
-    return Path.size() > 3 && (Path.ends_with(".sr") || Path.ends_with(".SR") || Path.ends_with(".Sr"));
+    const auto Lower = [](char C) { return char(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C); };
+    return Path.size() > 3 && Path[Path.size() - 3] == '.' && Lower(Path[Path.size() - 2]) == 's'
+        && Lower(Path.back()) == 'r';
 }

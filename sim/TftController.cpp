@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -116,6 +117,7 @@ void TTftController::HardwareReset(uint64_t TimeNs)
     ReadySinceNs = TimeNs;
     SleepOutNs = Never;
     FormatKnown = true;
+    Unset = 0;
     SaidReady = false;
     SaidSettled = false;
 }
@@ -125,8 +127,11 @@ void TTftController::FindRunning()
     HardwareReset(0);
     Regs.Sleeping = false;
     Regs.DisplayOn = true;
+    Regs.Inversion = Controller() == TDisplayController::St7789;
     ReadySinceNs = Never;
     FormatKnown = false;
+    Unset = UnsetMadctl | UnsetColumns | UnsetRows | UnsetSleep | UnsetDisplay | UnsetInversion | UnsetIdle | UnsetMode;
+    ForgetAssumptions();
     std::fill(RamKnown.begin(), RamKnown.end(), false);
     SetWasReset(true);
     MarkChanged();
@@ -206,6 +211,7 @@ void TTftController::Command(uint64_t TimeNs, uint8_t Byte)
         CurrentKnown = true;
         break;
     case 0x10:
+        Set(UnsetSleep);
         Regs.Sleeping = true;
         if (SleepOutNs != Never && TimeNs - SleepOutNs < SleepOutAfterResetNs)
             Report(TimeNs,
@@ -223,21 +229,23 @@ void TTftController::Command(uint64_t TimeNs, uint8_t Byte)
             SaidSettled = false;
         }
         Regs.Sleeping = false;
+        Set(UnsetSleep);
         break;
     }
     case 0x12:
-        Regs.Partial = true;
-        break;
     case 0x13:
-        Regs.Partial = false;
+        Regs.Partial = Byte == 0x12;
+        Set(UnsetMode);
         break;
     case 0x20:
     case 0x21:
         Regs.Inversion = Byte & 1;
+        Set(UnsetInversion);
         break;
     case 0x28:
     case 0x29:
         Regs.DisplayOn = Byte & 1;
+        Set(UnsetDisplay);
         break;
     case 0x2C:
     case 0x3C:
@@ -246,6 +254,7 @@ void TTftController::Command(uint64_t TimeNs, uint8_t Byte)
     case 0x38:
     case 0x39:
         Regs.Idle = Byte & 1;
+        Set(UnsetIdle);
         break;
     default:
         break;
@@ -266,9 +275,11 @@ void TTftController::Parameter(uint64_t TimeNs, uint8_t Byte)
         if (Current == 0x2A) {
             Regs.ColumnStart = Word(0);
             Regs.ColumnEnd = Word(2);
+            Set(UnsetColumns);
         } else if (Current == 0x2B) {
             Regs.RowStart = Word(0);
             Regs.RowEnd = Word(2);
+            Set(UnsetRows);
         } else {
             Regs.PartialStart = Word(0);
             Regs.PartialEnd = Word(2);
@@ -276,8 +287,10 @@ void TTftController::Parameter(uint64_t TimeNs, uint8_t Byte)
         Params.push_back(0); // taken: bytes past the fourth change nothing
         return;
     case 0x36:
-        if (Params.size() == 1)
+        if (Params.size() == 1) {
             Regs.Madctl = Byte;
+            Set(UnsetMadctl);
+        }
         return;
     case 0x3A:
         if (Params.size() != 1)
@@ -306,6 +319,7 @@ void TTftController::StartWrite(uint64_t TimeNs, bool Continue)
         FormatKnown = true;
         SayTaken(TimeNs, "pixels taken as 16-bit: the capture writes them before any COLMOD");
     }
+    AssumeForPixels(TimeNs);
     Writing = true;
     PixelFill = 0;
     const bool Ordered = Regs.ColumnStart <= Regs.ColumnEnd && Regs.RowStart <= Regs.RowEnd;
@@ -326,6 +340,98 @@ void TTftController::StartWrite(uint64_t TimeNs, bool Continue)
             "RAMWR into " + Window + ", outside the RAM of " + std::to_string(LogicalWidth()) + " x "
                 + std::to_string(LogicalHeight()) + " as MADCTL " + Hex(Regs.Madctl)
                 + " addresses it: pixels there are lost");
+}
+
+namespace {
+
+std::string MadctlText(uint8_t Madctl)
+{
+    std::string Bits;
+    for (const auto& [Bit, Name] : {std::pair{TTftController::MY, "MY"}, std::pair{TTftController::MX, "MX"},
+             std::pair{TTftController::MV, "MV"}, std::pair{TTftController::BGR, "BGR"}})
+        if (Madctl & Bit)
+            Bits += (Bits.empty() ? "" : " ") + std::string(Name);
+    return Hex(Madctl) + (Bits.empty() ? "" : " (" + Bits + ")");
+}
+
+std::string Span(int First, int Last)
+{
+    return std::to_string(First) + ".." + std::to_string(Last);
+}
+
+} // namespace
+
+// Whether the window's cells land on the panel's part of the RAM under this
+// orientation, as a driver sets a window for the panel it has.
+bool TTftController::WindowOnGlass(uint8_t Madctl) const
+{
+    const bool Exchanged = Madctl & MV;
+    if (Regs.ColumnStart > Regs.ColumnEnd || Regs.RowStart > Regs.RowEnd
+        || Regs.ColumnEnd >= (Exchanged ? RamHeight : RamWidth) || Regs.RowEnd >= (Exchanged ? RamWidth : RamHeight))
+        return false;
+    int Left = Exchanged ? Regs.RowStart : Regs.ColumnStart, Right = Exchanged ? Regs.RowEnd : Regs.ColumnEnd;
+    int Top = Exchanged ? Regs.ColumnStart : Regs.RowStart, Bottom = Exchanged ? Regs.ColumnEnd : Regs.RowEnd;
+    if (Madctl & MX)
+        std::tie(Left, Right) = std::pair(RamWidth - 1 - Right, RamWidth - 1 - Left);
+    if (Madctl & MY)
+        std::tie(Top, Bottom) = std::pair(RamHeight - 1 - Bottom, RamHeight - 1 - Top);
+    const TDisplayPanel& P = Panel();
+    return Left >= P.X && Right < P.X + P.Width && Top >= P.Y && Bottom < P.Y + P.Height;
+}
+
+// Pixels written through registers the capture never set: each said once.
+// An orientation the window shows is taken over MADCTL's reset value: a
+// window that lies on the glass only turned or mirrored was set for it.
+void TTftController::AssumeForPixels(uint64_t TimeNs)
+{
+    const std::string Before = "the capture writes pixels before setting it";
+    if (Unset & UnsetColumns)
+        Assume(TimeNs, "CASET", Span(Regs.ColumnStart, Regs.ColumnEnd), "its reset value: " + Before);
+    if (Unset & UnsetRows)
+        Assume(TimeNs, "RASET", Span(Regs.RowStart, Regs.RowEnd), "its reset value: " + Before);
+    if (Unset & UnsetMadctl) {
+        std::vector<uint8_t> Fitting;
+        for (const uint8_t Orientation : {0x00, 0x60, 0xC0, 0xA0, 0x40, 0x80, 0x20, 0xE0})
+            if (WindowOnGlass(uint8_t(Regs.Madctl | Orientation)))
+                Fitting.push_back(uint8_t(Regs.Madctl | Orientation));
+        const std::string Window = "the window (columns " + Span(Regs.ColumnStart, Regs.ColumnEnd) + ", rows "
+            + Span(Regs.RowStart, Regs.RowEnd) + ")";
+        if (Fitting.empty() || Fitting.front() == Regs.Madctl) {
+            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl), "its reset value: " + Before);
+        } else {
+            Regs.Madctl = Fitting.front();
+            std::string Others;
+            for (size_t I = 1; I < Fitting.size(); ++I)
+                Others += (Others.empty() ? " (or " : ", ") + Hex(Fitting[I]);
+            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl),
+                Window + " lies on the glass only turned so" + (Others.empty() ? "" : Others + ")") + ": " + Before);
+        }
+    }
+    Set(UnsetColumns | UnsetRows | UnsetMadctl);
+}
+
+std::vector<TAssumedRegister> TTftController::StillAssumed() const
+{
+    const auto Switch = [](bool On, const char* Yes, const char* No) { return std::string(On ? Yes : No); };
+    const struct {
+        unsigned Bit;
+        const char* Register;
+        std::string Value;
+        const char* Why;
+    } Registers[] = {
+        {UnsetMadctl, "MADCTL", MadctlText(Regs.Madctl), "its reset value"},
+        {UnsetSleep, "sleep", Switch(Regs.Sleeping, "in (10)", "out (11)"), "as found running"},
+        {UnsetDisplay, "display", Switch(Regs.DisplayOn, "on (29)", "off (28)"), "as found running"},
+        {UnsetInversion, "inversion", Switch(Regs.Inversion, "on (21)", "off (20)"),
+            Controller() == TDisplayController::St7789 ? "as the ST7789's IPS modules are driven" : "its reset value"},
+        {UnsetIdle, "idle mode", Switch(Regs.Idle, "on (39)", "off (38)"), "its reset value"},
+        {UnsetMode, "mode", Switch(Regs.Partial, "partial (12)", "normal (13)"), "its reset value"},
+    };
+    std::vector<TAssumedRegister> Still;
+    for (const auto& Register : Registers)
+        if (Unset & Register.Bit)
+            Still.push_back({UINT64_MAX, Register.Register, Register.Value, Register.Why});
+    return Still;
 }
 
 void TTftController::PixelData(uint64_t TimeNs, uint8_t Byte)

@@ -35,6 +35,7 @@ public:
 
     uint32_t PixelShown(int X, int Y) const override;
     uint32_t PixelDrawn(int X, int Y) const override;
+    bool GlassOn() const override { return !Regs.Sleeping && Regs.DisplayOn; }
     std::vector<uint8_t> RamBytes() const override;
     std::string RegistersJson() const override;
     void FindRunning() override;
@@ -45,8 +46,23 @@ protected:
     void ByteIn(uint64_t TimeNs, uint8_t Byte, bool Data) override;
     void HardwareReset(uint64_t TimeNs) override;
     void PowerUp(uint64_t TimeNs, unsigned Seed) override;
+    std::vector<TAssumedRegister> StillAssumed() const override;
 
 private:
+    // Found running, the registers the capture has not set yet.
+    enum TUnset : unsigned {
+        UnsetMadctl = 1,
+        UnsetColumns = 2,
+        UnsetRows = 4,
+        UnsetSleep = 8,
+        UnsetDisplay = 16,
+        UnsetInversion = 32,
+        UnsetIdle = 64,
+        UnsetMode = 128,
+    };
+    void Set(unsigned Registers) { Unset &= ~Registers; }
+    void AssumeForPixels(uint64_t TimeNs);
+    bool WindowOnGlass(uint8_t Madctl) const;
     bool Knows(uint8_t Command) const;
     void Command(uint64_t TimeNs, uint8_t Byte);
     void Parameter(uint64_t TimeNs, uint8_t Byte);
@@ -73,6 +89,7 @@ private:
     uint64_t SleepOutNs = UINT64_MAX;
     // Found running, the pixel format is not known until the capture sets it.
     bool FormatKnown = true;
+    unsigned Unset = 0;
     bool SaidReady = false;
     bool SaidSettled = false;
 };

@@ -3,6 +3,7 @@
 #include "display/DisplayExport.h"
 #include "display/DisplayPicture.h"
 #include "lcd/PanelPicture.h"
+#include "port/Session.h"
 #include "widgets/HandlerEdge.h"
 
 #include <QBuffer>
@@ -42,6 +43,11 @@ uint32_t ColourOf(const QComboBox* List)
     return List->currentData().toUInt();
 }
 
+QString ColourName(const QComboBox* List)
+{
+    return List->currentText().toLower();
+}
+
 } // namespace
 
 // Disabled while a frame goes out: the window is served between its pieces.
@@ -52,9 +58,12 @@ public:
     {
         Page->setEnabled(false);
         Page->Sending = true;
+        Page->StopAsked = false;
+        Page->Session.SetStopQuery([Page] { return Page->StopAsked; });
     }
     ~TSending()
     {
+        Page->Session.SetStopQuery(nullptr);
         Page->Sending = false;
         Page->setEnabled(true);
     }
@@ -88,15 +97,16 @@ TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Par
     Right->addWidget(labFrame, 1);
     Layout->addLayout(Left);
     Layout->addLayout(Right, 1);
-    for (const auto& [Control, Name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {cmbController, "cmbController"}, {edtPanel, "edtPanel"}, {cmbRotation, "cmbRotation"},
-             {cmbPixels, "cmbPixels"}, {btnInitDisplay, "btnInitDisplay"}, {btnClear, "btnClear"},
-             {cmbFillColour, "cmbFillColour"}, {btnFill, "btnFill"}, {sldContrast, "sldContrast"},
-             {chkInverse, "chkInverse"}, {edtText, "edtText"}, {spnTextX, "spnTextX"}, {spnTextY, "spnTextY"},
-             {spnTextScale, "spnTextScale"}, {chkSmallFont, "chkSmallFont"}, {cmbTextColour, "cmbTextColour"},
-             {btnSendText, "btnSendText"}, {btnOpenPicture, "btnOpenPicture"}, {cmbDither, "cmbDither"},
-             {btnSendPicture, "btnSendPicture"}, {labPicture, "labPicture"}, {labFrame, "labFrame"},
-             {cmbLayout, "cmbLayout"}, {btnSaveFrame, "btnSaveFrame"}, {btnSaveGlass, "btnSaveGlass"}})
+    for (const auto& [Control, Name] :
+        std::initializer_list<std::pair<QWidget*, const char*>>{{cmbController, "cmbController"},
+            {edtPanel, "edtPanel"}, {cmbRotation, "cmbRotation"}, {cmbPixels, "cmbPixels"},
+            {btnInitDisplay, "btnInitDisplay"}, {btnClear, "btnClear"}, {cmbFillColour, "cmbFillColour"},
+            {btnFill, "btnFill"}, {sldContrast, "sldContrast"}, {chkInverse, "chkInverse"}, {edtText, "edtText"},
+            {spnTextX, "spnTextX"}, {spnTextY, "spnTextY"}, {spnTextScale, "spnTextScale"},
+            {chkSmallFont, "chkSmallFont"}, {cmbTextColour, "cmbTextColour"}, {btnSendText, "btnSendText"},
+            {btnOpenPicture, "btnOpenPicture"}, {cmbDither, "cmbDither"}, {btnSendPicture, "btnSendPicture"},
+            {labPicture, "labPicture"}, {labFrame, "labFrame"}, {cmbLayout, "cmbLayout"}, {chkSprite, "chkSprite"},
+            {chkInvertColours, "chkInvertColours"}, {btnSaveFrame, "btnSaveFrame"}, {btnSaveGlass, "btnSaveGlass"}})
         Control->setObjectName(QString::fromLatin1(Name));
     ConnectControls();
     ModuleChange();
@@ -120,6 +130,9 @@ QWidget* TDisplayPage::MakeModuleBox()
     btnInitDisplay->setToolTip(QStringLiteral("Reset pulse, then the controller set up for the panel and rotation"));
     btnClear = new QPushButton(QStringLiteral("Clear"));
     cmbFillColour = ColourList();
+    // Black, as the command line's text starts on --background black.
+    cmbFillColour->setCurrentIndex(1);
+    cmbFillColour->setToolTip(QStringLiteral("The colour Fill sends, and the one Send Text starts the frame in"));
     btnFill = new QPushButton(QStringLiteral("Fill"));
     sldContrast = new QSlider(Qt::Horizontal);
     sldContrast->setRange(0, 255);
@@ -199,9 +212,15 @@ QWidget* TDisplayPage::MakeDrawingBox()
 QWidget* TDisplayPage::MakeFrameBox()
 {
     cmbLayout = new QComboBox;
+    cmbLayout->setToolTip(QStringLiteral("The libraries' layouts for the module: the TFTs' follow the pixel format"));
+    chkSprite = new QCheckBox(QStringLiteral("Sprite"));
+    chkSprite->setToolTip(QStringLiteral(
+        "The picture opened, alone and at its own size (fitted to the panel when larger), not the frame buffer"));
+    chkInvertColours = new QCheckBox(QStringLiteral("Invert colours"));
+    chkInvertColours->setToolTip(QStringLiteral("Lit and unlit swapped, the TFTs' colours inverted"));
     btnSaveFrame = new QPushButton(QStringLiteral("Save Frame..."));
-    btnSaveFrame->setToolTip(
-        QStringLiteral("The frame buffer as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
+    btnSaveFrame->setToolTip(QStringLiteral(
+        "The frame buffer (or the sprite) as a C array (.c, .h) or raw bytes (.bin) in the layout chosen"));
     btnSaveGlass = new QPushButton(QStringLiteral("Save Glass..."));
     btnSaveGlass->setToolTip(QStringLiteral("The bench's panel as a picture, as the bench window draws it"));
     btnSaveGlass->setEnabled(false);
@@ -209,6 +228,10 @@ QWidget* TDisplayPage::MakeFrameBox()
     auto* Box = new QGroupBox(QStringLiteral("Frame buffer"));
     auto* Form = new QFormLayout(Box);
     Form->addRow(QStringLiteral("Layout"), cmbLayout);
+    auto* Options = new QHBoxLayout;
+    Options->addWidget(chkSprite);
+    Options->addWidget(chkInvertColours);
+    Form->addRow(Options);
     auto* Row = new QHBoxLayout;
     Row->addWidget(btnSaveFrame);
     Row->addWidget(btnSaveGlass);
@@ -257,6 +280,9 @@ void TDisplayPage::ModuleChange()
                                                   : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
     if (!Panel)
         throw std::runtime_error("The panel " + Error + ".");
+    // Another module knows nothing this page told the last one.
+    if (Controller != Chosen.Controller || !(*Panel == Chosen.Panel))
+        Told = {};
     Chosen = {Controller, *Panel, cmbRotation->currentIndex(),
         cmbPixels->currentIndex() == 1 ? TTftPixels::Rgb666 : TTftPixels::Rgb565};
     edtPanel->setText(QString::fromStdString(PanelText(Chosen.Panel)));
@@ -290,7 +316,7 @@ void TDisplayPage::ShowLayouts()
 {
     cmbLayout->clear();
     for (const TFrameLayoutName& Known : FrameLayouts)
-        if (Known.Colour == IsColour(Chosen))
+        if (LayoutFitsSetup(Known.Layout, Chosen))
             cmbLayout->addItem(QString::fromLatin1(Known.Name), static_cast<int>(Known.Layout));
 }
 
@@ -311,34 +337,53 @@ void TDisplayPage::resizeEvent(QResizeEvent* Event)
     ShowFrame();
 }
 
+QString TDisplayPage::PanelWords() const
+{
+    return QStringLiteral("%1 %2").arg(QLatin1StringView(DisplayControllerFacts(Chosen.Controller).Title),
+        QString::fromStdString(PanelText(Chosen.Panel)));
+}
+
 void TDisplayPage::InitDisplay()
 {
     TSending Sending(this);
-    DisplayInitialise(Session, Chosen);
+    DisplayInitialise(Session, Chosen, &Told);
     if (!IsColour(Chosen))
         DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
     if (chkInverse->isChecked())
         DisplayInvert(Session, Chosen, true);
+    emit StatusText(QStringLiteral("Initialised the %1, turned %2").arg(PanelWords(), cmbRotation->currentText()));
 }
 
-void TDisplayPage::SendFrame()
+// A rotation chosen since the set-up goes with the frame (the TFTs' MADCTL).
+void TDisplayPage::SendFrame(const QString& Done)
 {
     TSending Sending(this);
-    DisplaySendFrame(Session, Chosen, Buffer);
+    const TFrameSent Sent = DisplaySendFrame(Session, Chosen, Buffer, &Told);
     ShowFrame();
+    emit StatusText(Sent.Whole() ? Done
+                                 : QStringLiteral("Stopped after %1 of the frame's %2 bytes; the rest of the %3's RAM "
+                                                  "is as it was")
+                                       .arg(Sent.Sent)
+                                       .arg(Sent.Total)
+                                       .arg(PanelWords()));
 }
 
 void TDisplayPage::FillWith(uint32_t Colour)
 {
-    Buffer.Pixels.assign(Buffer.Pixels.size(), Colour);
-    SendFrame();
+    Buffer.Pixels.assign(Buffer.Pixels.size(), PanelColour(Chosen, Colour));
+    SendFrame(Colour == 0 ? QStringLiteral("Cleared the %1").arg(PanelWords())
+                          : QStringLiteral("Filled the %1 with %2").arg(PanelWords(), ColourName(cmbFillColour)));
 }
 
+// As the libraries' examples draw (clearDisplay or clearBuffer, then the
+// text): the frame starts in the fill colour, as the command line's does in
+// its --background.
 void TDisplayPage::SendText()
 {
-    DrawFrameText(Buffer, spnTextX->value(), spnTextY->value(), edtText->text().toLatin1().toStdString(),
-        ColourOf(cmbTextColour), spnTextScale->value(), chkSmallFont->isChecked());
-    SendFrame();
+    Buffer.Pixels.assign(Buffer.Pixels.size(), PanelColour(Chosen, ColourOf(cmbFillColour)));
+    DrawFrameText(Buffer, spnTextX->value(), spnTextY->value(), UnescapedText(edtText->text().toLatin1().toStdString()),
+        PanelColour(Chosen, ColourOf(cmbTextColour)), spnTextScale->value(), chkSmallFont->isChecked());
+    SendFrame(QStringLiteral("Sent the text to the %1").arg(PanelWords()));
 }
 
 void TDisplayPage::OpenPicture()
@@ -352,6 +397,7 @@ void TDisplayPage::OpenPicture()
     if (Loaded.isNull())
         RaiseFileError("Cannot load picture", Path, Error);
     Picture = Loaded;
+    PicturePath = Path;
     labPicture->setText(QStringLiteral("%1 (%2 x %3)").arg(Path).arg(Loaded.width()).arg(Loaded.height()));
 }
 
@@ -359,9 +405,13 @@ void TDisplayPage::SendPicture()
 {
     if (Picture.isNull())
         throw std::runtime_error("Open a picture first.");
-    Buffer = PictureFrame(
-        Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
-    SendFrame();
+    try {
+        Buffer = PictureFrame(
+            Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
+    } catch (const std::invalid_argument& Nothing) {
+        throw std::runtime_error("The picture cannot be sent: " + std::string(Nothing.what()) + ".");
+    }
+    SendFrame(QStringLiteral("Sent %1 to the %2").arg(PicturePath, PanelWords()));
 }
 
 void TDisplayPage::SendContrast()
@@ -369,26 +419,52 @@ void TDisplayPage::SendContrast()
     if (IsColour(Chosen))
         return;
     DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
+    emit StatusText(QStringLiteral("Contrast %1").arg(sldContrast->value()));
 }
 
 void TDisplayPage::SendInverse()
 {
     DisplayInvert(Session, Chosen, chkInverse->isChecked());
+    emit StatusText(chkInverse->isChecked() ? QStringLiteral("Inverse on") : QStringLiteral("Inverse off"));
 }
 
 void TDisplayPage::SaveFrame()
 {
+    const TDisplayFrame Saved = SavedFrame();
     const QString Path = ChosenFile(Dialogs.SaveAs, QStringLiteral("Save Frame"),
         QStringLiteral("C source (*.c *.h);;Raw bytes (*.bin)"), QStringLiteral("c"));
     if (Path.isEmpty())
         return;
     const auto Layout = static_cast<TFrameLayout>(cmbLayout->currentData().toInt());
+    const TFrameExport Export{chkInvertColours->isChecked(), chkSprite->isChecked(), Chosen.Rotation};
     if (Path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) {
-        const std::vector<uint8_t> Bytes = FrameBytes(Buffer, Layout);
+        const std::vector<uint8_t> Bytes = FrameBytes(Saved, Layout, Export.Invert);
         WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())));
+        emit StatusText(QStringLiteral("Saved the %1's %2 bytes as %3 to %4")
+                            .arg(Export.Sprite ? QStringLiteral("sprite") : QStringLiteral("frame"))
+                            .arg(Bytes.size())
+                            .arg(cmbLayout->currentText(), Path));
         return;
     }
-    WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Buffer, Layout, "frame")));
+    WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Saved, Layout, "frame", Export)));
+    emit StatusText(
+        QStringLiteral("Saved the %1 as a %2 C array to %3")
+            .arg(Export.Sprite ? QStringLiteral("sprite") : QStringLiteral("frame"), cmbLayout->currentText(), Path));
+}
+
+// The frame buffer, or the picture opened at its own size, made as a frame
+// is (one bit deep on the OLEDs by the dithering chosen).
+TDisplayFrame TDisplayPage::SavedFrame() const
+{
+    if (!chkSprite->isChecked())
+        return Buffer;
+    if (Picture.isNull())
+        throw std::runtime_error("Open a picture first: a sprite is the picture alone.");
+    const TSpriteSize Size = SpriteSize(Picture.width(), Picture.height(), Buffer.Width, Buffer.Height);
+    if (Size.Width == 0 || Size.Height == 0)
+        throw std::runtime_error("The picture keeps no whole pixel across and down when fitted to the panel.");
+    return PictureFrame(
+        Picture, Size.Width, Size.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
 }
 
 void TDisplayPage::SaveGlass()
@@ -404,4 +480,5 @@ void TDisplayPage::SaveGlass()
     Out.open(QIODevice::WriteOnly);
     GlassSource().save(&Out, "PNG");
     WriteWholeFile(Path, Png);
+    emit StatusText(QStringLiteral("Saved the glass to %1").arg(Path));
 }

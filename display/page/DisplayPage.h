@@ -20,8 +20,9 @@ class TSession;
 // The "Displays" page: an SSD1306/SH1106 OLED or ST7735/ST7789/ILI9341 TFT
 // set up for its panel and rotation, and a frame buffer drawn and sent to it:
 // cleared, filled, text in our fonts, a picture (dithered to one bit on the
-// OLEDs). The frame buffer is saved raw or as a C array in the libraries'
-// layouts; on the bench, the glass is saved as a picture.
+// OLEDs). The frame buffer, or the picture alone as a sprite, is saved raw
+// or as a C array in the libraries' layouts; on the bench, the glass is
+// saved as a picture.
 class TDisplayPage final : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,9 @@ public:
     const TDisplayFrame& Frame() const { return Buffer; }
     // The bench's glass when the port is the bench; unset on a real port.
     void SetGlassSource(std::function<QImage()> Source);
+    // Ends a frame going out after the piece under way (a stop signal to
+    // the program); the status line says how much went.
+    void Stop() { StopAsked = true; }
 
     QComboBox* cmbController;
     QLineEdit* edtPanel;
@@ -59,6 +63,8 @@ public:
     QLabel* labPicture;
     QLabel* labFrame;
     QComboBox* cmbLayout;
+    QCheckBox* chkSprite;
+    QCheckBox* chkInvertColours;
     QPushButton* btnSaveFrame;
     QPushButton* btnSaveGlass;
 
@@ -68,6 +74,8 @@ protected:
 signals:
     // The module chosen changed: the bench hangs the same one on its port.
     void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
+    // What the page last did, for the window's status line.
+    void StatusText(const QString& Text);
 
 private:
     class TSending;
@@ -83,19 +91,24 @@ private:
     void SendText();
     void OpenPicture();
     void SendPicture();
-    void SendFrame();
+    void SendFrame(const QString& Done);
+    QString PanelWords() const;
     void SendContrast();
     void SendInverse();
     void SaveFrame();
     void SaveGlass();
     void ShowFrame();
     void ShowLayouts();
+    TDisplayFrame SavedFrame() const;
 
     TSession& Session;
     TFileDialogs Dialogs;
     TDisplaySetup Chosen;
+    TDisplayTold Told;
     TDisplayFrame Buffer;
     QImage Picture;
+    QString PicturePath;
     std::function<QImage()> GlassSource;
     bool Sending = false;
+    bool StopAsked = false;
 };

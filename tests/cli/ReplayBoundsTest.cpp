@@ -179,11 +179,43 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayBounds,
                 MakeSession(F + "/toggles.sr", SessionMetadata(LcdProbes), LcdToggles(2'000'000));
             },
             {"replay", "{dir}/toggles.sr", "--device", "lcd"}, 0, 0, ""},
+        TBoundCase{"ASessionWithNoLogicData",
+            [](const std::string& F) { MakeSession(F + "/nodata.sr", SessionMetadata(LcdProbes), ""); },
+            {"replay", "{dir}/nodata.sr", "--device", "lcd"}, 0, 2,
+            "{dir}/nodata.sr: the capture holds no samples of its lines: nothing to replay"},
+        TBoundCase{"AVcdOfDefinitionsAlone",
+            [](const std::string& F) {
+                Put(F, "bare.vcd",
+                    "$timescale 1 ns $end\n$var wire 1 ! SCK $end\n$var wire 1 \" MOSI $end\n"
+                    "$var wire 1 # CS $end\n$enddefinitions $end\n#0\n#5\n");
+            },
+            {"replay", "{dir}/bare.vcd", "--device", "flash"}, 0, 2,
+            "line 7: the capture holds no samples of its lines: nothing to replay"},
         TBoundCase{"ALongSessionStopped",
             [](const std::string& F) {
                 MakeSession(F + "/long.sr", SessionMetadata(LcdProbes), LcdToggles(50'000'000));
             },
             {"replay", "{dir}/long.sr", "--device", "lcd"}, SIGTERM, 130, "stopped after replaying the capture to"}),
     [](const ::testing::TestParamInfo<TBoundCase>& Info) { return std::string(Info.param.Name); });
+
+using ReplaySessionTime = TCliScratch;
+
+// A session's end is its last sample, though its lines stand still: 100 s of
+// samples at 1 kHz replay to 100 s, whether the lines moved at the end or not.
+TEST_F(ReplaySessionTime, IsSaidToTheSessionsLastSample)
+{
+    std::string Moving = std::string(100'000, char(0x0C));
+    Moving.back() = char(0x0D);
+    for (const auto& [Name, Samples] :
+        {std::pair{"still", std::string(100'000, char(0x0C))}, std::pair{"moving", Moving}}) {
+        MakeSession(Folder + "/" + Name + ".sr", SessionMetadata(LcdProbes, "1 kHz"), Samples);
+        const auto Result = Run({"--json", "replay", "{dir}/" + std::string(Name) + ".sr", "--device", "lcd"});
+        ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+        EXPECT_NE(Result.Out.find("\"end_ns\": 100000000000"), std::string::npos)
+            << Name << ": " << Result.Out.substr(0, 400);
+        const auto Said = Run({"replay", "{dir}/" + std::string(Name) + ".sr", "--device", "lcd"});
+        EXPECT_NE(Said.Out.find(", to 100.000000 s"), std::string::npos) << Said.Out;
+    }
+}
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "sim/SimulatedBench.h"
 #include "sim/Trace.h"
 #include "support/AnalyserCapture.h"
+#include "support/DisplayCapture.h"
 #include "support/MidwaySession.h"
 
 #include <csignal>
@@ -195,6 +196,80 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         << NoReset.Err;
 }
 
+struct TAssumedCase {
+    const char* Name;
+    TDisplaySetup Setup;
+    bool Midway;
+    // What the replay says it assumed, each said once; none when empty.
+    std::vector<std::string> Says;
+    const char* Json; // one of the "assumed" entries
+};
+
+void PrintTo(const TAssumedCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class ReplayAssumed : public TCliScratch, public ::testing::WithParamInterface<TAssumedCase> { };
+
+// A display caught mid-session says each register value it assumed, once,
+// and draws what the live chip drew where the capture shows how: the RAM on
+// the panel the same, the TFT turned as the window says.
+TEST_P(ReplayAssumed, EachRegisterValueOnceAndTheDrawingWhereTheCaptureShowsIt)
+{
+    const TAssumedCase& Case = GetParam();
+    const TDisplayCapture Live = RecordDisplayDrawing(At("drawing.vcd"), Case.Setup, Case.Midway);
+    const TDisplayControllerFacts& Facts = DisplayControllerFacts(Case.Setup.Controller);
+    const auto Result = Run({"--json", "replay", "{dir}/drawing.vcd", "--device", Facts.Name});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    for (const std::string& Said : Case.Says) {
+        const size_t At = Result.Err.find(Said);
+        ASSERT_NE(At, std::string::npos) << Said << " in: " << Result.Err;
+        EXPECT_EQ(Result.Err.find(Said, At + 1), std::string::npos) << "said twice: " << Said;
+    }
+    if (Case.Says.empty())
+        EXPECT_EQ(Result.Err, "");
+    EXPECT_NE(Result.Out.find(Case.Json), std::string::npos) << Result.Out.substr(0, 2000);
+    const std::vector<int> Ram = JsonNumbers(Result.Out, "ram");
+    ASSERT_EQ(Ram.size(), Live.Ram.size());
+    const TDisplayPanel& P = Case.Setup.Panel;
+    size_t Differ = 0;
+    for (size_t I = 0; I < Ram.size(); ++I) {
+        const size_t Cell = Facts.Colour ? I / 3 : I;
+        const int Column = int(Cell % size_t(Facts.RamColumns));
+        const int Row = int(Cell / size_t(Facts.RamColumns)) * (Facts.Colour ? 1 : 8);
+        const bool OnPanel = Column >= P.X && Column < P.X + P.Width && Row >= P.Y && Row < P.Y + P.Height;
+        if (OnPanel && Ram[I] != Live.Ram[I] && ++Differ <= 3)
+            ADD_FAILURE() << "RAM byte " << I << ": live " << int(Live.Ram[I]) << ", replayed " << Ram[I];
+    }
+    EXPECT_EQ(Differ, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ReplayAssumed,
+    ::testing::Values(
+        TAssumedCase{"Ssd1306Midway", {TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306)}, true,
+            {"taken as the chip held them before it: contrast 7F, its reset value; display on (AF), as found running",
+                "segment remap A1, as the module is mounted; COM scan remapped (C8)"},
+            "{\"register\": \"contrast\", \"value\": \"7F\", \"why\": \"its reset value\", \"time_ns\": null}"},
+        TAssumedCase{"St7789TurnedMidway", {TDisplayController::St7789, DefaultPanel(TDisplayController::St7789), 2},
+            true,
+            {": MADCTL taken as C0 (MY MX), the window (columns 0..239, rows 80..319) lies on the glass only turned so",
+                "inversion on (21), as the ST7789's IPS modules are driven"},
+            "{\"register\": \"MADCTL\", \"value\": \"C0 (MY MX)\""},
+        TAssumedCase{"St7735QuarterTurnMidway",
+            {TDisplayController::St7735, DefaultPanel(TDisplayController::St7735), 1}, true,
+            {": MADCTL taken as 60 (MX MV), the window"}, "{\"register\": \"MADCTL\", \"value\": \"60 (MX MV)\""},
+        TAssumedCase{"Ili9341Midway", {TDisplayController::Ili9341, DefaultPanel(TDisplayController::Ili9341)}, true,
+            {": MADCTL taken as 00, its reset value: the capture writes pixels before setting it"},
+            "\"register\": \"MADCTL\", \"value\": \"00\", \"why\": \"its reset value: the capture writes "
+            "pixels before setting it\", \"time_ns\": "},
+        // The capture holds the controller's reset: nothing is assumed.
+        TAssumedCase{"Ssd1306FromItsReset", {TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306)},
+            false, {}, "\"assumed\": []"},
+        TAssumedCase{"St7789FromItsReset", {TDisplayController::St7789, DefaultPanel(TDisplayController::St7789), 2},
+            false, {}, "\"assumed\": []"}),
+    [](const ::testing::TestParamInfo<TAssumedCase>& Info) { return std::string(Info.param.Name); });
+
 struct TRefusedCase {
     const char* Name;
     std::vector<std::string> Arguments;
@@ -226,6 +301,8 @@ protected:
         WriteFile("binary.vcd", RandomBytes(5000, 10));
         mkdir(At("dir").c_str(), 0755);
         symlink("truncated.vcd", At("link.vcd").c_str());
+        symlink("gone.vcd", At("dangling.vcd").c_str());
+        symlink("gone.sr", At("dangling.sr").c_str());
     }
 };
 
@@ -259,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"NotAVcdAtAll", {"replay", "{dir}/binary.vcd", "--device", "flash"}, "{dir}/binary.vcd: line "},
         TRefusedCase{"Empty", {"replay", "/dev/null", "--device", "flash"}, "line 1: the file ends before"},
         TRefusedCase{"AFolder", {"replay", "{dir}/dir", "--device", "flash"}, "it is a folder"},
+        TRefusedCase{
+            "ADanglingLink", {"replay", "{dir}/dangling.vcd", "--device", "flash", OUTPUTS}, "{dir}/dangling.vcd"},
+        TRefusedCase{"ADanglingSessionLink", {"replay", "{dir}/dangling.sr", "--device", "flash", OUTPUTS},
+            "{dir}/dangling.sr as a sigrok session: there is no such file"},
         TRefusedCase{"Missing", {"replay", "{dir}/none.vcd", "--device", "flash"}, "No such file or directory"},
         TRefusedCase{
             "ControlCharactersInTheName", {"replay", "{dir}/\x1b[2J.vcd", "--device", "flash"}, "No such file"},
@@ -290,6 +371,30 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"ATrace", {"--trace", "{dir}/t.vcd", "replay", "{dir}/good.vcd", "--device", "flash"},
             "--trace does not apply"}),
     [](const ::testing::TestParamInfo<TRefusedCase>& Info) { return std::string(Info.param.Name); });
+
+// The same session read by two runs at once, under a name of odd case, and
+// the same capture as VCD on standard input: each replays it whole.
+TEST_F(CliReplay, ACaptureReadByTwoRunsAtOnceOddlyNamedOrOnStandardInput)
+{
+    TAnalyserCapture Capture(true);
+    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
+    WriteFile("id.vcd", Capture.Vcd());
+    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("id.vcd") + " -O srzip -o " + At("id.sR")).c_str()), 0);
+    const auto Arguments = [](const std::string& Capture) {
+        return std::vector<std::string>{"--json", "replay", Capture, "--device", "flash"};
+    };
+    TChildProcess First(Command(Arguments("{dir}/id.sR")));
+    TChildProcess Second(Command(Arguments("{dir}/id.sR")));
+    TChildProcess Piped(Command(Arguments("/dev/stdin")), At("id.vcd"));
+    const auto One = First.Wait(std::chrono::seconds(20));
+    const auto Two = Second.Wait(std::chrono::seconds(20));
+    const auto Three = Piped.Wait(std::chrono::seconds(20));
+    for (const auto* Result : {&One, &Two, &Three}) {
+        ASSERT_EQ(Result->ExitCode, 0) << Result->Err;
+        EXPECT_NE(Result->Out.find("the capture's chip answers EF 40 14"), std::string::npos) << Result->Out;
+    }
+    EXPECT_EQ(One.Out, Two.Out);
+}
 
 TEST_F(CliReplay, ASignalStopsAReplayWaitingOnAFifoAndNothingIsWritten)
 {

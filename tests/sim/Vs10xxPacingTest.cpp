@@ -1,9 +1,9 @@
-#include "Vs10xxBench.h"
 #include "decoder/Player.h"
 #include "port/ParallelPortFunctions.h"
 #include "sim/SimulatedBench.h"
 #include "sim/Vs10xx.h"
 #include "support/MemorySource.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Vs10xxBench.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "port/ParallelPortFunctions.h"
 #include "sim/Vs10xx.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 

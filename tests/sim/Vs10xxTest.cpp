@@ -1,5 +1,4 @@
 #include "sim/Vs10xx.h"
-#include "Vs10xxBench.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
 #include "decoder/Vs10xxPlayer.h"
@@ -11,9 +10,10 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/WavDecoder.h"
-#include "support/BusProbe.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
+#include "support/PluginFrames.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,12 @@
 
 namespace {
 
-using namespace Vs10xxTests;
+constexpr uint64_t Ms = 1'000'000;
+
+std::string Fixture(const std::string& Name)
+{
+    return std::string(KORVANE_FIXTURES) + "/" + Name;
+}
 
 class Vs10xxChips : public ::testing::TestWithParam<TVs10xxChip> { };
 
@@ -301,13 +306,7 @@ TEST(Vs10xxPlugins, ARecordOfEachKindGoesOutAsSciWrites)
         0x78, 0x00, 0x06, 0x80, 0x04, 0xAB, 0xCD};
     EXPECT_EQ(ReadVs10xxPlugin(Binary).Words, Plugin.Words);
 
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBusProbe Probe;
-    Bench.Plug(&Probe);
-    PortOut(Bench, DataPort, 0x1C);
-    LoadVs10xxPlugin(Session, Plugin);
-    EXPECT_EQ(Probe.FrameTexts(),
+    EXPECT_EQ(PluginFrames(Plugin),
         (std::vector<std::string>{"CE0 D/C1 02 07 82 60 CE1", "CE0 D/C1 02 06 12 34 CE1", "CE0 D/C1 02 06 56 78 CE1",
             "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1",
             "CE0 D/C1 02 06 AB CD CE1"}));
@@ -320,40 +319,6 @@ TEST(Vs10xxPlugins, ARecordOfEachKindGoesOutAsSciWrites)
     EXPECT_EQ(B.Chip.Wram(0x8261), 0xABCDABCDu);
     EXPECT_EQ(B.Chip.Wram(0x8262), 0xABCDABCDu);
     EXPECT_EQ(B.Chip.WramWordsWritten(), 6u);
-}
-
-TEST(Vs10xxPlugins, ADamagedPluginIsRefusedWithWhereBeforeAnythingIsSent)
-{
-    const auto Text = [](const std::string& Body) {
-        const std::string File = "const unsigned short plugin[] = {" + Body + "};";
-        return std::vector<uint8_t>(File.begin(), File.end());
-    };
-    struct TCase {
-        std::vector<uint8_t> Bytes;
-        const char* Said;
-    };
-    const std::vector<TCase> Cases = {
-        {Text("0x0007, 0x0001, 0x8260, 0x0006, 0x0005, 1, 2"),
-            "record 2 (word 4) needs 5 words after its count; the file ends after 2"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0006"), "record 2 (word 4) is cut short: an address with no count"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0010, 0x0001, 0"),
-            "record 2 (word 4) writes register 0x10, which is no SCI register"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0006, 0x8002"), "record 2 (word 4) needs 1 words after its count"},
-        {Text("0x0007, 0x0001, 0xG260"), "word 3: \"0xG260\" is no number"},
-        {Text("0x0007, 0x0001, 0x18260"), "word 3: 0x18260 does not fit 16 bits"},
-        {Text(""), "the plugin holds no records"},
-        {std::vector<uint8_t>{'{', ' ', '1', ','}, "the plugin vector has no closing brace"},
-        {std::vector<uint8_t>{0x00, 0x07, 0x00}, "an odd length of 3 bytes"},
-        {{}, "the plugin holds no records"},
-    };
-    for (const TCase& Case : Cases) {
-        try {
-            ReadVs10xxPlugin(Case.Bytes);
-            ADD_FAILURE() << "taken: " << Case.Said;
-        } catch (const TPluginError& Error) {
-            EXPECT_NE(std::string(Error.what()).find(Case.Said), std::string::npos) << Error.what();
-        }
-    }
 }
 
 TEST(Vs1053, ABoardStrappedForMidiPlaysOnlyAfterTheFix)

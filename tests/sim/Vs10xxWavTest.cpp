@@ -1,6 +1,6 @@
-#include "Vs10xxBench.h"
 #include "sim/Vs10xx.h"
 #include "sim/WavDecoder.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 

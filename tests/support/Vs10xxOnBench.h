@@ -3,6 +3,7 @@
 #include "decoder/Player.h"
 #include "decoder/Vs10xxControl.h"
 #include "decoder/Vs10xxPlayer.h"
+#include "decoder/Vs10xxTransactions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/Vs10xx.h"
@@ -44,6 +45,7 @@ inline std::vector<uint8_t> SquareWavFile(unsigned Rate, unsigned Channels, unsi
         Little(Bytes, (I / Channels * 882 / Rate) % 2 ? 0x6000 : 0xA000, 2);
     return Bytes;
 }
+} // namespace Vs10xxTests
 
 // One of the newer decoders on the bench, its log kept, initialised as the
 // program does unless a test wants it fresh.
@@ -77,5 +79,3 @@ public:
     TVs10xx Chip;
     TPcmRecorder Sound;
 };
-
-} // namespace Vs10xxTests
