@@ -51,7 +51,11 @@ uint64_t TOggPacer::NextAllowedNs() const
 
 uint64_t TOggPacer::GranuleNs(int64_t Granule) const
 {
-    return BaseNs + (Rate ? static_cast<uint64_t>(Granule) * NsPerSecond / Rate : 0);
+    // Paced as no slower than the chips' lowest rate, 8 kHz, whatever a
+    // header says.
+    const unsigned PacedRate = std::max(Rate, 8000u);
+    return BaseNs
+        + (Rate ? static_cast<uint64_t>(static_cast<unsigned __int128>(Granule) * NsPerSecond / PacedRate) : 0);
 }
 
 void TOggPacer::Took(const uint8_t* Bytes, size_t Count)
@@ -66,12 +70,15 @@ void TOggPacer::Took(const uint8_t* Bytes, size_t Count)
             if (FirstPage && BodyTaken >= Identification.size()) {
                 FirstPage = false;
                 // "\x01vorbis", the version, the channels, the rate, the
-                // highest and the nominal bit rate (Vorbis I, 4.2.2).
+                // highest, nominal and lowest bit rate, the two block sizes'
+                // exponents (Vorbis I, 4.2.2).
                 if (std::memcmp(Identification.data(), "\x01vorbis", 7) == 0) {
                     ChannelCount = Identification[11];
                     Rate = Little32(&Identification[12]);
                     const uint32_t Nominal = Little32(&Identification[20]);
                     BitRate = Nominal > INT32_MAX ? 0 : Nominal;
+                    const unsigned Larger = Identification[28] >> 4;
+                    LongestPacket = Larger >= 6 && Larger <= 13 ? int64_t(1) << (Larger - 1) : 4096;
                 }
             }
             if (BodyTaken == BodyLength) {
@@ -101,18 +108,25 @@ void TOggPacer::HeaderRead()
     for (int At = 13; At >= 6; --At)
         Granule = static_cast<int64_t>(static_cast<uint64_t>(Granule) << 8 | Header[At]);
     BodyLength = 0;
-    for (size_t Segment = 0; Segment < Header[26]; ++Segment)
+    int64_t Packets = 0;
+    for (size_t Segment = 0; Segment < Header[26]; ++Segment) {
         BodyLength += Header[FixedHeader + Segment];
+        Packets += Header[FixedHeader + Segment] < 255;
+    }
     BodyTaken = 0;
     // A new stream of a chain starts its granule positions afresh.
     if (Header[5] & 0x02) {
         BaseNs = std::max(BaseNs, ToNs);
         LastGranule = 0;
         Rate = ChannelCount = BitRate = 0;
+        LongestPacket = 4096;
         FirstPage = true;
     }
-    // A page on which no packet ends (granule -1) carries no time.
-    const int64_t Until = Granule < 0 ? LastGranule : std::max(Granule, LastGranule);
+    // A page on which no packet ends (granule -1) carries no time, and no
+    // page more than its packets can (half the larger block each, as the
+    // blocks overlap): a lying granule position holds nothing back.
+    const int64_t Until
+        = Granule < 0 ? LastGranule : std::clamp(Granule, LastGranule, LastGranule + Packets * LongestPacket);
     FromNs = GranuleNs(LastGranule);
     ToNs = GranuleNs(Until);
     LastGranule = Until;

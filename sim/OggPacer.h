@@ -45,7 +45,8 @@ private:
     uint64_t BodyTaken = 0;
     // A first page's body: the identification header with the rate.
     bool FirstPage = false;
-    std::array<uint8_t, 24> Identification{};
+    std::array<uint8_t, 29> Identification{};
+    int64_t LongestPacket = 4096; // samples: half the larger block
     // Where a chained stream's granule positions start on the playhead.
     uint64_t BaseNs = 0;
     // The body's sound on the playhead.

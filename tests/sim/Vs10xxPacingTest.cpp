@@ -47,6 +47,21 @@ TEST(Vs10xxPacing, AStreamPlaysInItsOwnTime)
     }
 }
 
+// An Ogg page whose granule position lies holds the player back no longer
+// than the packets on it can sound.
+TEST(Vs10xxPacing, ALyingGranulePositionHoldsNothingBack)
+{
+    std::vector<uint8_t> File = ReadWholeFile(Fixture("tone-22050-mono-q0.ogg"));
+    // The third page, the sound's, at 3381: its granule position at 6..13.
+    ASSERT_EQ(std::string(File.begin() + 3381, File.begin() + 3385), "OggS");
+    File[3381 + 6 + 6] = 0x40; // about 2^54 samples
+    Vs10xxBench B(TVs10xxChip::Vs1053);
+    ASSERT_TRUE(B.Initialise());
+    const uint64_t StartNs = B.Bench.NowNs();
+    EXPECT_EQ(B.Play(File).End, TPlayEnd::Finished);
+    EXPECT_LT(B.Bench.NowNs() - StartNs, 10'000 * Ms);
+}
+
 // A stream faster than the port (CD audio at 1 us an access, a 320 kbit/s
 // MP3 on the VS1001 with the data register cached) runs dry between every
 // few bursts: said once as it begins and once whole when the stream ends,
