@@ -2,8 +2,6 @@
 
 #include "Lines.h"
 
-#include <algorithm>
-
 void TVlsiDecoder::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 {
     NowNs = TimeNs;
@@ -61,7 +59,7 @@ uint64_t TVlsiDecoder::NextInputChangeNs(uint64_t TimeNs)
         return UINT64_MAX;
     if (TimeNs < StartUpEndNs)
         return StartUpEndNs;
-    return Streaming() ? std::min(Sound.NextChangeNs(TimeNs), NextDrainNs()) : UINT64_MAX;
+    return Streaming() ? Sound.NextChangeNs(TimeNs) : UINT64_MAX;
 }
 
 // A player that ignores DREQ loses bytes, as on the chip.

@@ -63,8 +63,6 @@ protected:
     virtual void SciWrite(uint8_t Address, uint16_t Value, uint64_t TimeNs) = 0;
     // Whether the sound comes from the stream now (not a test).
     virtual bool Streaming() const = 0;
-    // When the chip next takes bytes from the FIFO other than for a frame due.
-    virtual uint64_t NextDrainNs() const { return UINT64_MAX; }
     // An SCL edge with xCS low.
     void SciClock(bool Rising, uint64_t TimeNs);
     // A stream byte into the FIFO; false when it met the FIFO full.

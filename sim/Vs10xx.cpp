@@ -22,12 +22,6 @@ bool Starts(const std::vector<uint8_t>& Head, const char* Magic, size_t At = 0)
     return Head.size() >= At + Length && std::memcmp(Head.data() + At, Magic, Length) == 0;
 }
 
-// AUDATA: the rate with bit 0 set for stereo.
-uint16_t AuDataOf(unsigned SampleRate, unsigned Channels)
-{
-    return static_cast<uint16_t>((SampleRate & 0xFFFEu) | (Channels == 2));
-}
-
 std::string Hex4(uint16_t Value)
 {
     char Text[8];
@@ -378,51 +372,12 @@ void TVs10xx::RunUntil(uint64_t TimeNs)
     }
     if (CancelAsked)
         Cancel();
-    if (Format == TFormat::Ogg)
-        FeedOgg(TimeNs);
-    // An Ogg page's sound comes when the page is whole, so a gap between
-    // pages is the bench's decoder's, not the player's: not said.
-    Sound.Run(TimeNs, DecodedNs > 0 && Format != TFormat::Ogg, [this] { return DecodeNextFrame(); });
+    Sound.Run(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
 }
 
-// An Ogg page must be whole before its packets decode, and pages may be
-// larger than the FIFO: the chip takes the bytes in at the pace their sound
-// plays, as it decodes packet by packet.
-void TVs10xx::FeedOgg(uint64_t TimeNs)
+void TVs10xx::FeedFromFifo()
 {
-    OggPace.Advance(TimeNs, OggStarving);
-    bool Fed = false;
-    while (Format == TFormat::Ogg && Fifo.Fill() > 0 && OggPace.Allowed() > 0) {
-        FeedFromFifo(static_cast<size_t>(std::min<uint64_t>(OggPace.Allowed(), FifoReserve)));
-        Fed = true;
-    }
-    OggStarving = Fifo.Fill() == 0 && OggPace.Allowed() > 0;
-    if (!Fed)
-        return;
-    Sound.DataCame(TimeNs);
-    // The chip decodes a packet as it comes, the bench's decoder a page
-    // once it is whole: what the headers say is shown from when they are in.
-    if (OggPace.SampleRate() != 0 && Regs[Vs10xx::Hdat1] != Vs10xx::Hdat1Ogg) {
-        ShowOggStream();
-        Regs[Vs10xx::AuData] = AuDataOf(OggPace.SampleRate(), OggPace.Channels());
-    }
-}
-
-void TVs10xx::ShowOggStream()
-{
-    Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Ogg;
-    Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<uint32_t>(OggPace.NominalBitRate() / 8, 0xFFFF));
-    MarkChanged();
-}
-
-uint64_t TVs10xx::NextDrainNs() const
-{
-    return Format == TFormat::Ogg && Fifo.Fill() > 0 ? OggPace.NextAllowedNs() : UINT64_MAX;
-}
-
-void TVs10xx::FeedFromFifo(size_t Most)
-{
-    const std::span<const uint8_t> Bytes = Fifo.Take(Most);
+    const std::span<const uint8_t> Bytes = Fifo.Take(FifoReserve);
     FeedDecoder(Bytes.data(), Bytes.size());
     MarkChanged();
 }
@@ -449,8 +404,6 @@ void TVs10xx::ForgetStream()
     Fifo.Clear();
     Mp3.Restart();
     Ogg.Restart();
-    OggPace.Restart();
-    OggStarving = false;
     Wav.Restart();
     Format = TFormat::Unknown;
     FormatName.clear();
@@ -473,10 +426,9 @@ bool TVs10xx::DecodeNextFrame()
             PlayFrame(*Frame);
             return true;
         }
-        const uint64_t Most = Format == TFormat::Ogg ? OggPace.Allowed() : FifoReserve;
-        if (Fifo.Fill() == 0 || Most == 0)
+        if (Fifo.Fill() == 0)
             return false;
-        FeedFromFifo(static_cast<size_t>(std::min<uint64_t>(Most, FifoReserve)));
+        FeedFromFifo();
     }
 }
 
@@ -487,7 +439,7 @@ void TVs10xx::PlayFrame(const TSoundFrame& Frame)
     Sound.Played(Duration);
     LastStreamNs += Duration;
     DecodedNs += Duration;
-    Regs[Vs10xx::AuData] = AuDataOf(Frame.SampleRate, Frame.Channels);
+    Regs[Vs10xx::AuData] = static_cast<uint16_t>((Frame.SampleRate & 0xFFFEu) | (Frame.Channels == 2));
     Output.Play(Frame.Samples, Frame.Frames, Frame.Channels, Regs[Vs10xx::Volume], Frame.SampleRate);
     MarkChanged();
 }
@@ -515,7 +467,6 @@ void TVs10xx::FeedDecoder(const uint8_t* Bytes, size_t Count)
         Mp3.Feed(Bytes, Count);
         return;
     case TFormat::Ogg:
-        OggPace.Took(Bytes, Count);
         Ogg.Feed(Bytes, Count);
         return;
     case TFormat::Wav:
@@ -600,7 +551,8 @@ std::optional<TSoundFrame> TVs10xx::DecodedFrame()
     case TFormat::Ogg: {
         const auto Frame = Ogg.NextFrame();
         if (Frame) {
-            ShowOggStream();
+            Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Ogg;
+            Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<long>(Ogg.NominalBitRate() / 8, 0xFFFF));
         } else if (Ogg.Refused()) {
             Refuse("Ogg with no Vorbis headers", "Ogg stream with no Vorbis headers: nothing is heard");
         }

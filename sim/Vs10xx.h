@@ -3,7 +3,6 @@
 #include "ImaAdpcm.h"
 #include "Mp3Decoder.h"
 #include "OggDecoder.h"
-#include "OggPacer.h"
 #include "VlsiDecoder.h"
 #include "WavDecoder.h"
 
@@ -28,7 +27,7 @@ struct TVs10xxStraps {
 // VS1001 (xCS on CE). SDI in the new mode (SM_SDINEW) takes bytes while XDCS,
 // on DC, is low; without it, BSYNC on DC marks each byte's first bit. The
 // stream buffer is decoded at the stream's own rate in bench time: MP3 with
-// libmpg123, Ogg Vorbis with libvorbisfile, WAV PCM and IMA ADPCM; formats
+// libmpg123, Ogg Vorbis with libvorbis packet by packet, WAV PCM and IMA ADPCM; formats
 // the chip plays that the bench cannot are said and taken as silence. WRAM
 // through SCI_WRAMADDR/SCI_WRAM (GPIO, endFillByte, a plugin's words);
 // SM_CANCEL ends a stream; on the VS1053b, SM_ADPCM at a software reset
@@ -104,13 +103,10 @@ private:
     void StreamByte(uint8_t Byte, uint64_t TimeNs);
     void CheckClock(uint64_t TimeNs, bool Reading);
     bool Streaming() const override { return SineHz == 0 && !Recorder.On; }
-    uint64_t NextDrainNs() const override;
-    void FeedOgg(uint64_t TimeNs);
-    void ShowOggStream();
     void SayCutBytes();
     bool DecodeNextFrame();
     void FeedDecoder(const uint8_t* Bytes, size_t Count);
-    void FeedFromFifo(size_t Most);
+    void FeedFromFifo();
     void Recognise();
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
@@ -131,8 +127,6 @@ private:
     TVs10xxFacts ChipFacts;
     TMp3Decoder Mp3;
     TOggDecoder Ogg;
-    TOggPacer OggPace;
-    bool OggStarving = false;
     TWavDecoder Wav;
 
     TVs10xxStraps BootStraps;

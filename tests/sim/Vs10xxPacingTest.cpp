@@ -15,8 +15,8 @@ namespace {
 using namespace Vs10xxTests;
 
 // A stream takes as long on the bench as its sound lasts: the chip takes
-// bytes as its sound needs them, so DREQ holds the player back however far
-// ahead the bench's decoder must read (a whole Ogg page) to make it. The
+// bytes as its sound needs them (Ogg packet by packet, though a page may be
+// larger than the FIFO), so DREQ holds the player back. The
 // port is one fast enough (100 ns an access) that sending the headers
 // before the sound costs no time worth the name.
 TEST(Vs10xxPacing, AStreamPlaysInItsOwnTime)
@@ -47,8 +47,8 @@ TEST(Vs10xxPacing, AStreamPlaysInItsOwnTime)
     }
 }
 
-// An Ogg page whose granule position lies holds the player back no longer
-// than the packets on it can sound.
+// An Ogg page whose granule position lies (about 2^54 samples) holds the
+// player back no longer than its packets sound.
 TEST(Vs10xxPacing, ALyingGranulePositionHoldsNothingBack)
 {
     std::vector<uint8_t> File = ReadWholeFile(Fixture("tone-22050-mono-q0.ogg"));

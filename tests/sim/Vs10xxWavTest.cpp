@@ -121,6 +121,14 @@ TEST(Vs10xxWav, WhatCannotBePlayedIsSaidOnceInBoundedMemory)
             "WAV with a chunk of 2097152 bytes before the sound"},
         {"RIFF but no WAVE", TVs10xxChip::Vs1053, Riff("AVI "), "WAV with no RIFF WAVE header"},
         {"Ogg on the VS1003", TVs10xxChip::Vs1003, {'O', 'g', 'g', 'S', 0, 2, 0, 0}, "Ogg Vorbis"},
+        {"an Ogg page holding no Vorbis header", TVs10xxChip::Vs1053,
+            [] {
+                std::vector<uint8_t> Page = {'O', 'g', 'g', 'S', 0, 2};
+                Page.resize(26, 0);
+                Page.insert(Page.end(), {1, 10, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+                return Page;
+            }(),
+            "Ogg with no Vorbis headers"},
         // What the chip plays: sixteen chunks skipped, a longer format chunk.
         {"chunks before the sound", TVs10xxChip::Vs1053, ManyChunks, ""},
         {"a format chunk of 18 bytes", TVs10xxChip::Vs1003, Wav({Made("fmt ", 18, FormatBody(1, 2)), Made("data", 0)}),
