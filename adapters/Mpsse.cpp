@@ -17,7 +17,7 @@ void AppendLength(std::vector<uint8_t>& Commands, size_t Count)
 } // namespace
 
 TMpsseBackend::TMpsseBackend(std::unique_ptr<TFtdiLink> Link)
-    : TUsbAdapterBackend(std::move(Link), {PinScl, PinSi, PinSo, PinCe, PinRes, PinDc, PinDreq})
+    : TUsbAdapterBackend(std::move(Link), Pins)
     , Ftdi(static_cast<TFtdiLink&>(*this->Link))
 {
 }
