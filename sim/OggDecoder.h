@@ -24,8 +24,6 @@ public:
     void Restart();
     void Feed(const uint8_t* Bytes, size_t Count);
     std::optional<TSoundFrame> NextFrame();
-    // Whether the three Vorbis headers were read.
-    bool Opened() const { return HeadersRead == 3; }
     // The stream is no Vorbis stream, or a packet is larger than any.
     bool Refused() const { return Failed; }
     // Stream bytes taken that no packet decoded has used yet.
