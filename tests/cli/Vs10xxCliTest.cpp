@@ -232,6 +232,7 @@ TEST_F(Vs10xxCli, TheHelpIsWordedForEveryChip)
             {"Takes a board that boots into real-time MIDI mode out of it.",
                 "GPIO0 and GPIO1 are driven low through WRAM, then the chip gets a software reset."}},
         {{"decoder", "play", "--help"}, {"Plays a sound file, a pipe or a FIFO as the page's player does."}},
+        {{"decoder", "load-plugin", "--help"}, {"Loads a VLSI plugin or patch through SCI."}},
         {{"decoder", "sine", "--help"},
             {"Starts or ends the sine test, a 1 kHz tone (on the newer chips with SM_TESTS)."}},
     };
