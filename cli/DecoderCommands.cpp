@@ -254,8 +254,7 @@ void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
             + " records whole); the chip holds part of the plugin: init it before use");
     if (!Run.IsJson())
         Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
-    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(Plugin.Records) + " records, "
-        + std::to_string(Plugin.Writes) + " register writes");
+    Run.Line("loaded " + O.PluginPath + ": " + PluginSizeText(Plugin));
 }
 
 void LeaveMidiMode(TCliRun& Run, const TDecoderOptions& O)
