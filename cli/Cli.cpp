@@ -234,7 +234,7 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         // disagreed or a signal stopped the run.
         if (Rig && (Code == ExitDeviceDisagreed || Code == ExitStoppedBySignal)) {
             try {
-                Rig->CompleteRecords();
+                Rig->CompleteRecords(Run);
             } catch (const std::exception& Failure) {
                 Text += "; " + std::string(Failure.what());
             }

@@ -69,7 +69,9 @@ void TRigOptions::AddTo(CLI::App& App)
                               "the bench's flash holds FILE (exactly its 1 MiB, or a new file): loaded at start, "
                               "locked for the run, written back when a command that changes the chip succeeds")
                            ->type_name("FILE");
-    TraceOption = App.add_option("--trace", Trace, "every line change to FILE (VCD)")->type_name("FILE");
+    TraceOption
+        = App.add_option("--trace", Trace, "every line change to FILE (VCD; a sigrok session if it ends in .sr)")
+              ->type_name("FILE");
     SoundFileOption = App.add_option("--sound-file", SoundFile, "what the decoder plays to FILE (16-bit stereo WAV)")
                           ->type_name("FILE");
     AccessTimeOption = AddNumber(App, "--access-time", AccessTimeNs, 0, 1'000'000'000,
@@ -234,7 +236,9 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
     }
     if (!Options.Trace.empty()) {
         Run.OutputTo(Options.Trace, "--trace");
-        Trace.emplace(Options.Trace, StopSignalled);
+        Trace.emplace(Options.Trace, Options.AccessTimeNs.value_or(TBench::DefaultAccessTimeNs), StopSignalled);
+        if (const auto Said = Trace->WrittenAsVcd())
+            Run.Note(*Said);
     }
     if (!Options.SoundFile.empty()) {
         Run.OutputTo(Options.SoundFile, "--sound-file");
@@ -329,7 +333,7 @@ void TRig::Complete(TCliRun& Run)
         WriteGlass(*Glass, Bench->Lcd);
     if (SoundFile && SoundFile->IsFull())
         Run.Note("the sound file " + SoundPath + " holds only the first 4 GiB of sound");
-    CompleteRecords();
+    CompleteRecords(Run);
 }
 
 std::string TRig::Unsaved(const TCliCommand& Command) const
@@ -337,13 +341,15 @@ std::string TRig::Unsaved(const TCliCommand& Command) const
     return Image && Command.MayChangeFlash() ? "; the flash image " + ImagePath + " was left as it was" : "";
 }
 
-void TRig::CompleteRecords()
+void TRig::CompleteRecords(TCliRun& Run)
 {
     if (!Bench)
         return;
     Bench->Bench.AttachTraceSink(nullptr);
     if (Trace) {
         Trace->Finish();
+        if (const auto Said = Trace->StepsShared())
+            Run.Note(*Said);
         Trace.reset();
     }
     if (SoundFile) {

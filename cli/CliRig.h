@@ -6,7 +6,7 @@
 #include "port/Session.h"
 #include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
+#include "sim/TraceFile.h"
 #include "sim/WavFileSink.h"
 
 #include <CLI/App.hpp>
@@ -83,7 +83,7 @@ public:
     // After a run that reached the device and failed or was stopped: the
     // trace and the sound, which show what happened, are completed; the
     // image stays as it was.
-    void CompleteRecords();
+    void CompleteRecords(TCliRun& Run);
     // What a failed or stopped run left unsaved, for its message: "" or
     // "; the flash image X was left as it was".
     std::string Unsaved(const TCliCommand& Command) const;
@@ -107,7 +107,7 @@ private:
     std::unique_ptr<TOutputFile> Glass;
     std::string GlassPath;
     bool FlashChanges = false;
-    std::optional<TVcdFile> Trace;
+    std::optional<TTraceFile> Trace;
     std::optional<TWavFileSink> SoundFile;
     std::string SoundPath;
     uint64_t StartNs = 0;
