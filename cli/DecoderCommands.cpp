@@ -238,6 +238,8 @@ void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
 {
     const TVs10xxPlugin& Plugin = O.Plugin;
     ReadyNewer(Run, O);
+    if (!Run.IsJson())
+        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
     const TPluginSent Sent = LoadVs10xxPlugin(Run.Session(), Plugin, StopSignalled,
         [&Run](size_t Done, size_t Total) { Run.Progress("loading", Done, Total, "writes"); });
     Run.Progress("loading", Plugin.Writes, Plugin.Writes, "writes");
@@ -252,8 +254,6 @@ void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
         throw TStoppedBySignal("stopped by a signal after " + std::to_string(Sent.Writes) + " of " + Of + " ("
             + std::to_string(Sent.Records) + " of " + std::to_string(Plugin.Records)
             + " records whole); the chip holds part of the plugin: init it before use");
-    if (!Run.IsJson())
-        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
     Run.Line("loaded " + O.PluginPath + ": " + PluginSizeText(Plugin));
 }
 
