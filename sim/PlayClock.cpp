@@ -14,6 +14,8 @@ void TPlayClock::DataCame(uint64_t TimeNs)
 
 void TPlayClock::Sounding()
 {
+    if (Waiting)
+        Idle = Waiting = false;
     const bool Gap = Dry && EndNs > DryFromNs;
     Dry = false;
     if (Episode.On && (Gap ? DryFromNs : EndNs) >= Episode.ToNs + EpisodeEndsAfterNs)

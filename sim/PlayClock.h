@@ -11,7 +11,8 @@
 // A player too slow for its stream runs dry again and again: the first gap
 // of such an episode is said at once, the episode whole (how often, how long
 // silent) once the sound has gone on for a second without a gap or the
-// stream ends.
+// stream ends. The silence between a stream's end and the next one's sound
+// is idle, not dry.
 class TPlayClock {
 public:
     using TSay = std::function<void(uint64_t TimeNs, std::string Text)>;
@@ -25,6 +26,7 @@ public:
         EndNs = AtNs;
         Starved = true;
         Dry = false;
+        Idle = Waiting = false;
     }
     // The next frame's sound starts at AtNs.
     void StartAt(uint64_t AtNs) { EndNs = AtNs; }
@@ -37,7 +39,8 @@ public:
         while (EndNs <= TimeNs && !Starved) {
             if (!Decode()) {
                 Starved = true;
-                if (Begun && !Dry) {
+                Waiting = Idle;
+                if (Begun && !Dry && !Idle) {
                     Dry = true;
                     DryFromNs = EndNs;
                 }
@@ -47,14 +50,15 @@ public:
     // A frame starts to sound: the gap it ends, if any, is counted and said.
     void Sounding();
     void Played(uint64_t Ns) { EndNs += Ns; }
-    // The stream ended: silence from here is no gap.
+    // The stream ended (a cancel, a player's fill): silence from here to the
+    // next stream's sound is idle, no gap; an episode is said whole.
     void Stopped()
     {
         StreamEnded();
         Dry = false;
+        Idle = true;
+        Waiting = false;
     }
-    // A player's end (a reset, a cancel, its fill): an episode is said whole.
-    void StreamEnded();
 
     uint64_t SoundEndNs() const { return EndNs; }
     // When DREQ may next move without a port access; UINT64_MAX for never.
@@ -69,7 +73,13 @@ private:
     uint64_t DryFromNs = 0;
     unsigned GapCount = 0;
     uint64_t GapTotalNs = 0;
+    // Idle: the stream ended; Waiting: and its sound has run out, so the
+    // next sound is a new stream's.
+    bool Idle = false;
+    bool Waiting = false;
     TSay Say;
+
+    void StreamEnded();
 
     struct TEpisode {
         bool On = false;

@@ -68,7 +68,7 @@ bool TVlsiDecoder::Queue(uint8_t Byte, uint64_t TimeNs)
     // A FIFO's worth of zeros is a player's end of its stream.
     ZeroRun = Byte == 0 ? ZeroRun + 1 : 0;
     if (ZeroRun == Fifo.Size())
-        Sound.StreamEnded();
+        Sound.Stopped();
     if (!Fifo.Push(Byte, TimeNs))
         return false;
     SayLostBytes();

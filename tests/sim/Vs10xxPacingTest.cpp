@@ -1,3 +1,4 @@
+#include "decoder/DecoderTransactions.h"
 #include "decoder/Player.h"
 #include "port/ParallelPortFunctions.h"
 #include "sim/SimulatedBench.h"
@@ -106,6 +107,71 @@ TEST(Vs10xxPacing, RunningDryIsSaidOncePerEpisode)
         EXPECT_TRUE(Said[1].starts_with("ran dry for ")) << Case.Name << ": " << Said[1];
         EXPECT_NE(Said[1].find(" in all, " + std::to_string(Gaps) + " times in "), std::string::npos)
             << Case.Name << ": " << Said[1];
+    }
+}
+
+// The silence after a stream properly ended (the player's fill, a cancel)
+// and before the next one sounds is idle, not a gap; a stream too fast for
+// the port is still said to run dry, the second time as the first.
+TEST(Vs10xxPacing, IdleTimeBetweenStreamsIsNoGap)
+{
+    struct TCase {
+        const char* Name;
+        TSimulatedBench::TDevice Device;
+        std::vector<uint8_t> Bytes;
+        bool RunsDry;
+        // The player ends with a FIFO's worth of zeros, no reset.
+        bool ZerosOnly = false;
+    };
+    const TCase Cases[] = {
+        {"MP3 on the VS1053b", TSimulatedBench::TDevice::Vs1053, ReadWholeFile(Fixture("tone-44100-stereo-128k.mp3")),
+            false},
+        {"MP3 on the VS1003", TSimulatedBench::TDevice::Vs1003, ReadWholeFile(Fixture("tone-22050-mono-64k.mp3")),
+            false},
+        {"MP3 on the VS1001", TSimulatedBench::TDevice::Decoder, ReadWholeFile(Fixture("tone-22050-mono-64k.mp3")),
+            false},
+        {"MP3 on the VS1001 ended by zeros alone", TSimulatedBench::TDevice::Decoder,
+            ReadWholeFile(Fixture("tone-22050-mono-64k.mp3")), false, true},
+        {"CD audio on the VS1053b", TSimulatedBench::TDevice::Vs1053, SquareWavFile(44100, 2, 22050), true},
+        {"320 kbit/s MP3 on the VS1001", TSimulatedBench::TDevice::Decoder,
+            ReadWholeFile(Fixture("tone-44100-stereo-320k.mp3")), true},
+    };
+    constexpr uint64_t IdleNs = 45'000 * Ms;
+    for (const TCase& Case : Cases) {
+        TSimulatedBench Sim;
+        Sim.Pin(Case.Device);
+        TSession Session(Sim.Bench, Sim.Bench.Clock());
+        Session.SetPortReads(TSession::TPortReads::Cached);
+        TUnattendedPlayerHost Host(Session);
+        const bool OnVs1001 = Case.Device == TSimulatedBench::TDevice::Decoder;
+        TVs10xx& Chip = Case.Device == TSimulatedBench::TDevice::Vs1053 ? Sim.Vs1053 : Sim.Vs1003;
+        if (!OnVs1001)
+            ASSERT_TRUE(Vs10xxInitialise(Session, Chip.Chip())) << Case.Name;
+        const auto PlayOnce = [&] {
+            TMemorySource Source(Case.Bytes);
+            if (OnVs1001) {
+                PortOut(Sim.Bench, DataPort, 0x0C);
+                TStreamWire Wire = Vs1001Wire(Session);
+                if (Case.ZerosOnly)
+                    Wire.Finish = [&Session](TPlayEnd) {
+                        for (size_t I = 0; I < TVs1001::FifoSize; ++I)
+                            Vs1001StreamByte(Session, 0);
+                    };
+                return PlayStream(Session, Source, Host, Wire).End;
+            }
+            return PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip.Chip()), 2000).End;
+        };
+        ASSERT_EQ(PlayOnce(), TPlayEnd::Finished) << Case.Name;
+        Sim.Bench.Advance(IdleNs);
+        const uint64_t SecondFromNs = Sim.Bench.NowNs();
+        ASSERT_EQ(PlayOnce(), TPlayEnd::Finished) << Case.Name;
+        // The same stream on the same bench runs dry as it did the first time.
+        std::vector<std::string> First, Second;
+        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+            if (Entry.Text.starts_with("ran dry for "))
+                (Entry.TimeNs < SecondFromNs ? First : Second).push_back(Entry.Text);
+        EXPECT_EQ(Second, First) << Case.Name;
+        EXPECT_EQ(!First.empty(), Case.RunsDry) << Case.Name;
     }
 }
 
