@@ -68,6 +68,17 @@ protected:
     // A stream byte into the FIFO; false when it met the FIFO full.
     bool Queue(uint8_t Byte, uint64_t TimeNs);
     void SayLostBytes();
+    // Plays the frames due by TimeNs (Begun: the stream has sounded); once
+    // the sound has run out the DAC is silent, and so are its peaks.
+    template <class TDecode> void PlayDue(uint64_t TimeNs, bool Begun, TDecode&& Decode)
+    {
+        Sound.Run(TimeNs, Begun, [this, &Decode] {
+            if (Decode())
+                return true;
+            Output.ClearPeaks();
+            return false;
+        });
+    }
 
     TDecoderOutput Output;
     uint8_t Lines = 0;

@@ -258,7 +258,7 @@ void TVs1001::RunUntil(uint64_t TimeNs)
         PlaySine(TimeNs);
         return;
     }
-    Sound.Run(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
+    PlayDue(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
 }
 
 bool TVs1001::DecodeNextFrame()

@@ -372,7 +372,7 @@ void TVs10xx::RunUntil(uint64_t TimeNs)
     }
     if (CancelAsked)
         Cancel();
-    Sound.Run(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
+    PlayDue(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
 }
 
 void TVs10xx::FeedFromFifo()

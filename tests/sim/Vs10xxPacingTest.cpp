@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,41 @@ TEST(Vs10xxPacing, RunningDryIsSaidOncePerEpisode)
     }
 }
 
+// One of the decoders on the bench, played through the real player, with
+// the port reads cached (a fast port).
+struct TPlayRig {
+    explicit TPlayRig(TSimulatedBench::TDevice Which)
+        : Device(Which)
+    {
+        Sim.Pin(Device);
+        Session.SetPortReads(TSession::TPortReads::Cached);
+    }
+    bool OnVs1001() const { return Device == TSimulatedBench::TDevice::Decoder; }
+    TVlsiDecoder& Chip()
+    {
+        return OnVs1001()                                ? static_cast<TVlsiDecoder&>(Sim.Decoder)
+            : Device == TSimulatedBench::TDevice::Vs1053 ? Sim.Vs1053
+                                                         : Sim.Vs1003;
+    }
+    bool Initialise() { return OnVs1001() || Vs10xxInitialise(Session, static_cast<TVs10xx&>(Chip()).Chip()); }
+    // Finish: the player's end sequence, or none (its bytes just stop).
+    TPlayEnd Play(const std::vector<uint8_t>& Bytes, bool Finish = true)
+    {
+        TMemorySource Source(Bytes);
+        if (OnVs1001())
+            PortOut(Sim.Bench, DataPort, 0x0C);
+        TStreamWire Wire = OnVs1001() ? Vs1001Wire(Session) : Vs10xxWire(Session, static_cast<TVs10xx&>(Chip()).Chip());
+        if (!Finish)
+            Wire.Finish = [](TPlayEnd) {};
+        return PlayStream(Session, Source, Host, Wire, OnVs1001() ? 0 : 2000).End;
+    }
+
+    TSimulatedBench::TDevice Device;
+    TSimulatedBench Sim;
+    TSession Session{Sim.Bench, Sim.Bench.Clock()};
+    TUnattendedPlayerHost Host{Session};
+};
+
 // The silence after a stream properly ended (the player's fill, a cancel)
 // and before the next one sounds is idle, not a gap; a stream too fast for
 // the port is still said to run dry, the second time as the first.
@@ -138,40 +174,49 @@ TEST(Vs10xxPacing, IdleTimeBetweenStreamsIsNoGap)
     };
     constexpr uint64_t IdleNs = 45'000 * Ms;
     for (const TCase& Case : Cases) {
-        TSimulatedBench Sim;
-        Sim.Pin(Case.Device);
-        TSession Session(Sim.Bench, Sim.Bench.Clock());
-        Session.SetPortReads(TSession::TPortReads::Cached);
-        TUnattendedPlayerHost Host(Session);
-        const bool OnVs1001 = Case.Device == TSimulatedBench::TDevice::Decoder;
-        TVs10xx& Chip = Case.Device == TSimulatedBench::TDevice::Vs1053 ? Sim.Vs1053 : Sim.Vs1003;
-        if (!OnVs1001)
-            ASSERT_TRUE(Vs10xxInitialise(Session, Chip.Chip())) << Case.Name;
+        TPlayRig Rig(Case.Device);
+        ASSERT_TRUE(Rig.Initialise()) << Case.Name;
         const auto PlayOnce = [&] {
-            TMemorySource Source(Case.Bytes);
-            if (OnVs1001) {
-                PortOut(Sim.Bench, DataPort, 0x0C);
-                TStreamWire Wire = Vs1001Wire(Session);
-                if (Case.ZerosOnly)
-                    Wire.Finish = [&Session](TPlayEnd) {
-                        for (size_t I = 0; I < TVs1001::FifoSize; ++I)
-                            Vs1001StreamByte(Session, 0);
-                    };
-                return PlayStream(Session, Source, Host, Wire).End;
-            }
-            return PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip.Chip()), 2000).End;
+            const TPlayEnd End = Rig.Play(Case.Bytes, !Case.ZerosOnly);
+            for (size_t I = 0; Case.ZerosOnly && I < TVs1001::FifoSize; ++I)
+                Vs1001StreamByte(Rig.Session, 0);
+            return End;
         };
         ASSERT_EQ(PlayOnce(), TPlayEnd::Finished) << Case.Name;
-        Sim.Bench.Advance(IdleNs);
-        const uint64_t SecondFromNs = Sim.Bench.NowNs();
+        Rig.Sim.Bench.Advance(IdleNs);
+        const uint64_t SecondFromNs = Rig.Sim.Bench.NowNs();
         ASSERT_EQ(PlayOnce(), TPlayEnd::Finished) << Case.Name;
         // The same stream on the same bench runs dry as it did the first time.
         std::vector<std::string> First, Second;
-        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+        for (const TBenchLogEntry& Entry : Rig.Sim.Log.Entries())
             if (Entry.Text.starts_with("ran dry for "))
                 (Entry.TimeNs < SecondFromNs ? First : Second).push_back(Entry.Text);
         EXPECT_EQ(Second, First) << Case.Name;
         EXPECT_EQ(!First.empty(), Case.RunsDry) << Case.Name;
+    }
+}
+
+// A player whose bytes just stop (no end sequence, no reset) leaves the
+// level meters showing the sound still to play from the FIFO; once that has
+// played out they fall to silence.
+TEST(Vs10xxPacing, TheLevelFallsToSilenceOnceTheSoundHasPlayedOut)
+{
+    struct TCase {
+        const char* Name;
+        TSimulatedBench::TDevice Device;
+    };
+    const TCase Cases[] = {{"VS1053b", TSimulatedBench::TDevice::Vs1053}, {"VS1003", TSimulatedBench::TDevice::Vs1003},
+        {"VS1001", TSimulatedBench::TDevice::Decoder}};
+    const std::vector<uint8_t> Bytes = ReadWholeFile(Fixture("tone-22050-mono-64k.mp3"));
+    for (const auto& [Name, Device] : Cases) {
+        TPlayRig Rig(Device);
+        ASSERT_TRUE(Rig.Initialise()) << Name;
+        ASSERT_EQ(Rig.Play(Bytes, false), TPlayEnd::Finished) << Name;
+        const std::array<int, 2> Playing = Rig.Chip().PeakLevels();
+        EXPECT_GT(Playing[0], 0) << Name;
+        EXPECT_GT(Playing[1], 0) << Name;
+        Rig.Sim.Bench.Advance(1000 * Ms);
+        EXPECT_EQ(Rig.Chip().PeakLevels(), (std::array<int, 2>{0, 0})) << Name;
     }
 }
 
