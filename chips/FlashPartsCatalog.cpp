@@ -3,6 +3,7 @@
 #include "FlashLayouts.h"
 
 #include <algorithm>
+#include <string_view>
 
 // The IDs and sizes agree with the makers' datasheets and with flashrom's
 // chip table (include/flashchips.h), the Linux kernel's spi-nor tables and
@@ -36,6 +37,7 @@ enum class TFamily : uint8_t {
     GigaLQ,
     GigaWQ,
     Eon,
+    EonP,
     EonQH,
     EonS,
     XmcQH,
@@ -45,6 +47,7 @@ enum class TFamily : uint8_t {
     SpansionK,
     SpansionL,
     SpansionP,
+    SpansionA,
     SpansionS64,
     SpansionS256,
     MicronL,
@@ -108,9 +111,11 @@ const TCatalogRow Rows[] = {
     {{0xEF, 0x80, 0x19}, "Winbond", "W25Q256JW-IM", 32768, TFamily::WinbondQW},
     {{0xEF, 0x80, 0x20}, "Winbond", "W25Q512NW-IM", 65536, TFamily::WinbondQW},
     {{0xEF, 0x70, 0x15}, "Winbond", "W25Q16JV-IM", 2048, TFamily::WinbondQJ},
+    {{0xEF, 0x70, 0x16}, "Winbond", "W25Q32JV-IM", 4096, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x17}, "Winbond", "W25Q64JV-IM", 8192, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x18}, "Winbond", "W25Q128JV-IM", 16384, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x19}, "Winbond", "W25Q256JV-IM", 32768, TFamily::WinbondQJ},
+    {{0xEF, 0x70, 0x20}, "Winbond", "W25Q512JV-IM", 65536, TFamily::WinbondQ512},
     {{0xC2, 0x20, 0x10}, "Macronix", "MX25L512E", 64, TFamily::MacronixSmall},
     {{0xC2, 0x20, 0x11}, "Macronix", "MX25L1006E", 128, TFamily::MacronixSmall},
     {{0xC2, 0x20, 0x12}, "Macronix", "MX25L2006E", 256, TFamily::MacronixSmall},
@@ -123,6 +128,7 @@ const TCatalogRow Rows[] = {
     {{0xC2, 0x20, 0x1B}, "Macronix", "MX66L1G45G", 131072, TFamily::MacronixF},
     {{0xC2, 0x24, 0x15}, "Macronix", "MX25L1635D", 2048, TFamily::MacronixD},
     {{0xC2, 0x5E, 0x16}, "Macronix", "MX25L3235D", 4096, TFamily::MacronixD},
+    {{0xC2, 0x9E, 0x16}, "Macronix", "MX25L3255E", 4096, TFamily::MacronixF},
     {{0xC2, 0x23, 0x13}, "Macronix", "MX25V4035F", 512, TFamily::MacronixV},
     {{0xC2, 0x23, 0x14}, "Macronix", "MX25V8035F", 1024, TFamily::MacronixV},
     {{0xC2, 0x23, 0x15}, "Macronix", "MX25V1635F", 2048, TFamily::MacronixV},
@@ -175,6 +181,14 @@ const TCatalogRow Rows[] = {
     {{0x1C, 0x30, 0x18}, "EON", "EN25Q128", 16384, TFamily::Eon},
     {{0x1C, 0x51, 0x14}, "EON", "EN25T80", 1024, TFamily::Eon},
     {{0x1C, 0x51, 0x15}, "EON", "EN25T16", 2048, TFamily::Eon},
+    {{0x1C, 0x20, 0x10}, "EON", "EN25P05", 64, TFamily::EonP},
+    {{0x1C, 0x20, 0x11}, "EON", "EN25P10", 128, TFamily::EonP},
+    {{0x1C, 0x20, 0x12}, "EON", "EN25P20", 256, TFamily::EonP},
+    {{0x1C, 0x20, 0x13}, "EON", "EN25P40", 512, TFamily::EonP},
+    {{0x1C, 0x20, 0x14}, "EON", "EN25P80", 1024, TFamily::EonP},
+    {{0x1C, 0x20, 0x15}, "EON", "EN25P16", 2048, TFamily::EonP},
+    {{0x1C, 0x20, 0x16}, "EON", "EN25P32", 4096, TFamily::EonP},
+    {{0x1C, 0x20, 0x17}, "EON", "EN25P64", 8192, TFamily::EonP},
     {{0x1C, 0x70, 0x15}, "EON", "EN25QH16", 2048, TFamily::EonQH},
     {{0x1C, 0x70, 0x19}, "EON", "EN25QH256", 32768, TFamily::EonQH},
     {{0x1C, 0x38, 0x11}, "EON", "EN25S10", 128, TFamily::EonS},
@@ -195,7 +209,9 @@ const TCatalogRow Rows[] = {
     {{0x20, 0x41, 0x17}, "XMC", "XM25QU64C", 8192, TFamily::XmcQU},
     {{0x20, 0x41, 0x18}, "XMC", "XM25QU128C", 16384, TFamily::XmcQU},
     {{0x20, 0x41, 0x19}, "XMC", "XM25QU256C", 32768, TFamily::XmcQU},
+    {{0x9D, 0x60, 0x14}, "ISSI", "IS25LP080D", 1024, TFamily::IssiLP},
     {{0x9D, 0x60, 0x15}, "ISSI", "IS25LP016D", 2048, TFamily::IssiLP},
+    {{0x9D, 0x60, 0x16}, "ISSI", "IS25LP032", 4096, TFamily::IssiLP},
     {{0x9D, 0x60, 0x19}, "ISSI", "IS25LP256", 32768, TFamily::IssiLP},
     {{0x9D, 0x70, 0x12}, "ISSI", "IS25WP020", 256, TFamily::IssiWP},
     {{0x9D, 0x70, 0x13}, "ISSI", "IS25WP040", 512, TFamily::IssiWP},
@@ -211,6 +227,9 @@ const TCatalogRow Rows[] = {
     {{0x01, 0x40, 0x17}, "Spansion", "S25FL164K", 8192, TFamily::SpansionK},
     {{0x01, 0x60, 0x18}, "Spansion", "S25FL128L", 16384, TFamily::SpansionL},
     {{0x01, 0x60, 0x19}, "Spansion", "S25FL256L", 32768, TFamily::SpansionL},
+    {{0x01, 0x02, 0x12}, "Spansion", "S25FL004A", 512, TFamily::SpansionA},
+    {{0x01, 0x02, 0x13}, "Spansion", "S25FL008A", 1024, TFamily::SpansionA},
+    {{0x01, 0x02, 0x14}, "Spansion", "S25FL016A", 2048, TFamily::SpansionA},
     {{0x01, 0x02, 0x15}, "Spansion", "S25FL032P", 4096, TFamily::SpansionP},
     {{0x01, 0x02, 0x16}, "Spansion", "S25FL064P", 8192, TFamily::SpansionP},
     {{0x01, 0x02, 0x19}, "Spansion", "S25FL256S1", 32768, TFamily::SpansionS64},
@@ -258,6 +277,7 @@ const TCatalogRow Rows[] = {
     {{0x1F, 0x43, 0x01}, "Adesto", "AT25DF021A", 256, TFamily::AtmelDF},
     {{0x1F, 0x44, 0x01}, "Adesto", "AT25DF041A", 512, TFamily::AtmelDF},
     {{0x1F, 0x45, 0x02}, "Adesto", "AT25DF081", 1024, TFamily::AtmelDF},
+    {{0x1F, 0x45, 0x02}, "Adesto", "AT25DL081", 1024, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x02}, "Adesto", "AT25DF161", 2048, TFamily::AtmelDF},
     {{0x1F, 0x47, 0x00}, "Adesto", "AT25DF321", 4096, TFamily::AtmelDF},
     {{0x1F, 0x47, 0x01}, "Adesto", "AT25DF321A", 4096, TFamily::AtmelDF},
@@ -440,6 +460,16 @@ void Describe(TFlashPart& Part, TFamily Family)
         if (Family == TFamily::GigaWQ)
             Supply(Part, 1650, 3600);
         break;
+    case TFamily::EonP:
+        // 64 KiB sectors (32 KiB on the two smallest), D8 alone: Eon
+        // EN25P05-EN25P64 datasheets [unconfirmed: not read here].
+        Part.Erases = {Size <= 128 * KiB ? TEraseType{32 * KiB, 0xD8, 500, 2000} : Block64k(500, 2000), {}, {}, {}};
+        Part.Status = UndecodedStatus(3);
+        Part.HasSfdp = false;
+        Part.ProgramTypicalUs = 1500;
+        Part.ProgramMaxUs = 5000;
+        Part.Source = "Eon EN25P datasheets";
+        break;
     case TFamily::Eon:
     case TFamily::EonS:
         Part.Erases = SmallAndLarge;
@@ -478,11 +508,14 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.Source = "Cypress S25FL-L datasheets";
         break;
     case TFamily::SpansionP:
-        // 4 KiB parameter sectors exist only at one end: only D8 is used.
+    case TFamily::SpansionA:
+        // 4 KiB parameter sectors exist only at one end of the P: only D8 is
+        // used; the A has uniform 64 KiB sectors.
         Part.Erases = {Block64k(500, 2000), {}, {}, {}};
         Part.Status = UndecodedStatus(3);
         Part.HasSfdp = false;
-        Part.Source = "Cypress (Spansion) S25FL032P/064P datasheets";
+        Part.Source = Family == TFamily::SpansionA ? "Spansion S25FL004A/008A/016A datasheets"
+                                                   : "Cypress (Spansion) S25FL032P/064P datasheets";
         break;
     case TFamily::SpansionS64:
     case TFamily::SpansionS256:
@@ -611,6 +644,30 @@ void Describe(TFlashPart& Part, TFamily Family)
     Part.ChipEraseMaxMs = Part.ChipEraseTypicalMs * 5;
 }
 
+// Rows whose facts differ from their family's.
+void Amend(TFlashPart& Part)
+{
+    const std::string_view Name = Part.Name;
+    // 1.65-1.95 V parts, one die answering one ID (Adesto AT25DF081 and
+    // AT25DL081 datasheets, DS-25DF081 and DS-25DL081: "1.65V - 1.95V").
+    if (Name == "AT25DF081" || Name == "AT25DL081") {
+        Supply(Part, 1650, 1950);
+        Part.Source = Name == "AT25DF081" ? "Adesto AT25DF081 datasheet" : "Adesto AT25DL081 datasheet";
+    }
+    // Page erase 81 (256 B), block erases 50 (2 KiB) and 20 (4 KiB): the
+    // Atmel AT26DF041 datasheet; times [unconfirmed].
+    if (Name == "AT26DF041") {
+        Part.Erases = {{{256, 0x81, 15, 50}, {2 * KiB, 0x50, 30, 100}, {4 * KiB, 0x20, 50, 200}, {}}};
+        Part.Source = "Atmel AT26DF041 datasheet";
+    }
+    // 32 KiB blocks under D8 on the 512 Kbit and 1 Mbit parts (Eon EN25F05
+    // and EN25F10 datasheets).
+    if (Name == "EN25F05" || Name == "EN25F10") {
+        Part.Erases[1] = {32 * KiB, 0xD8, 200, 1000};
+        Part.Source = "Eon EN25F05/EN25F10 datasheets";
+    }
+}
+
 } // namespace
 
 void AddCatalogParts(std::vector<TFlashPart>& Parts)
@@ -622,6 +679,7 @@ void AddCatalogParts(std::vector<TFlashPart>& Parts)
         Part.Name = Row.Name;
         Part.Size = Row.SizeKiB * KiB;
         Describe(Part, Row.Family);
+        Amend(Part);
         Parts.push_back(Part);
     }
 }
