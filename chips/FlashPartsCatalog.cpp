@@ -654,10 +654,19 @@ void Amend(TFlashPart& Part)
         Supply(Part, 1650, 1950);
         Part.Source = Name == "AT25DF081" ? "Adesto AT25DF081 datasheet" : "Adesto AT25DL081 datasheet";
     }
-    // Page erase 81 (256 B), block erases 50 (2 KiB) and 20 (4 KiB): the
-    // Atmel AT26DF041 datasheet; times [unconfirmed].
+    // Page erase 81 (256 B), block erases 50 (2 KiB) and 20 (4 KiB); no
+    // status bits to write and no sector protection; 02 programs one byte
+    // (its 256-byte page write is a command of its own), so its pages are
+    // single bytes. The Atmel AT26DF041 datasheet as flashrom's entry reads
+    // it; times [unconfirmed].
     if (Name == "AT26DF041") {
         Part.Erases = {{{256, 0x81, 15, 50}, {2 * KiB, 0x50, 30, 100}, {4 * KiB, 0x20, 50, 200}, {}}};
+        Part.PageSize = 1;
+        Part.ProgramTypicalUs = 15;
+        Part.ProgramMaxUs = 50;
+        Part.Status = UndecodedStatus(0);
+        Part.Status.Srp0 = 0;
+        Part.PowersUpProtected = false;
         Part.Source = "Atmel AT26DF041 datasheet";
     }
     // 32 KiB blocks under D8 on the 512 Kbit and 1 Mbit parts (Eon EN25F05
