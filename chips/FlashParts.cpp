@@ -128,18 +128,19 @@ std::vector<TFlashPart> BuildParts()
         // same die) gives them.
         {{0xC2, 0x20, 0x14}, "Macronix", "MX25L8005", 1 * MiB, {Sector4k(60, 120), Block64k(1000, 2000), {}, {}}, 8000,
             20000, 1400, 5000, M25pStatus(), false, "Macronix MX25L8005 / KH25L8005 datasheets"},
-        // The first MX25L1605 (no letter): 32 sectors of 64 KiB, which 20
-        // erases, and no D8; the same ID as the D and the MX25L1606E, told
-        // from the E by its having no SFDP and from the D by nothing
-        // (Macronix MX25L1605 datasheet; its times [unconfirmed]).
-        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605", 2 * MiB, {TEraseType{64 * KiB, 0x20, 1000, 2000}, {}, {}, {}},
-            32000, 64000, 3000, 5000, UndecodedStatus(3), false, "Macronix MX25L1605 datasheet"},
         {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605D", 2 * MiB, SmallAndLarge, 15000, 30000, 1400, 5000,
             FourBpStatus(false), false, "Macronix MX25L1605D datasheet"},
         // No 52 and no QE: its own SFDP (C22015) lists only 20 and D8, and
         // it is a x1/x2 part.
         {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1606E", 2 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 14000,
             20000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L1606E datasheet; its SFDP"},
+        // The first MX25L1605 (no letter; after the D, which stays the part
+        // "C22015" names): 32 sectors of 64 KiB, which 20
+        // erases, and no D8; the same ID as the D and the MX25L1606E, told
+        // from the E by its having no SFDP and from the D by nothing
+        // (Macronix MX25L1605 datasheet; its times [unconfirmed]).
+        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605", 2 * MiB, {TEraseType{64 * KiB, 0x20, 1000, 2000}, {}, {}, {}},
+            32000, 64000, 3000, 5000, UndecodedStatus(3), false, "Macronix MX25L1605 datasheet"},
         // SR1 bits 5..2 are BP3..BP0 (BP3 set: the whole chip), not a bottom
         // bit and three BP bits: Macronix's MX25L3206E, MX25L6405D and
         // MX25L6406E datasheets' status registers as remembered, their
@@ -180,14 +181,6 @@ std::vector<TFlashPart> BuildParts()
             "Micron (ST) M25P80 datasheet"},
         {{0x20, 0x20, 0x15}, "Micron", "M25P16", 2 * MiB, OnlyLarge, 13000, 40000, 800, 5000, M25pStatus(), false,
             "Micron (ST) M25P16 datasheet"},
-        // Page erase DB (256 B) and sector erase D8 (64 KiB), no 4 KiB erase,
-        // no chip erase and no BP bits (protection by W alone): Numonyx
-        // M45PE16 datasheet. It answers 204015 as the XMC XM25QH16C does,
-        // told apart by its having no SFDP. Times: tPE 20 ms typical, tSE
-        // 1 s, tPP 0.8 ms [unconfirmed].
-        {{0x20, 0x40, 0x15}, "Micron", "M45PE16", 2 * MiB,
-            {TEraseType{256, 0xDB, 20, 50}, Block64k(1000, 5000), {}, {}}, 0, 0, 800, 3000, UndecodedStatus(0), false,
-            "Numonyx (Micron) M45PE16 datasheet"},
         {{0xBF, 0x25, 0x41}, "SST", "25VF016B", 2 * MiB, Sst, 35, 50, 7, 10, SstStatus(), false,
             "Microchip (SST) SST25VF016B datasheet"},
         // SR1 bit 5 the TB bit, BP counted in 1/64ths of the chip; 52 only
@@ -234,10 +227,6 @@ std::vector<TFlashPart> BuildParts()
             Part.Program = TProgramMethod::AaiWords;
             Part.ChipEraseOpcode = 0x60;
             Part.PowersUpProtected = true;
-        }
-        if (std::string_view(Part.Name) == "M45PE16") {
-            Part.ChipEraseOpcode = 0;
-            Part.Status.Srp0 = 0;
         }
         // The FV's basic SFDP table is JESD216's 1.0, the JV's JESD216A's
         // 1.5, and only the JV has the 4-byte opcodes (the Linux kernel's

@@ -56,16 +56,20 @@ enum class TFamily : uint8_t {
     M25P,
     M25P128,
     M25PX,
+    M45PE,
     SstAai,
     Sst25C,
     SstWf,
+    SstWfB,
     AtmelDF,
+    AtmelFS,
     AtmelSF,
     AtmelQL,
     Puya,
     ZbitVQ,
     ZbitLQ,
     Boya,
+    BoyaD,
     Xtx,
     Fudan,
     FudanF,
@@ -126,6 +130,7 @@ const TCatalogRow Rows[] = {
     {{0xC2, 0x25, 0x15}, "Macronix", "MX25L1635E", 2048, TFamily::MacronixF},
     {{0xC2, 0x20, 0x1A}, "Macronix", "MX25L51245G", 65536, TFamily::MacronixF},
     {{0xC2, 0x20, 0x1B}, "Macronix", "MX66L1G45G", 131072, TFamily::MacronixF},
+    {{0xC2, 0x20, 0x1C}, "Macronix", "MX66L2G45G", 262144, TFamily::MacronixF},
     {{0xC2, 0x24, 0x15}, "Macronix", "MX25L1635D", 2048, TFamily::MacronixD},
     {{0xC2, 0x5E, 0x16}, "Macronix", "MX25L3235D", 4096, TFamily::MacronixD},
     {{0xC2, 0x9E, 0x16}, "Macronix", "MX25L3255E", 4096, TFamily::MacronixF},
@@ -164,6 +169,7 @@ const TCatalogRow Rows[] = {
     {{0xC8, 0x60, 0x18}, "GigaDevice", "GD25LQ128", 16384, TFamily::GigaLQ},
     {{0xC8, 0x60, 0x19}, "GigaDevice", "GD25LQ255E", 32768, TFamily::GigaLQ},
     {{0xC8, 0x63, 0x18}, "GigaDevice", "GD25LF128E", 16384, TFamily::GigaLQ},
+    {{0xC8, 0x67, 0x19}, "GigaDevice", "GD25LB256E", 32768, TFamily::GigaLQ},
     {{0xC8, 0x65, 0x14}, "GigaDevice", "GD25WQ80E", 1024, TFamily::GigaWQ},
     {{0x1C, 0x31, 0x10}, "EON", "EN25F05", 64, TFamily::Eon},
     {{0x1C, 0x31, 0x11}, "EON", "EN25F10", 128, TFamily::Eon},
@@ -199,6 +205,7 @@ const TCatalogRow Rows[] = {
     {{0x1C, 0x38, 0x16}, "EON", "EN25S32", 4096, TFamily::EonS},
     {{0x1C, 0x38, 0x17}, "EON", "EN25S64", 8192, TFamily::EonS},
     {{0x20, 0x40, 0x15}, "XMC", "XM25QH16C", 2048, TFamily::XmcQH},
+    {{0x20, 0x40, 0x15}, "Micron", "M45PE16", 2048, TFamily::M45PE},
     {{0x20, 0x40, 0x16}, "XMC", "XM25QH32C", 4096, TFamily::XmcQH},
     {{0x20, 0x40, 0x17}, "XMC", "XM25QH64C", 8192, TFamily::XmcQH},
     {{0x20, 0x40, 0x18}, "XMC", "XM25QH128C", 16384, TFamily::XmcQH},
@@ -274,6 +281,9 @@ const TCatalogRow Rows[] = {
     {{0xBF, 0x25, 0x03}, "SST", "SST25WF020", 256, TFamily::SstWf},
     {{0xBF, 0x25, 0x04}, "SST", "SST25WF040", 512, TFamily::SstWf},
     {{0xBF, 0x25, 0x05}, "SST", "SST25WF080", 1024, TFamily::SstWf},
+    {{0x62, 0x16, 0x12}, "Microchip", "SST25WF020A", 256, TFamily::SstWfB},
+    {{0x62, 0x16, 0x13}, "Microchip", "SST25WF040B", 512, TFamily::SstWfB},
+    {{0x62, 0x16, 0x14}, "Microchip", "SST25WF080B", 1024, TFamily::SstWfB},
     {{0x1F, 0x43, 0x01}, "Adesto", "AT25DF021A", 256, TFamily::AtmelDF},
     {{0x1F, 0x44, 0x01}, "Adesto", "AT25DF041A", 512, TFamily::AtmelDF},
     {{0x1F, 0x45, 0x02}, "Adesto", "AT25DF081", 1024, TFamily::AtmelDF},
@@ -285,6 +295,8 @@ const TCatalogRow Rows[] = {
     {{0x1F, 0x44, 0x00}, "Adesto", "AT26DF041", 512, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x00}, "Adesto", "AT26DF161", 2048, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x01}, "Adesto", "AT26DF161A", 2048, TFamily::AtmelDF},
+    {{0x1F, 0x66, 0x01}, "Atmel", "AT25FS010", 128, TFamily::AtmelFS},
+    {{0x1F, 0x66, 0x04}, "Atmel", "AT25FS040", 512, TFamily::AtmelFS},
     {{0x1F, 0x84, 0x01}, "Adesto", "AT25SF041", 512, TFamily::AtmelSF},
     {{0x1F, 0x85, 0x01}, "Adesto", "AT25SF081", 1024, TFamily::AtmelSF},
     {{0x1F, 0x86, 0x01}, "Adesto", "AT25SF161", 2048, TFamily::AtmelSF},
@@ -309,6 +321,9 @@ const TCatalogRow Rows[] = {
     {{0x5E, 0x50, 0x16}, "Zbit", "ZB25LQ32", 4096, TFamily::ZbitLQ},
     {{0x5E, 0x50, 0x17}, "Zbit", "ZB25LQ64", 8192, TFamily::ZbitLQ},
     {{0x5E, 0x50, 0x18}, "Zbit", "ZB25LQ128", 16384, TFamily::ZbitLQ},
+    {{0x68, 0x40, 0x12}, "Boya", "BY25D20", 256, TFamily::BoyaD},
+    {{0x68, 0x40, 0x13}, "Boya", "BY25D40", 512, TFamily::BoyaD},
+    {{0x68, 0x40, 0x14}, "Boya", "BY25D80", 1024, TFamily::BoyaD},
     {{0x68, 0x40, 0x15}, "Boya", "BY25Q16BS", 2048, TFamily::Boya},
     {{0x68, 0x40, 0x16}, "Boya", "BY25Q32BS", 4096, TFamily::Boya},
     {{0x68, 0x40, 0x17}, "Boya", "BY25Q64AS", 8192, TFamily::Boya},
@@ -564,6 +579,20 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.HasSfdp = false;
         Part.Source = "Micron (ST) M25PX datasheets";
         break;
+    case TFamily::M45PE:
+        // Page erase DB (256 B) and sector erase D8 (64 KiB), no 4 KiB erase,
+        // no chip erase and no BP bits (protection by W alone): the Numonyx
+        // M45PE16 datasheet. It answers 204015 as the XMC XM25QH16C does,
+        // told apart by its having no SFDP. Times [unconfirmed].
+        Part.Erases = {TEraseType{256, 0xDB, 20, 50}, Block64k(1000, 5000), {}, {}};
+        Part.ChipEraseOpcode = 0;
+        Part.Status = UndecodedStatus(0);
+        Part.Status.Srp0 = 0;
+        Part.HasSfdp = false;
+        Part.ProgramTypicalUs = 800;
+        Part.ProgramMaxUs = 3000;
+        Part.Source = "Numonyx (Micron) M45PE16 datasheet";
+        break;
     case TFamily::SstAai:
     case TFamily::SstWf:
         Part.Erases = {{{4 * KiB, 0x20, 18, 25}, {32 * KiB, 0x52, 18, 25}, {64 * KiB, 0xD8, 18, 25}, {}}};
@@ -578,6 +607,18 @@ void Describe(TFlashPart& Part, TFamily Family)
             = Family == TFamily::SstWf ? "Microchip (SST) SST25WF datasheets" : "Microchip (SST) SST25VF..B datasheets";
         if (Family == TFamily::SstWf)
             Supply(Part, 1650, 1950);
+        break;
+    case TFamily::SstWfB:
+        // Page programmed, BP0..2 with TB at bit 5 and BPL at 7, all
+        // non-volatile, 4 and 64 KiB erases: Microchip DS20005139F
+        // (SST25WF020A) and DS20005193D (SST25WF040B) as the Linux kernel's
+        // table cites them; the SST25WF080B's ID from flashrom's table; the
+        // 32 KiB erase and every time [unconfirmed].
+        Part.Erases = SmallAndLarge;
+        Part.Status = UndecodedStatus(3);
+        Part.HasSfdp = false;
+        Part.Source = "Microchip SST25WF020A/040B/080B datasheets";
+        Supply(Part, 1650, 1950);
         break;
     case TFamily::Sst25C:
         Part.Erases = {{{4 * KiB, 0x20, 18, 25}, {32 * KiB, 0x52, 18, 25}, {64 * KiB, 0xD8, 18, 25}, {}}};
@@ -594,6 +635,15 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.ProgramTypicalUs = 1000;
         Part.ProgramMaxUs = 5000;
         Part.Source = "Adesto (Atmel) AT25DF/AT26DF datasheets";
+        break;
+    case TFamily::AtmelFS:
+        // 4 KiB (20) and 32 KiB (AT25FS010) or 64 KiB (AT25FS040) D8 sectors,
+        // no SFDP (the Linux kernel's atmel table); its BP bits shown and
+        // cleared whole; times [unconfirmed].
+        Part.Erases = {Sector4k(), Size <= 128 * KiB ? TEraseType{32 * KiB, 0xD8, 350, 1000} : Block64k(), {}, {}};
+        Part.Status = UndecodedStatus(5);
+        Part.HasSfdp = false;
+        Part.Source = "Atmel AT25FS010/AT25FS040 datasheets";
         break;
     case TFamily::AtmelSF:
     case TFamily::AtmelQL:
@@ -614,6 +664,12 @@ void Describe(TFlashPart& Part, TFamily Family)
         break;
     case TFamily::Boya:
         Part.Source = "Boya (Bohong) BY25Q/BH25Q datasheets";
+        break;
+    case TFamily::BoyaD:
+        // The IDs as boards' flash tables read them; erases as the BY25Q's,
+        // no SFDP [unconfirmed: Boya's BY25D datasheet not read here].
+        Part.HasSfdp = false;
+        Part.Source = "Boya (Bohong) BY25D20/40/80 datasheets";
         break;
     case TFamily::Xtx:
         Part.Source = "XTX XT25F datasheets";

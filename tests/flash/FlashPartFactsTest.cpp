@@ -455,8 +455,8 @@ TEST_F(FlashPartFacts, SharedIdsAreSaidAndToldApartOrRefused)
         } else {
             EXPECT_TRUE(Chip.Ambiguous);
             EXPECT_EQ(Chip.RefusesChange(),
-                "the ID C2 20 15 is answered by the MX25L1605 and the MX25L1605D, which behave differently, and "
-                "nothing tells them apart: name the chip with --flash-chip MX25L1605 (or another of them)");
+                "the ID C2 20 15 is answered by the MX25L1605D and the MX25L1605, which behave differently, and "
+                "nothing tells them apart: name the chip with --flash-chip MX25L1605D (or another of them)");
             EXPECT_EQ(IdentifyFlashChip(Bus, Case.Bench).Part.Name, std::string(Case.Bench));
         }
     }
