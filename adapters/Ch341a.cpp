@@ -19,7 +19,7 @@ void PadPacket(std::vector<uint8_t>& Commands)
 } // namespace
 
 TCh341aBackend::TCh341aBackend(std::unique_ptr<TUsbLink> Link)
-    : TUsbAdapterBackend(std::move(Link), {PinScl, PinSi, PinSo, PinCe, PinRes, PinDc, PinDreq})
+    : TUsbAdapterBackend(std::move(Link), Pins)
 {
 }
 

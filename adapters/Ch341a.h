@@ -24,13 +24,7 @@ inline constexpr uint8_t UioDelay = 0xC0; // microseconds in the low six bits
 // flash: CE on CS0, SCL on DCK, SI on DOUT, SO on DIN; RES and D/C-BSYNC on
 // CS1 and CS2, DREQ on DIN2 (pins of the chip the common black board does not
 // bring out). D0..D5 are outputs (DOUT2 rests low).
-inline constexpr uint8_t PinCe = 0;
-inline constexpr uint8_t PinRes = 1;
-inline constexpr uint8_t PinDc = 2;
-inline constexpr uint8_t PinScl = 3;
-inline constexpr uint8_t PinSi = 5;
-inline constexpr uint8_t PinDreq = 6;
-inline constexpr uint8_t PinSo = 7;
+inline constexpr TAdapterPins Pins = {.Scl = 3, .Si = 5, .So = 7, .Ce = 0, .Res = 1, .Dc = 2, .Dreq = 6};
 inline constexpr uint8_t Outputs = 0x3F;
 } // namespace Ch341a
 
@@ -50,7 +44,6 @@ private:
     void EncodeRelease() override;
     void EncodeLines(uint8_t Lines) override;
     void EncodeInputRead() override;
-    size_t InputAnswerBytes() const override { return 1; }
 
     void Send(const uint8_t* Bytes, size_t Count) override;
     void ReceiveLater(uint8_t* Bytes, size_t Count) override;

@@ -8,16 +8,24 @@ using namespace Mpsse;
 
 namespace {
 
-void AppendLength(std::vector<uint8_t>& Commands, size_t Count)
+// A clocking command for Count bytes, cut where one command takes no more:
+// each piece its opcode and length less one, then what Fill adds for it.
+template <class TFill> void AppendClocked(std::vector<uint8_t>& Commands, uint8_t Opcode, size_t Count, TFill Fill)
 {
-    Commands.push_back(static_cast<uint8_t>((Count - 1) & 0xFF));
-    Commands.push_back(static_cast<uint8_t>((Count - 1) >> 8));
+    for (size_t Done = 0; Done < Count;) {
+        const size_t Piece = std::min(Count - Done, MostBytesPerCommand);
+        Commands.push_back(Opcode);
+        Commands.push_back(static_cast<uint8_t>((Piece - 1) & 0xFF));
+        Commands.push_back(static_cast<uint8_t>((Piece - 1) >> 8));
+        Fill(Done, Piece);
+        Done += Piece;
+    }
 }
 
 } // namespace
 
 TMpsseBackend::TMpsseBackend(std::unique_ptr<TFtdiLink> Link)
-    : TUsbAdapterBackend(std::move(Link), {PinScl, PinSi, PinSo, PinCe, PinRes, PinDc, PinDreq})
+    : TUsbAdapterBackend(std::move(Link), Pins)
     , Ftdi(static_cast<TFtdiLink&>(*this->Link))
 {
 }
@@ -83,13 +91,8 @@ void TMpsseBackend::EncodeInputRead()
 // takes it on the rising one, and samples SO on the rising edge.
 void TMpsseBackend::Send(const uint8_t* Bytes, size_t Count)
 {
-    for (size_t Done = 0; Done < Count;) {
-        const size_t Piece = std::min(Count - Done, MostBytesPerCommand);
-        Held.push_back(BytesOutFallingMsb);
-        AppendLength(Held, Piece);
-        Held.insert(Held.end(), Bytes + Done, Bytes + Done + Piece);
-        Done += Piece;
-    }
+    AppendClocked(Held, BytesOutFallingMsb, Count,
+        [&](size_t Done, size_t Piece) { Held.insert(Held.end(), Bytes + Done, Bytes + Done + Piece); });
 }
 
 void TMpsseBackend::EncodeAnswerNow()
@@ -100,13 +103,7 @@ void TMpsseBackend::EncodeAnswerNow()
 
 void TMpsseBackend::ReceiveLater(uint8_t* Bytes, size_t Count)
 {
-    for (size_t Done = 0; Done < Count;) {
-        const size_t Piece = std::min(Count - Done, MostBytesPerCommand);
-        Held.push_back(BytesInRisingMsb);
-        AppendLength(Held, Piece);
-        ExpectAnswer(Bytes + Done, Piece);
-        Done += Piece;
-    }
+    AppendClocked(Held, BytesInRisingMsb, Count, [&](size_t Done, size_t Piece) { ExpectAnswer(Bytes + Done, Piece); });
 }
 
 // Clocks with chip enable high, which the flash ignores: a byte of them
@@ -117,12 +114,8 @@ void TMpsseBackend::Pause(uint32_t Us)
     if (Us == 0)
         return;
     const size_t Bytes = HighSpeed ? (size_t(Us) * 5 + 3) / 4 : (size_t(Us) * 3 + 3) / 4;
-    for (size_t Done = 0; Done < Bytes;) {
-        const size_t Piece = std::min(Bytes - Done, MostBytesPerCommand);
-        Held.push_back(HighSpeed ? ClockBytes : BytesOutFallingMsb);
-        AppendLength(Held, Piece);
+    AppendClocked(Held, HighSpeed ? ClockBytes : BytesOutFallingMsb, Bytes, [&](size_t, size_t Piece) {
         if (!HighSpeed)
             Held.insert(Held.end(), Piece, 0x00);
-        Done += Piece;
-    }
+    });
 }

@@ -21,14 +21,8 @@ inline constexpr uint8_t BadCommand = 0xFA;
 inline constexpr uint8_t BitModeMpsse = 0x02;
 // The lines on ADBUS: SCL, SI, SO and CE where the MPSSE's own SPI has them
 // (SK, DO, DI, CS), RES, D/C-BSYNC and DREQ on GPIOL0..2.
-inline constexpr uint8_t PinScl = 0;
-inline constexpr uint8_t PinSi = 1;
-inline constexpr uint8_t PinSo = 2;
-inline constexpr uint8_t PinCe = 3;
-inline constexpr uint8_t PinRes = 4;
-inline constexpr uint8_t PinDc = 5;
-inline constexpr uint8_t PinDreq = 6;
-inline constexpr uint8_t Outputs = 1u << PinScl | 1u << PinSi | 1u << PinCe | 1u << PinRes | 1u << PinDc;
+inline constexpr TAdapterPins Pins = {.Scl = 0, .Si = 1, .So = 2, .Ce = 3, .Res = 4, .Dc = 5, .Dreq = 6};
+inline constexpr uint8_t Outputs = Pins.Of(0x1F);
 // The SPI clock of the programmer's transfers: 60 MHz / ((1 + 2) * 2) on the
 // high-speed chips, 12 MHz / ((1 + 0) * 2) on the FT2232D, its fastest.
 inline constexpr uint16_t SpiClockDivisor = 2;
@@ -56,7 +50,6 @@ private:
     void EncodeRelease() override;
     void EncodeLines(uint8_t Lines) override;
     void EncodeInputRead() override;
-    size_t InputAnswerBytes() const override { return 1; }
 
     void EncodeAnswerNow() override;
     void Send(const uint8_t* Bytes, size_t Count) override;

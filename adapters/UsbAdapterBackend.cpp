@@ -2,9 +2,9 @@
 
 #include "port/ParallelPortFunctions.h"
 
-TUsbAdapterBackend::TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Pins)
+TUsbAdapterBackend::TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Wiring)
     : Link(std::move(Link))
-    , Pins(Pins)
+    , Wiring(Wiring)
 {
 }
 
@@ -71,27 +71,6 @@ void TUsbAdapterBackend::ReleaseLines()
     } catch (const TPortError&) {
         DropHeld(); // gone: its lines are released already
     }
-}
-
-uint8_t TUsbAdapterBackend::PinsOf(uint8_t Lines) const
-{
-    uint8_t Set = 0;
-    const std::pair<uint8_t, uint8_t> Wiring[]
-        = {{PinClock, Pins.Scl}, {PinData, Pins.Si}, {PinChipEnable, Pins.Ce}, {PinReset, Pins.Res}, {PinDC, Pins.Dc}};
-    for (const auto& [Line, Pin] : Wiring)
-        if (Lines & (1u << Line))
-            Set |= static_cast<uint8_t>(1u << Pin);
-    return Set;
-}
-
-uint8_t TUsbAdapterBackend::StatusFromAnswer(const uint8_t* Answer) const
-{
-    uint8_t Status = StatusOpenBits;
-    if (Answer[0] & (1u << Pins.So))
-        Status |= 1u << PinDataIn;
-    if (Answer[0] & (1u << Pins.Dreq))
-        Status |= 1u << PinDataRequest;
-    return Status;
 }
 
 void TUsbAdapterBackend::Exchange(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdapterPins.h"
 #include "HoldingBackend.h"
 #include "UsbLink.h"
 
@@ -7,12 +8,6 @@
 
 #include <memory>
 #include <string>
-
-// Where an adapter has each of the seven lines: its pin numbers on the byte
-// it sets and reads.
-struct TAdapterPins {
-    uint8_t Scl, Si, So, Ce, Res, Dc, Dreq;
-};
 
 // What the USB adapters share: the link, opening and closing it, sending
 // held commands and reading the answer, the status from the pins read, and
@@ -27,7 +22,7 @@ public:
     TSpiFrames* NativeSpi() override { return IsOpen ? this : nullptr; }
 
 protected:
-    TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Pins);
+    TUsbAdapterBackend(std::unique_ptr<TUsbLink> Link, const TAdapterPins& Wiring);
 
     // Puts the freshly opened adapter in its working state, its outputs at
     // PinsOf(RestingLines) before any is made an output; the reason it
@@ -37,8 +32,10 @@ protected:
     virtual void EncodeRelease() = 0;
 
     // The adapter's pins for the data register's five output bits.
-    uint8_t PinsOf(uint8_t Lines) const;
-    uint8_t StatusFromAnswer(const uint8_t* Answer) const final;
+    uint8_t PinsOf(uint8_t Lines) const { return Wiring.Of(Lines); }
+    // A status read is answered by the byte of pins read.
+    size_t InputAnswerBytes() const final { return 1; }
+    uint8_t StatusFromAnswer(const uint8_t* Answer) const final { return StatusOpenBits | Wiring.InputsOf(Answer[0]); }
     void Exchange(const std::vector<uint8_t>& Commands, const std::vector<size_t>& Ends, uint8_t* Answer,
         size_t AnswerBytes) final;
 
@@ -54,7 +51,7 @@ private:
     // Chip enable high again, where a failed transfer may have left it low.
     void Deselect();
 
-    TAdapterPins Pins;
+    TAdapterPins Wiring;
     bool IsOpen = false;
     bool TransferFailed = false;
     bool LinesReleased = false;

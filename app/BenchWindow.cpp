@@ -38,12 +38,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -83,6 +85,18 @@ QString DeviceName(const TSimulatedBench& Sim, TDevice Device)
     return {};
 }
 
+static_assert(Vs10xxBoardCrystal.Hz == TVs10xx::BoardCrystalHz);
+const QString Vs1001CrystalTip
+    = QStringLiteral("The crystal on the decoder's board; Init VS1001 must be told the same");
+
+int CrystalIndex(uint32_t Hz)
+{
+    for (size_t Index = 0; Index < BenchCrystals.size(); ++Index)
+        if (BenchCrystals[Index].Hz == Hz)
+            return static_cast<int>(Index);
+    return -1;
+}
+
 const QString VcdFilter = QStringLiteral("Value Change Dump (*.vcd)");
 const QString CaptureFilters
     = QStringLiteral("Captures (*.vcd *.sr);;Value Change Dump (*.vcd);;sigrok session (*.sr)");
@@ -117,17 +131,19 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     edtPanel = new QLineEdit;
     edtPanel->setToolTip(QStringLiteral("The display module's glass: WxH pixels from column X, row Y of its "
                                         "controller's RAM (WxH+X+Y)"));
-    // The module's panel is set beside its glass.
+    // The module's panel is set beside its glass, not below it: a tall
+    // glass needs all the height.
     auto* DisplayPage = new QWidget;
-    auto* DisplayLayout = new QVBoxLayout(DisplayPage);
+    auto* DisplayLayout = new QHBoxLayout(DisplayPage);
+    DisplayLayout->setContentsMargins(0, 0, 0, 0);
     DisplayLayout->addWidget(DisplayView, 1);
-    auto* PanelRow = new QHBoxLayout;
+    auto* PanelColumn = new QVBoxLayout;
     auto* PanelLabel = new QLabel(QStringLiteral("Panel"));
     PanelLabel->setBuddy(edtPanel);
-    PanelRow->addWidget(PanelLabel);
-    PanelRow->addWidget(edtPanel);
-    PanelRow->addStretch();
-    DisplayLayout->addLayout(PanelRow);
+    PanelColumn->addWidget(PanelLabel);
+    PanelColumn->addWidget(edtPanel);
+    PanelColumn->addStretch();
+    DisplayLayout->addLayout(PanelColumn);
     Views = new QStackedWidget;
     Vs1003View = new TVs10xxView(Sim.Vs1003);
     Vs1053View = new TVs10xxView(Sim.Vs1053);
@@ -143,13 +159,13 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     TopLayout->setContentsMargins(0, 0, 0, 0);
     TopLayout->addWidget(MakeSettings());
     // On a small screen the window is narrower than a device view: it scrolls.
-    auto* ViewArea = new QScrollArea;
+    ViewArea = new QScrollArea;
     ViewArea->setWidget(Views);
     ViewArea->setWidgetResizable(true);
     ViewArea->setFrameShape(QFrame::NoFrame);
     ViewArea->setAccessibleName(QStringLiteral("Plugged Device"));
     TopLayout->addWidget(ViewArea, 1);
-    auto* Split = new QSplitter(Qt::Vertical);
+    Split = new QSplitter(Qt::Vertical);
     Split->addWidget(Top);
     // The log shares the analyser's place: an entry clicked shows its moment there.
     Lower = new QTabWidget;
@@ -179,7 +195,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     }));
     connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
     Timer.start(RefreshMs);
-    resize(1000, 680);
+    resize(1000, 720);
     Refresh();
 }
 
@@ -214,12 +230,10 @@ QWidget* TfrmBench::MakeSettings()
     cmbPortReads->setToolTip(QStringLiteral("How pin operations learn the data register: read back from the port "
                                             "before each write, or taken from the last write (half the accesses)"));
     cmbCrystal = new QComboBox;
-    for (const TBenchCrystal& Crystal : BenchCrystals) {
+    for (const TBenchCrystal& Crystal : BenchCrystals)
         cmbCrystal->addItem(QStringLiteral("%1 MHz").arg(QLatin1StringView(Crystal.Mhz)));
-        if (Crystal.Hz == Sim.Decoder.CrystalHz())
-            cmbCrystal->setCurrentIndex(cmbCrystal->count() - 1);
-    }
-    cmbCrystal->setToolTip(QStringLiteral("The crystal on the decoder's board; Init VS1001 must be told the same"));
+    cmbCrystal->setCurrentIndex(CrystalIndex(Sim.Decoder.CrystalHz()));
+    cmbCrystal->setToolTip(Vs1001CrystalTip);
 
     btnPowerCycle = new QPushButton(QStringLiteral("Power Cycle"));
     btnPowerCycle->setToolTip(
@@ -326,7 +340,11 @@ void TfrmBench::Refresh()
     }
     if (!edtPanel->hasFocus())
         edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
-    Views->setCurrentIndex(static_cast<int>(Plugged));
+    ShowView(static_cast<int>(Plugged));
+    if (Plugged == TDevice::Display)
+        DisplayView->Refresh();
+    GiveViewRoom();
+    ShowCrystal(Plugged == TDevice::Vs1003 || Plugged == TDevice::Vs1053);
     if (Plugged == TDevice::SpiFlash)
         FlashView->Refresh();
     if (Plugged == TDevice::Decoder)
@@ -337,6 +355,52 @@ void TfrmBench::Refresh()
         Vs1053View->Refresh();
     if (isVisible())
         Analyser->Refresh();
+}
+
+// Only the plugged device's view sizes the place: a taller view of another
+// device would make a tall glass scroll for nothing.
+void TfrmBench::ShowView(int Index)
+{
+    if (Index == ShownView)
+        return;
+    ShownView = Index;
+    for (int Each = 0; Each < Views->count(); ++Each) {
+        const auto Policy = Each == Index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        Views->widget(Each)->setSizePolicy(Policy, Policy);
+    }
+    Views->setCurrentIndex(Index);
+}
+
+// A view that needs more height than it has (a TFT's glass) takes it from
+// the analyser, down to the analyser's own smallest; what is still short
+// scrolls. Once for each height needed, so a splitter moved by hand stays.
+void TfrmBench::GiveViewRoom()
+{
+    const int Wanted = Views->currentWidget()->minimumSizeHint().height();
+    if (!isVisible() || Wanted == RoomGiven)
+        return;
+    RoomGiven = Wanted;
+    QList<int> Sizes = Split->sizes();
+    const int Give = std::min(Wanted - ViewArea->viewport()->height(), Sizes[1] - Lower->minimumSizeHint().height());
+    if (Give <= 0)
+        return;
+    Sizes[0] += Give;
+    Sizes[1] -= Give;
+    Split->setSizes(Sizes);
+}
+
+// A VS1003 or VS1053b plugged shows its board's crystal, which cannot be
+// changed; the VS1001's board keeps the one chosen for it.
+void TfrmBench::ShowCrystal(bool Vs10xxBoard)
+{
+    if (Vs10xxBoard == !cmbCrystal->isEnabled())
+        return;
+    const QSignalBlocker Quiet(cmbCrystal);
+    cmbCrystal->setCurrentIndex(CrystalIndex(Vs10xxBoard ? Vs10xxBoardCrystal.Hz : Sim.Decoder.CrystalHz()));
+    cmbCrystal->setEnabled(!Vs10xxBoard);
+    cmbCrystal->setToolTip(Vs10xxBoard ? QStringLiteral("The VS1003's and VS1053b's boards carry %1 MHz")
+                                             .arg(QLatin1StringView(Vs10xxBoardCrystal.Mhz))
+                                       : Vs1001CrystalTip);
 }
 
 void TfrmBench::cmbDeviceChange()

@@ -12,6 +12,8 @@ class QFileDialog;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QScrollArea;
+class QSplitter;
 class QStackedWidget;
 class TDecoderView;
 class TVs10xxView;
@@ -64,6 +66,7 @@ public:
     QPushButton* btnOpenCapture = nullptr;
     QCheckBox* chkCapturePowerOn = nullptr;
     QLabel* labRecording = nullptr;
+    QScrollArea* ViewArea = nullptr; // the plugged device's view
     QStackedWidget* Views = nullptr;
     TFlashView* FlashView = nullptr;
     TLcdPanelView* LcdView = nullptr;
@@ -72,6 +75,7 @@ public:
     TVs10xxView* Vs1053View = nullptr;
     TDisplayPanelView* DisplayView = nullptr;
     TLogicAnalyserView* Analyser = nullptr;
+    QSplitter* Split = nullptr;
     QTabWidget* Lower = nullptr; // the analyser and the log
     QListWidget* lstBenchLog = nullptr;
     QLabel* labLogDropped = nullptr;
@@ -87,6 +91,9 @@ private:
     QWidget* MakeSettings();
     QWidget* MakeLog();
     void RefreshLog();
+    void ShowView(int Index);
+    void GiveViewRoom();
+    void ShowCrystal(bool Vs10xxBoard);
     // Ends a recording to a file and puts the file in place.
     void StopRecording();
 
@@ -96,5 +103,7 @@ private:
     std::unique_ptr<TCaptureOnBench> Capture;
     QString RecordingPath;
     QTimer Timer;
+    int ShownView = -1;
+    int RoomGiven = -1; // the view's height the splitter was last moved for
     uint64_t LogEntriesShown = UINT64_MAX; // entries ever added, as last shown; none shown yet
 };

@@ -11,19 +11,21 @@ TDisplayPanelView::TDisplayPanelView(TSimulatedBench& Sim, QWidget* Parent)
     : QWidget(Parent)
     , Sim(Sim)
 {
-    setMinimumSize(136, 72);
     setAccessibleName(QStringLiteral("Display glass"));
-    connect(&Refresh, &QTimer::timeout, this, [this] {
-        const TDisplayModel& Display = this->Sim.Display();
-        // A swapped module changed too; the new one's flag is its own.
-        if (!Display.HasChanged() && &Display == Shown)
-            return;
-        this->Sim.Display().TakeChanged();
-        Shown = &Display;
-        updateGeometry();
-        update();
-    });
-    Refresh.start(50);
+    connect(&Timer, &QTimer::timeout, this, [this] { Refresh(); });
+    Timer.start(50);
+}
+
+void TDisplayPanelView::Refresh()
+{
+    const TDisplayModel& Display = Sim.Display();
+    // A swapped module changed too; the new one's flag is its own.
+    if (!Display.HasChanged() && &Display == Shown)
+        return;
+    Sim.Display().TakeChanged();
+    Shown = &Display;
+    updateGeometry();
+    update();
 }
 
 QImage TDisplayPanelView::Glass(const TDisplayModel& Display, int Scale)
@@ -45,6 +47,12 @@ QSize TDisplayPanelView::sizeHint() const
     const TDisplayPanel& Panel = Sim.Display().Panel();
     const int Scale = Panel.Height > 200 ? 1 : Panel.Height > 100 ? 2 : 3;
     return {Panel.Width * Scale + 8, Panel.Height * Scale + 8};
+}
+
+QSize TDisplayPanelView::minimumSizeHint() const
+{
+    const TDisplayPanel& Panel = Sim.Display().Panel();
+    return {Panel.Width + 8, Panel.Height + 8};
 }
 
 void TDisplayPanelView::paintEvent(QPaintEvent*)

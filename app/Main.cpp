@@ -113,6 +113,8 @@ void TfrmMain::AddPages()
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
     connect(Vs10xxPage, &TVs10xxPage::StatusText, ui->StatusBar1,
         [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
+    connect(DisplayPage, &TDisplayPage::StatusText, ui->StatusBar1,
+        [this](const QString& Text) { ui->StatusBar1->showMessage(Text); });
     // The bench hangs the chip the page drives.
     connect(Vs10xxPage, &TVs10xxPage::ChipChosen, this, [this] { PageShown(ui->PageControl1->currentIndex()); });
 }
@@ -264,6 +266,7 @@ void TfrmMain::StopForSignal()
 {
     DecoderPage->Stopped = true;
     Vs10xxPage->Stop();
+    DisplayPage->Stop();
     SignalledToStop = true;
 }
 

@@ -60,7 +60,9 @@ TProgram::TProgram(const TCommandLine& Line)
                 Refusal = QStringLiteral("--trace records the simulated bench; use it with --port sim");
                 return;
             }
-            Trace.emplace(QFile::encodeName(Line.TracePath).toStdString(), StopSignalled);
+            Trace.emplace(QFile::encodeName(Line.TracePath).toStdString(), Sim.Bench.AccessTimeNs(), StopSignalled);
+            if (const auto Said = Trace->WrittenAsVcd())
+                std::fprintf(stderr, "korvane: %s\n", Said->c_str());
         }
         if (!Line.SoundPath.isEmpty()) {
             if (!Port.IsBench) {
@@ -136,6 +138,8 @@ int TProgram::Run()
     try {
         if (Trace)
             Trace->Finish();
+        if (const auto Said = Trace ? Trace->StepsShared() : std::nullopt)
+            std::fprintf(stderr, "korvane: %s\n", Said->c_str());
         if (SoundFile)
             SoundFile->Finish();
         if (Image && Image->WriteBack(Sim.Flash.Memory()) && Image->IsNew())

@@ -4,7 +4,7 @@
 
 #include "files/KeptFile.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
+#include "sim/TraceFile.h"
 #include "sim/WavFileSink.h"
 
 #include <QString>
@@ -34,7 +34,7 @@ private:
     QString Chosen;
     TSimulatedBench Sim;
     TPortChoice Port;
-    std::optional<TVcdFile> Trace;
+    std::optional<TTraceFile> Trace;
     std::optional<TWavFileSink> SoundFile;
     std::optional<TKeptFile> Image;
 };

@@ -1,43 +1,41 @@
 #include "Vs10xxView.h"
 
-#include "DecoderMeters.h"
-
-#include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "sim/Vs10xx.h"
 
-#include <QFontDatabase>
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
 
 TVs10xxView::TVs10xxView(TVs10xx& Chip, QWidget* Parent)
-    : QWidget(Parent)
+    : TDecoderReadout(Chip, static_cast<int>(Chip.Facts().FifoBytes), Parent)
     , Chip(Chip)
 {
-    Registers = new QLabel;
-    Registers->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    State = new QLabel;
-    FifoBar = DecoderMeter(static_cast<int>(Chip.Facts().FifoBytes), QStringLiteral("%v of %m bytes"));
-    LeftLevel = DecoderMeter(60, QString());
-    RightLevel = DecoderMeter(60, QString());
-    auto* Form = new QFormLayout;
-    Form->addRow(QStringLiteral("Registers"), Registers);
-    Form->addRow(QStringLiteral("FIFO"), FifoBar);
-    Form->addRow(QStringLiteral("Decoder"), State);
-    Form->addRow(QStringLiteral("Level L"), LeftLevel);
-    Form->addRow(QStringLiteral("Level R"), RightLevel);
-    auto* Layout = new QVBoxLayout(this);
-    Layout->addLayout(Form);
-    Layout->addStretch();
+    chkGpio0High = new QCheckBox(QStringLiteral("GPIO0 high"));
+    chkGpio1High = new QCheckBox(QStringLiteral("GPIO1 high"));
+    auto* Straps = new QHBoxLayout;
+    for (QCheckBox* Strap : {chkGpio0High, chkGpio1High}) {
+        Strap->setToolTip(Chip.Facts().MidiStrap
+                ? QStringLiteral("The board's pull-up, read at every reset: GPIO0 high boots from an EEPROM on the "
+                                 "GPIO pins; GPIO0 low and GPIO1 high boot into real-time MIDI mode")
+                : QStringLiteral("The board's pull-up, read at every reset: GPIO0 high boots from an EEPROM on the "
+                                 "GPIO pins"));
+        connect(Strap, &QCheckBox::clicked, this, [this] { chkStrapClick(); });
+        Straps->addWidget(Strap);
+    }
+    Straps->addStretch();
+    Form->addRow(QStringLiteral("Boot straps"), Straps);
     Refresh();
 }
 
-void TVs10xxView::Refresh()
+void TVs10xxView::chkStrapClick()
 {
-    if (!Chip.TakeChanged() && !Registers->text().isEmpty())
-        return;
+    Chip.SetStraps({chkGpio0High->isChecked(), chkGpio1High->isChecked()});
+}
+
+void TVs10xxView::ShowChip()
+{
     QString Text;
     for (uint8_t Address = 0; Address < Vs10xx::RegisterCount; ++Address) {
         if (Address == Vs10xx::Wram)
@@ -48,14 +46,15 @@ void TVs10xxView::Refresh()
         Text += (Address % 4 == 3) ? QStringLiteral("\n") : QStringLiteral("  ");
     }
     Registers->setText(Text.trimmed());
-    FifoBar->setValue(static_cast<int>(Chip.FifoFill()));
+    chkGpio0High->setChecked(Chip.Straps().Gpio0High);
+    chkGpio1High->setChecked(Chip.Straps().Gpio1High);
     QString Doing;
     if (Chip.InReset())
         Doing = QStringLiteral("held in reset");
     else if (Chip.MidiMode())
-        Doing = QStringLiteral("real-time MIDI mode (GPIO1 high at boot)");
+        Doing = QStringLiteral("real-time MIDI mode (GPIO0 low, GPIO1 high at boot)");
     else if (Chip.SineFrequency() > 0)
-        Doing = QStringLiteral("sine test, %1 Hz").arg(Chip.SineFrequency());
+        Doing = SineTestText(Chip.SineFrequency());
     else if (Chip.Recording())
         Doing = QStringLiteral("recording, %1 words waiting").arg(Chip.Register(Vs10xx::Hdat1));
     else if (!Chip.StreamFormat().empty())
@@ -65,14 +64,7 @@ void TVs10xxView::Refresh()
                     .trimmed();
     else
         Doing = QStringLiteral("idle");
-    const uint16_t Volume = Chip.Register(Vs10xx::Volume);
-    State->setText(QStringLiteral("%1\ndecode time %2   DREQ %3   WRAM words written %4\nvolume L %5  R %6")
-                       .arg(Doing, QString::fromStdString(DecodeTimeText(Chip.Register(Vs10xx::DecodeTime))),
-                           Chip.WantsData() ? QStringLiteral("high") : QStringLiteral("low"))
-                       .arg(Chip.WramWordsWritten())
-                       .arg(QString::fromStdString(VolumeDecibels(Volume >> 8, '.')),
-                           QString::fromStdString(VolumeDecibels(Volume & 0xFF, '.'))));
-    const auto Peaks = Chip.PeakLevels();
-    LeftLevel->setValue(MeterValue(Peaks[0]));
-    RightLevel->setValue(MeterValue(Peaks[1]));
+    ShowDecoding(Doing, QStringLiteral("   WRAM words written %1").arg(Chip.WramWordsWritten()),
+        Chip.Register(Vs10xx::DecodeTime), Chip.WantsData(), Chip.Register(Vs10xx::Volume), Chip.FifoFill(),
+        Chip.PeakLevels());
 }

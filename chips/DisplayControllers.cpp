@@ -87,3 +87,8 @@ std::string PanelText(const TDisplayPanel& Panel)
         Text += "+" + std::to_string(Panel.X) + "+" + std::to_string(Panel.Y);
     return Text;
 }
+
+uint8_t OledComPins(const TDisplayPanel& Panel)
+{
+    return Panel.Y + Panel.Height > 32 ? 0x12 : 0x02;
+}

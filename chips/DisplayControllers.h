@@ -50,3 +50,9 @@ TDisplayPanel DefaultPanel(TDisplayController Controller);
 // "WxH" or "WxH+X+Y"; the reason it cannot be on this controller in Error.
 std::optional<TDisplayPanel> ParsePanel(TDisplayController Controller, const std::string& Text, std::string& Error);
 std::string PanelText(const TDisplayPanel& Panel);
+
+// The COM pins configuration (DAh) an OLED module's glass is wired for: the
+// 64-row modules route their rows alternately to the two sides' COM pads,
+// those of 32 rows or fewer in sequence along one side (Adafruit_SSD1306's
+// begin() sends DA 12 for 128 x 64 and DA 02 for 128 x 32).
+uint8_t OledComPins(const TDisplayPanel& Panel);

@@ -84,7 +84,7 @@ struct TVs10xxFacts {
     bool HasCancel; // SM_CANCEL and endFillByte
     bool Ogg; // decodes Ogg Vorbis without a patch
     bool Records; // IMA ADPCM recording modelled
-    bool MidiStrap; // GPIO1 high at boot starts real-time MIDI
+    bool MidiStrap; // GPIO0 low and GPIO1 high at boot start real-time MIDI
 };
 
 inline constexpr TVs10xxFacts Vs10xxFactsOf(TVs10xxChip Chip)

@@ -224,6 +224,8 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         if (Rig)
             Rig->Complete(Run);
         Run.Finish(Rig ? Rig->BenchMs() : -1);
+        // Lines still buffered fail here, not silently at the exit.
+        Run.FlushOutput();
         return ExitDone;
     } catch (const std::exception& Error) {
         const int Code = ExitCodeOf(Error);
@@ -232,7 +234,7 @@ int Run(const TGivenPlace& Given, const std::vector<std::string>& Arguments, std
         // disagreed or a signal stopped the run.
         if (Rig && (Code == ExitDeviceDisagreed || Code == ExitStoppedBySignal)) {
             try {
-                Rig->CompleteRecords();
+                Rig->CompleteRecords(Run);
             } catch (const std::exception& Failure) {
                 Text += "; " + std::string(Failure.what());
             }

@@ -6,7 +6,6 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
-#include "sim/BenchState.h"
 
 #include "LcdGlass.h"
 
@@ -14,12 +13,37 @@
 
 namespace {
 using TDevice = TSimulatedBench::TDevice;
+
+// "gpio0=0,gpio1=1": each pin at most once, 0 or 1; a pin not named is low,
+// as a board without its pull-up.
+TVs10xxStraps ParseStraps(const std::string& Text)
+{
+    const auto Refuse
+        = [&Text](const std::string& Why) { return TUsageError("--bench-straps " + Why + ", not '" + Text + "'"); };
+    TVs10xxStraps Straps;
+    bool Named[2] = {false, false};
+    size_t At = 0;
+    do {
+        const size_t End = std::min(Text.find(',', At), Text.size());
+        const std::string Pair = Text.substr(At, End - At);
+        if (Pair.size() != 7 || Pair.compare(0, 4, "gpio") != 0 || (Pair[4] != '0' && Pair[4] != '1') || Pair[5] != '='
+            || (Pair[6] != '0' && Pair[6] != '1'))
+            throw Refuse("sets gpio0 and gpio1 to 0 or 1 (as gpio0=0,gpio1=1)");
+        const int Pin = Pair[4] - '0';
+        if (Named[Pin])
+            throw Refuse("names each pin once");
+        Named[Pin] = true;
+        (Pin == 0 ? Straps.Gpio0High : Straps.Gpio1High) = Pair[6] == '1';
+        At = End + 1;
+    } while (At <= Text.size());
+    return Straps;
 }
+} // namespace
 
 std::vector<CLI::Option*> TRigOptions::BenchOnly() const
 {
     return {FlashImageOption, TraceOption, SoundFileOption, AccessTimeOption, BenchLogOption, BenchCrystalOption,
-        FlashProtectedOption, LcdImageOption, BenchStateOption};
+        BenchStrapsOption, FlashProtectedOption, LcdImageOption, BenchStateOption};
 }
 
 const TFlashPart& TRigOptions::BenchFlashPart() const
@@ -45,7 +69,9 @@ void TRigOptions::AddTo(CLI::App& App)
                               "the bench's flash holds FILE (exactly its 1 MiB, or a new file): loaded at start, "
                               "locked for the run, written back when a command that changes the chip succeeds")
                            ->type_name("FILE");
-    TraceOption = App.add_option("--trace", Trace, "every line change to FILE (VCD)")->type_name("FILE");
+    TraceOption
+        = App.add_option("--trace", Trace, "every line change to FILE (VCD; a sigrok session if it ends in .sr)")
+              ->type_name("FILE");
     SoundFileOption = App.add_option("--sound-file", SoundFile, "what the decoder plays to FILE (16-bit stereo WAV)")
                           ->type_name("FILE");
     AccessTimeOption = AddNumber(App, "--access-time", AccessTimeNs, 0, 1'000'000'000,
@@ -59,6 +85,12 @@ void TRigOptions::AddTo(CLI::App& App)
                                 "--crystal should say the same")
                              ->check(CLI::IsMember({"12.288", "24.576"}))
                              ->type_name("MHZ");
+    BenchStrapsOption = App.add_option_function<std::string>(
+                               "--bench-straps", [this](const std::string& Text) { BenchStraps = ParseStraps(Text); },
+                               "the VS1003's or VS1053b's boot straps, read at each reset: gpio0=0|1,gpio1=0|1, a pin "
+                               "not named 0 (a new bench has both at 0); gpio0=0,gpio1=1 boots the VS1053b into "
+                               "real-time MIDI mode")
+                            ->type_name("PINS");
     FlashChipOption = App.add_option_function<std::string>(
                              "--flash-chip",
                              [this](const std::string& Name) {
@@ -78,9 +110,9 @@ void TRigOptions::AddTo(CLI::App& App)
                             "to FILE (PNG)")
                          ->type_name("FILE");
     BenchStateOption = App.add_option("--bench-state", BenchState,
-                              "the bench's line levels, LCD, decoder and display kept in FILE between runs: loaded at "
-                              "start, written back "
-                              "when the run succeeds (the flash keeps its cells with --flash-image)")
+                              "the bench's line levels, LCD, decoders and displays kept in FILE between runs: loaded "
+                              "at start, written back when the run succeeds, each device's part as the last run "
+                              "that used it left it (the flash keeps its cells with --flash-image)")
                            ->type_name("FILE");
     for (CLI::Option* Option : BenchOnly())
         Option->group("Simulated bench");
@@ -132,8 +164,11 @@ void CheckOptionsApply(const TRigOptions& Options, const TCliCommand& Command)
                 ? (Replay ? "is the decoder board's: use it with --device decoder"
                           : "is the decoder board's: use it with the decoder commands")
                 : "is the VS1001 board's; the VS1003 and VS1053b boards carry 12.288 MHz");
-    if (Device == TDevice::Vs1003 || Device == TDevice::Vs1053)
-        Refuse(Options.BenchStateOption, "keeps the bench's VS1001, not the VS1003 or VS1053b");
+    if (Replay)
+        Refuse(Options.BenchStrapsOption, "sets a live bench's boot straps: a replay starts from its capture");
+    if (Device != TDevice::Vs1003 && Device != TDevice::Vs1053)
+        Refuse(Options.BenchStrapsOption,
+            "is the VS1003 and VS1053b boards': use it with decoder --chip vs1003 or vs1053");
 }
 
 TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenPlace& Given, TCliRun& Run)
@@ -159,6 +194,7 @@ TRig::TRig(const TRigOptions& Options, const TCliCommand& Command, const TGivenP
     }
     PutLinesAtRest(Session->Port());
     Run.Attach(Session.get(), Bench);
+    Run.KnownFlashPart = Bench ? &Bench->Flash.Part() : Options.FlashChip.empty() ? nullptr : &Options.BenchFlashPart();
 }
 
 TRig::~TRig()
@@ -200,7 +236,9 @@ void TRig::OpenFiles(const TRigOptions& Options, const TCliCommand& Command, TCl
     }
     if (!Options.Trace.empty()) {
         Run.OutputTo(Options.Trace, "--trace");
-        Trace.emplace(Options.Trace, StopSignalled);
+        Trace.emplace(Options.Trace, Options.AccessTimeNs.value_or(TBench::DefaultAccessTimeNs), StopSignalled);
+        if (const auto Said = Trace->WrittenAsVcd())
+            Run.Note(*Said);
     }
     if (!Options.SoundFile.empty()) {
         Run.OutputTo(Options.SoundFile, "--sound-file");
@@ -231,8 +269,11 @@ void TRig::OpenBench(const TRigOptions& Options, TSimulatedBench& Sim, const TCl
     if (Image && Image->Contents())
         Sim.Flash.LoadImage(Image->Contents()->data(), Image->Contents()->size());
     std::string DisplayNote;
-    if (State && State->Contents() && !LoadBenchState(Sim, *State->Contents(), &DisplayNote))
+    if (State && State->Contents() && !KeptBench.Load(Sim, *State->Contents(), &DisplayNote))
         throw TUsageError("cannot use the bench state " + StatePath + ": it is no bench state of korvane-cli");
+    // After the kept state: the board's straps as given win over those kept.
+    if (Options.BenchStraps)
+        (Command.Device == TDevice::Vs1003 ? Sim.Vs1003 : Sim.Vs1053).SetStraps(*Options.BenchStraps);
     if (!DisplayNote.empty() && Command.Device == TDevice::Display)
         Run.Note(DisplayNote);
     if (Trace)
@@ -285,14 +326,14 @@ void TRig::Complete(TCliRun& Run)
     if (!Image && FlashChanges)
         Run.Note("the bench's flash, and what this run did to it, is thrown away now; --flash-image FILE keeps it");
     if (State)
-        State->WriteBack(BenchStateBytes(*Bench));
+        State->WriteBack(KeptBench.Bytes(*Bench, Bench->PluggedDevice()));
     if (Glass && Bench->PluggedDevice() == TDevice::Display)
         WriteGlass(*Glass, Bench->Display());
     else if (Glass)
         WriteGlass(*Glass, Bench->Lcd);
     if (SoundFile && SoundFile->IsFull())
         Run.Note("the sound file " + SoundPath + " holds only the first 4 GiB of sound");
-    CompleteRecords();
+    CompleteRecords(Run);
 }
 
 std::string TRig::Unsaved(const TCliCommand& Command) const
@@ -300,13 +341,15 @@ std::string TRig::Unsaved(const TCliCommand& Command) const
     return Image && Command.MayChangeFlash() ? "; the flash image " + ImagePath + " was left as it was" : "";
 }
 
-void TRig::CompleteRecords()
+void TRig::CompleteRecords(TCliRun& Run)
 {
     if (!Bench)
         return;
     Bench->Bench.AttachTraceSink(nullptr);
     if (Trace) {
         Trace->Finish();
+        if (const auto Said = Trace->StepsShared())
+            Run.Note(*Said);
         Trace.reset();
     }
     if (SoundFile) {

@@ -4,8 +4,9 @@
 #include "files/KeptFile.h"
 
 #include "port/Session.h"
+#include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
+#include "sim/TraceFile.h"
 #include "sim/WavFileSink.h"
 
 #include <CLI/App.hpp>
@@ -21,6 +22,7 @@ struct TRigOptions {
     std::string Trace;
     std::string SoundFile;
     std::string BenchCrystal;
+    std::optional<TVs10xxStraps> BenchStraps;
     std::string PortReads = "cached";
     std::optional<uint64_t> AccessTimeNs;
     bool BenchLog = false;
@@ -40,6 +42,7 @@ struct TRigOptions {
     CLI::Option* AccessTimeOption = nullptr;
     CLI::Option* BenchLogOption = nullptr;
     CLI::Option* BenchCrystalOption = nullptr;
+    CLI::Option* BenchStrapsOption = nullptr;
     CLI::Option* FlashChipOption = nullptr;
     CLI::Option* FlashProtectedOption = nullptr;
     CLI::Option* LcdImageOption = nullptr;
@@ -80,7 +83,7 @@ public:
     // After a run that reached the device and failed or was stopped: the
     // trace and the sound, which show what happened, are completed; the
     // image stays as it was.
-    void CompleteRecords();
+    void CompleteRecords(TCliRun& Run);
     // What a failed or stopped run left unsaved, for its message: "" or
     // "; the flash image X was left as it was".
     std::string Unsaved(const TCliCommand& Command) const;
@@ -100,10 +103,11 @@ private:
     std::string ImagePath;
     std::optional<TKeptFile> State;
     std::string StatePath;
+    TBenchState KeptBench;
     std::unique_ptr<TOutputFile> Glass;
     std::string GlassPath;
     bool FlashChanges = false;
-    std::optional<TVcdFile> Trace;
+    std::optional<TTraceFile> Trace;
     std::optional<TWavFileSink> SoundFile;
     std::string SoundPath;
     uint64_t StartNs = 0;

@@ -4,7 +4,9 @@
 
 #include "files/OutputFile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 TCliRun::TCliRun(bool Json, std::ostream& Out, std::ostream& Err, bool Terminal, bool ProgressAlways)
@@ -29,10 +31,29 @@ void TCliRun::Attach(TSession* NewSession, TSimulatedBench* NewSim)
     Sim = NewSim;
 }
 
+// The cause is the errno of the first write that failed: each write starts
+// from errno 0, and a stream once failed writes no more.
+void TCliRun::Written()
+{
+    if (!Out.good() && OutCause == 0)
+        OutCause = errno;
+}
+
 void TCliRun::CheckOutput()
 {
+    Written();
     if (!Out.good())
-        throw TUsageError("cannot write the standard output (it was closed)");
+        throw TUsageError(
+            std::string("cannot write the standard output: ") + (OutCause ? std::strerror(OutCause) : "it was closed"));
+}
+
+void TCliRun::FlushOutput()
+{
+    if (Out.good()) {
+        errno = 0;
+        Out << std::flush;
+    }
+    CheckOutput();
 }
 
 void TCliRun::Begin(const std::string& Command)
@@ -71,6 +92,7 @@ void TCliRun::Line(const std::string& Text)
 {
     if (Json)
         return;
+    errno = 0;
     Printed() << PrintableText(Text) << '\n';
     CheckOutput();
 }
@@ -86,7 +108,9 @@ void TCliRun::JsonField(const std::string& Name, const std::string& Value)
     if (!Json)
         return;
     CloseTextField();
+    errno = 0;
     Object() << ", " << JsonString(Name) << ": " << Value;
+    Written();
 }
 
 void TCliRun::Field(const std::string& Name, const std::string& Utf8)
@@ -119,6 +143,7 @@ void TCliRun::AppendText(const std::string& Utf8)
     if (!InTextField)
         return;
     const std::string Quoted = JsonString(Utf8);
+    errno = 0;
     Object() << (TextFieldEmpty ? "" : " ") << Quoted.substr(1, Quoted.size() - 2);
     TextFieldEmpty = false;
     CheckOutput();
@@ -134,13 +159,15 @@ void TCliRun::CloseTextField()
 
 namespace {
 
-std::string Rate(double BytesPerSecond)
+std::string Rate(double PerSecond, const std::string& Unit)
 {
-    char Text[32];
-    if (BytesPerSecond >= 1024 * 1024)
-        std::snprintf(Text, sizeof Text, "%.1f MiB/s", BytesPerSecond / (1024 * 1024));
+    char Text[48];
+    if (Unit != "bytes")
+        std::snprintf(Text, sizeof Text, "%.0f %s/s", PerSecond, Unit.c_str());
+    else if (PerSecond >= 1024 * 1024)
+        std::snprintf(Text, sizeof Text, "%.1f MiB/s", PerSecond / (1024 * 1024));
     else
-        std::snprintf(Text, sizeof Text, "%.1f KiB/s", BytesPerSecond / 1024);
+        std::snprintf(Text, sizeof Text, "%.1f KiB/s", PerSecond / 1024);
     return Text;
 }
 
@@ -154,7 +181,7 @@ std::string Left(double Seconds)
 
 } // namespace
 
-void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
+void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total, const char* Unit)
 {
     if (!(Terminal || ProgressAlways) || Total == 0)
         return;
@@ -173,9 +200,9 @@ void TCliRun::Progress(const char* What, uint64_t Done, uint64_t Total)
     ProgressDrawn = Now;
     const double Seconds = std::chrono::duration<double>(Now - ProgressStart).count();
     const double PerSecond = Seconds > 0 ? double(Done) / Seconds : 0;
-    Err << "\r\033[K" << What << ' ' << Done * 100 / Total << " %  " << Done << " of " << Total << " bytes";
+    Err << "\r\033[K" << What << ' ' << Done * 100 / Total << " %  " << Done << " of " << Total << ' ' << Unit;
     if (PerSecond > 0 && Done > 0)
-        Err << "  " << Rate(PerSecond) << "  " << Left(double(Total - Done) / PerSecond);
+        Err << "  " << Rate(PerSecond, Unit) << "  " << Left(double(Total - Done) / PerSecond);
     Err << std::flush;
     ProgressShown = true;
 }
@@ -200,11 +227,13 @@ void TCliRun::Finish(int64_t BenchMs, const std::string& Failure)
     if (!Begun)
         return;
     CloseTextField();
+    errno = 0;
     std::ostream& Into = Object();
     if (BenchMs >= 0)
         Into << ", \"bench_ms\": " << BenchMs;
     if (!Failure.empty())
         Into << ", \"error\": " << JsonString(Failure);
     Into << "}\n" << std::flush;
+    Written();
     Begun = false;
 }

@@ -48,6 +48,9 @@ public:
     TSession& Session();
     TSimulatedBench* Sim = nullptr;
     void Attach(TSession* NewSession, TSimulatedBench* NewSim);
+    // The flash part the run knows without asking the chip: the bench's, or
+    // on a real port the one --flash-chip names; none otherwise.
+    const TFlashPart* KnownFlashPart = nullptr;
 
     // Names the command of the JSON object, which opens with its first field.
     void Begin(const std::string& Command);
@@ -73,21 +76,25 @@ public:
     void BeginTextField(const std::string& Name);
     void AppendText(const std::string& Utf8);
     // Progress of a long operation, one line on standard error (percent,
-    // bytes, rate, time left) at most ten times a second, cleared when done;
-    // on a terminal only, unless asked for always.
-    void Progress(const char* What, uint64_t Done, uint64_t Total);
+    // bytes or another unit, rate, time left) at most ten times a second,
+    // cleared when done; on a terminal only, unless asked for always.
+    void Progress(const char* What, uint64_t Done, uint64_t Total, const char* Unit = "bytes");
     // A free-form status line that rewrites itself, on a terminal only.
     void Status(const std::string& Text, bool Last);
     // Ends the command's output: the JSON object, with bench time if known,
     // and the reason when the run failed.
     void Finish(int64_t BenchMs, const std::string& Failure = {});
-    // Raised when standard output can take no more (a closed pipe).
+    // Raised when standard output can take no more (a closed pipe, a full
+    // disk), naming the cause.
     void CheckOutput();
+    // What is still buffered written out, and checked.
+    void FlushOutput();
 
     bool IsJson() const { return Json; }
 
 private:
     void CloseTextField();
+    void Written();
     void ClearProgress();
     // Where lines and the JSON object go; the object opened at its first use.
     std::ostream& Printed() { return DataOnOut ? Err : Out; }
@@ -106,6 +113,7 @@ private:
     std::string CommandName;
     bool Begun = false;
     bool Opened = false;
+    int OutCause = 0; // errno of the first failed write to standard output
     bool DataOnOut = false;
     std::string OutputOnOut;
     bool InTextField = false;

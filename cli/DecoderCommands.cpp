@@ -12,7 +12,9 @@
 #include "decoder/Vs10xxPlayer.h"
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
+#include "files/FileError.h"
 #include "files/OutputFile.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
@@ -48,14 +50,8 @@ struct TDecoderOptions {
     std::optional<uint64_t> TimeoutMs;
     std::unique_ptr<TFileStreamSource> Source;
     std::unique_ptr<TMpegProbedSource> Probed;
+    std::string Refused;
 };
-
-// "-10.0 dB": the page's label text in the usual spelling.
-std::string Decibels(uint8_t Position)
-{
-    const std::string Label = VolumeDecibels(Position, '.');
-    return Label.substr(0, Label.rfind(' ')) + " dB";
-}
 
 std::optional<TVs10xxChip> Newer(const TDecoderOptions& O)
 {
@@ -124,28 +120,32 @@ void SetVolume(TCliRun& Run, const TDecoderOptions& O)
         Vs10xxSetVolume(Run.Session(), Left, Right);
     else
         Vs1001SetVolume(Run.Session(), Left, Right);
-    Run.Line("volume " + Decibels(Left) + " left, " + Decibels(Right) + " right");
+    Run.Line("volume " + VolumeText(Left) + " left, " + VolumeText(Right) + " right");
     Run.Field("left", Left);
     Run.Field("right", Right);
 }
 
 // The file opened and its start read ahead before the port opens: a file
-// with no MPEG audio in it is refused before anything is sent.
+// with no MPEG audio in it, or one the chip does not decode, is refused
+// before anything is sent.
 void OpenStream(TDecoderOptions& O)
 {
     O.Source = std::make_unique<TFileStreamSource>(O.Path);
     if (!O.Source->IsOpen())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
-    O.Probed = Newer(O) ? std::make_unique<TMpegProbedSource>(*O.Source, FindVs10xxAudio)
-                        : std::make_unique<TMpegProbedSource>(*O.Source);
+    const auto Chip = Newer(O);
+    O.Probed = Chip ? std::make_unique<TMpegProbedSource>(*O.Source, Vs10xxAudioSearch(*Chip, O.Refused))
+                    : std::make_unique<TMpegProbedSource>(*O.Source);
     const bool Found = O.Probed->FindAudio(StopSignalled);
     if (O.Source->Failed())
         throw TUsageError("cannot read " + O.Path + ": " + O.Source->ErrorText());
     if (StopSignalled())
         throw TStoppedBySignal("stopped by a signal while waiting for " + O.Path + "; nothing was sent");
-    if (!Found && Newer(O))
-        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O)
-            + " takes (no MPEG frame, nor an Ogg, WAV, FLAC, MIDI, WMA or MP4 header); nothing was sent");
+    if (!O.Refused.empty())
+        throw TUsageError(O.Path + " is " + O.Refused + "; nothing was sent");
+    if (!Found && Chip)
+        throw TUsageError(O.Path + " holds no stream the " + ChipTitle(O) + " takes (those start with "
+            + Vs10xxStreamStarts(*Chip) + "); nothing was sent");
     if (!Found)
         throw TUsageError(O.Path + " holds no MPEG audio (no frame header where one should be); nothing was sent");
 }
@@ -225,9 +225,10 @@ void Play(TCliRun& Run, const TDecoderOptions& O)
 
 void ReadPlugin(TDecoderOptions& O)
 {
-    const std::vector<uint8_t> Bytes = ReadInput(O.PluginPath, 1u << 20, "1 MiB");
     try {
-        O.Plugin = ReadVs10xxPlugin(Bytes);
+        O.Plugin = ReadVs10xxPlugin(ReadInput(O.PluginPath, 1u << 20, "1 MiB"), O.PluginPath);
+    } catch (const TFileWaitStopped& Stop) {
+        throw TStoppedBySignal("stopped by a signal while " + Stop.Waiting() + "; nothing was sent");
     } catch (const TPluginError& Damage) {
         throw TUsageError(O.PluginPath + " is no plugin: " + Damage.what() + "; nothing was sent");
     }
@@ -235,15 +236,26 @@ void ReadPlugin(TDecoderOptions& O)
 
 void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
 {
+    const TVs10xxPlugin& Plugin = O.Plugin;
     ReadyNewer(Run, O);
-    LoadVs10xxPlugin(Run.Session(), O.Plugin, [&Run, &O](size_t Writes) {
-        Run.Status(std::to_string(Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", false);
-    });
-    Run.Status(std::to_string(O.Plugin.Writes) + " of " + std::to_string(O.Plugin.Writes) + " writes", true);
-    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(O.Plugin.Records) + " records, "
-        + std::to_string(O.Plugin.Writes) + " register writes");
-    Run.Field("records", static_cast<uint64_t>(O.Plugin.Records));
-    Run.Field("writes", static_cast<uint64_t>(O.Plugin.Writes));
+    const TPluginSent Sent = LoadVs10xxPlugin(Run.Session(), Plugin, StopSignalled,
+        [&Run](size_t Done, size_t Total) { Run.Progress("loading", Done, Total, "writes"); });
+    Run.Progress("loading", Plugin.Writes, Plugin.Writes, "writes");
+    Run.Field("form", Plugin.FormText);
+    Run.Field("records", static_cast<uint64_t>(Plugin.Records));
+    Run.Field("writes", static_cast<uint64_t>(Plugin.Writes));
+    Run.Field("writes_sent", static_cast<uint64_t>(Sent.Writes));
+    const std::string Of = std::to_string(Plugin.Writes) + " register writes of " + O.PluginPath;
+    if (Sent.Stopped && Sent.Writes == 0)
+        throw TStoppedBySignal("stopped by a signal before the first of " + Of + "; nothing was sent");
+    if (Sent.Stopped)
+        throw TStoppedBySignal("stopped by a signal after " + std::to_string(Sent.Writes) + " of " + Of + " ("
+            + std::to_string(Sent.Records) + " of " + std::to_string(Plugin.Records)
+            + " records whole); the chip holds part of the plugin: init it before use");
+    if (!Run.IsJson())
+        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
+    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(Plugin.Records) + " records, "
+        + std::to_string(Plugin.Writes) + " register writes");
 }
 
 void LeaveMidiMode(TCliRun& Run, const TDecoderOptions& O)
@@ -313,15 +325,18 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     });
 
     auto* InitCommand = AddCommand(*Group, "init",
-        "Resets the decoder and sets CLOCKF for the crystal (default 24.576 MHz), as \"Init VS1001\" does.", Chosen,
-        {"decoder init", TDevice::Decoder, false, {}, [O](TCliRun& Run) { Initialise(Run, *O); }});
+        "Resets the decoder and sets CLOCKF for its board's crystal, as the pages' Init buttons do.\n"
+        "The VS1001's crystal is --crystal (default 24.576 MHz); the VS1003 and VS1053b get new mode\n"
+        "(SM_SDINEW) and CLOCKF for a 12.288 MHz crystal, and their version is checked.",
+        Chosen, {"decoder init", TDevice::Decoder, false, {}, [O](TCliRun& Run) { Initialise(Run, *O); }});
     O->CrystalOption
         = InitCommand->add_option("--crystal", O->Crystal, "the VS1001 board's crystal in MHz, 12.288 or 24.576")
               ->check(CLI::IsMember({"12.288", "24.576"}))
               ->type_name("MHZ");
 
-    auto* SineCommand = AddCommand(*Group, "sine", "Starts or ends the sine test (1 kHz at 16 kHz).", Chosen,
-        {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
+    auto* SineCommand
+        = AddCommand(*Group, "sine", "Starts or ends the sine test, a 1 kHz tone (on the newer chips with SM_TESTS).",
+            Chosen, {"decoder sine", TDevice::Decoder, false, {}, [O](TCliRun& Run) { SineTest(Run, *O); }});
     SineCommand->add_option("STATE", O->Sine, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
 
     auto* VolumeCommand
@@ -331,14 +346,16 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     AddNumber(*VolumeCommand, "RIGHT", O->Right, 0, 255, "the right channel's attenuation")->required();
 
     auto* PlayCommand = AddCommand(*Group, "play",
-        "Plays an MP3 file, a pipe or a FIFO as the page's player does.\n"
-        "Bursts of 32 bytes go out whenever DREQ is high; at the end (and after Ctrl+C, which\n"
-        "stops as \"Stop\" does, exit code 130) the decoder gets a software reset and 2048 zeros.\n"
+        "Plays a sound file, a pipe or a FIFO as the page's player does.\n"
+        "Bursts of 32 bytes go out whenever DREQ is high. At the end the VS1001 gets a software\n"
+        "reset and 2048 zeros, the VS1003 2048 zeros, the VS1053b 2052 endFillBytes and SM_CANCEL.\n"
+        "Ctrl+C stops as \"Stop\" does (exit code 130): the VS1001 gets its reset and zeros, the\n"
+        "VS1003 a software reset, and the VS1053b's stream is cancelled at once (SM_CANCEL).\n"
         "A stream is played as its bytes come, to its end; one with no MPEG audio frame at its\n"
-        "start is refused before anything is sent. With --read-time the decode time and stream\n"
-        "are read from the chip after every 8 KiB, as \"Read Time\" does. On a terminal a progress\n"
-        "line shows them and the bytes sent. With --timeout, DREQ held low for MS ms ends the\n"
-        "playback with exit code 1.",
+        "start (on the newer chips: none of a format the chip decodes) is refused before anything\n"
+        "is sent. With --read-time the decode time and stream are read from the chip after every\n"
+        "8 KiB, as \"Read Time\" does. On a terminal a progress line shows them and the bytes sent.\n"
+        "With --timeout, DREQ held low for MS ms ends the playback with exit code 1.",
         Chosen,
         {"decoder play", TDevice::Decoder, false,
             [O](TCliRun& Run) {
@@ -353,10 +370,18 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
         ->type_name("MS");
 
     auto* PluginCommand = AddCommand(*Group, "load-plugin",
-        "Loads a VLSI plugin or patch (.plg C array or its binary form) through SCI.\n"
+        "Loads a VLSI plugin or patch through SCI. FILE is VLSI's .plg C source (its #if and\n"
+        "#ifndef lines and comments read as a compiler reads them; several arrays load in the\n"
+        "file's order), a list of numbers (C's forms: 0x hex, octal after a leading 0, decimal),\n"
+        "or binary: 16-bit words high byte first, or low byte first as SparkFun's .053 files\n"
+        "(by the name, else the order that makes valid records); the form read is said.\n"
         "Each record's words go to its register as VLSI's loader writes them (WRAMADDR, WRAM,\n"
-        "AIADDR, ...). A damaged file is refused with the record that is wrong, before anything\n"
-        "is sent. Needs --chip vs1003 or vs1053.",
+        "AIADDR, ...). A damaged file, or one that expands past "
+            + std::to_string(MostPluginWrites)
+            + " writes (the whole WRAM\n"
+              "space), is refused with the record that is wrong, before anything is sent. Ctrl+C\n"
+              "stops between writes (exit code 130) and says how many went out. Needs --chip vs1003\n"
+              "or vs1053.",
         Chosen,
         {"decoder load-plugin", TDevice::Decoder, false,
             [O](TCliRun& Run) {
@@ -367,8 +392,9 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
     PluginCommand->add_option("FILE", O->PluginPath, "the plugin file")->required();
 
     AddCommand(*Group, "midi-fix",
-        "Takes a board that boots into real-time MIDI mode out of it: GPIO0 and GPIO1 driven\n"
-        "low through WRAM, then a software reset. Needs --chip vs1003 or vs1053.",
+        "Takes a board that boots into real-time MIDI mode out of it.\n"
+        "GPIO0 and GPIO1 are driven low through WRAM, then the chip gets a software reset.\n"
+        "Needs --chip vs1003 or vs1053.",
         Chosen, {"decoder midi-fix", TDevice::Decoder, false, {}, [O](TCliRun& Run) { LeaveMidiMode(Run, *O); }});
 
     auto* RecordCommand = AddCommand(*Group, "record",
@@ -395,6 +421,7 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
                 return Whole && Value >= 0.1 && Value <= 3600 ? std::string()
                                                               : "is 0.1 to 3600 seconds, not '" + Text + "'";
             },
-            "SECONDS"))
+            // No name: CLI11 would put it beside the type, as "SECONDS:SECONDS".
+            ""))
         ->type_name("SECONDS");
 }

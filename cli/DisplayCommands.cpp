@@ -10,6 +10,7 @@
 #include "files/OutputFile.h"
 #include "port/StopSignals.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -38,6 +39,8 @@ struct TDisplayOptions {
     bool Sprite = false;
     bool Invert = false;
     std::string Out;
+
+    const CLI::Option* PixelsOption = nullptr;
 
     TDisplaySetup Setup;
     TDisplayFrame Frame;
@@ -72,6 +75,9 @@ void ReadSetup(TDisplayOptions& O)
     if (Degrees % 90 != 0)
         throw TUsageError("--rotation is 0, 90, 180 or 270, not " + std::to_string(Degrees));
     O.Setup.Rotation = int(Degrees / 90);
+    if (!IsColour(O.Setup) && O.PixelsOption->count() > 0)
+        throw TUsageError(std::string("--pixels is the TFTs' pixel format; the ")
+            + DisplayControllerFacts(O.Setup.Controller).Title + " has one, a bit a pixel");
     O.Setup.Pixels = O.Pixels == "rgb666" ? TTftPixels::Rgb666 : TTftPixels::Rgb565;
     O.Frame = TDisplayFrame(FrameWidth(O.Setup), FrameHeight(O.Setup));
 }
@@ -99,7 +105,11 @@ void ReadPicture(TCliRun& Run, TDisplayOptions& O)
     if (O.Sprite)
         O.Frame = SpriteFrame(Loaded, O.Frame);
     const TDither Dither = *DitherNamed(O.Dither);
-    O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
+    try {
+        O.Frame = PictureFrame(Loaded, O.Frame.Width, O.Frame.Height, !IsColour(O.Setup), Dither);
+    } catch (const std::invalid_argument& Nothing) {
+        throw TUsageError("cannot use the picture " + O.Picture + ": " + Nothing.what());
+    }
 }
 
 std::string PanelWords(const TDisplayOptions& O)
@@ -123,10 +133,32 @@ CLI::App* Add(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDispl
     return AddCommand(Group, Name, Help, Chosen, std::move(Command));
 }
 
+// The frame out; a stop between its pieces says how much went, and a glass
+// that hides a drawing (asleep, display off: never initialised) is said
+// once. A black frame looks the same either way.
 void SendFrame(TCliRun& Run, TDisplayOptions& O, const std::string& Done)
 {
-    DisplaySendFrame(Run.Session(), O.Setup, O.Frame);
+    const TFrameSent Sent = DisplaySendFrame(Run.Session(), O.Setup, O.Frame);
+    if (!Sent.Whole())
+        throw TStoppedBySignal("stopped by a signal after sending " + std::to_string(Sent.Sent) + " of the frame's "
+            + std::to_string(Sent.Total) + " bytes to the " + PanelWords(O) + "; the rest of its RAM is as it was");
+    const bool Drawn = std::ranges::any_of(O.Frame.Pixels, [](uint32_t Pixel) { return Pixel != 0; });
+    if (Drawn && Run.Sim && !Run.Sim->Display().GlassOn())
+        Run.Note("the " + PanelWords(O)
+            + " is off (asleep or its display off, as before any init): its glass shows nothing; "
+              "'display init' wakes it");
     Run.Line(Done);
+}
+
+// A place for the text within the frame, where its first glyph can show.
+int PlaceOption(const std::string& Option, const std::optional<uint64_t>& Place, int Extent, const TDisplayOptions& O)
+{
+    const uint64_t At = Place.value_or(0);
+    if (At >= uint64_t(Extent))
+        throw TUsageError(Option + " " + std::to_string(At) + " is off the " + PanelWords(O) + "'s frame of "
+            + std::to_string(O.Frame.Width) + " x " + std::to_string(O.Frame.Height) + " (0.."
+            + std::to_string(Extent - 1) + ")");
+    return int(At);
 }
 
 void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDisplayOptions>& O)
@@ -135,12 +167,16 @@ void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<
         Group, Chosen, O, "text",
         "Draws TEXT into an empty frame and sends the frame to the panel.\n"
         "The 6x8 font (4x6 with --small), each dot --scale pixels, from X,Y (default 0,0), in --colour\n"
-        "(white by default) on --background (black).",
+        "(white by default) on --background (black). A line feed or \\n in TEXT starts a new line at X\n"
+        "(\\\\ draws a backslash); Latin-1's letters are drawn.",
         [O](TCliRun&) {
-            const uint32_t Background = ColourOption("--background", O->Background);
+            const int X = PlaceOption("--x", O->X, O->Frame.Width, *O);
+            const int Y = PlaceOption("--y", O->Y, O->Frame.Height, *O);
+            const uint32_t Background = PanelColour(O->Setup, ColourOption("--background", O->Background));
             O->Frame = TDisplayFrame(O->Frame.Width, O->Frame.Height, Background);
-            DrawFrameText(O->Frame, int(O->X.value_or(0)), int(O->Y.value_or(0)), Utf8ToLatin1(O->Text),
-                ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour), int(O->Scale.value_or(1)), O->Small);
+            DrawFrameText(O->Frame, X, Y, UnescapedText(Utf8ToLatin1(O->Text)),
+                PanelColour(O->Setup, ColourOption("--colour", O->Colour.empty() ? "white" : O->Colour)),
+                int(O->Scale.value_or(1)), O->Small);
         },
         [O](TCliRun& Run) {
             SendFrame(Run, *O, "sent the text to the " + PanelWords(*O));
@@ -258,8 +294,8 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
             "135x240+52+40); the controller's common module by default")
         ->type_name("WxH[+X+Y]");
     AddNumber(*Group, "--rotation", O->Rotation, 0, 270, "degrees the picture turns clockwise: 0, 90, 180 or 270");
-    Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
-        ->check(CLI::IsMember({"rgb565", "rgb666"}));
+    O->PixelsOption = Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
+                          ->check(CLI::IsMember({"rgb565", "rgb666"}));
 
     Add(*Group, Chosen, O, "init",
         "Resets the controller and sets it up for the panel: awake, display on, addressing and pixel format.", {},
@@ -269,16 +305,26 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
             Run.Field("controller", O->Controller);
             Run.Field("panel", PanelText(O->Setup.Panel));
         });
-    Add(*Group, Chosen, O, "clear", "Sends a black frame.", {}, [O](TCliRun& Run) {
-        DisplayFill(Run.Session(), O->Setup, 0);
-        Run.Line("cleared the " + PanelWords(*O));
-    });
+    Add(*Group, Chosen, O, "clear", "Sends a black frame.", {},
+        [O](TCliRun& Run) { SendFrame(Run, *O, "cleared the " + PanelWords(*O)); });
     auto* Fill = Add(
         *Group, Chosen, O, "fill",
-        "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).",
-        [O](TCliRun&) { O->Frame.Pixels.assign(O->Frame.Pixels.size(), ColourOption("COLOUR", O->Colour)); },
+        "Fills the panel with COLOUR (black, white, red, green, blue, yellow, cyan, magenta or #RRGGBB).\n"
+        "On the OLEDs a colour lights the pixels from half grey up ((11 R + 16 G + 5 B) / 32 >= 128), as a\n"
+        "picture's threshold does.",
+        [O](TCliRun&) {
+            O->Frame.Pixels.assign(O->Frame.Pixels.size(), PanelColour(O->Setup, ColourOption("COLOUR", O->Colour)));
+        },
         [O](TCliRun& Run) {
-            SendFrame(Run, *O, "filled the " + PanelWords(*O) + " with " + O->Colour);
+            // Where the threshold decided, what it made of the colour.
+            std::string Shown;
+            const uint32_t Colour = *ColourNamed(O->Colour);
+            if (!IsColour(O->Setup) && Colour != 0 && Colour != 0xFFFFFF) {
+                const int Grey = GreyOf(Colour);
+                Shown = std::string(Grey >= HalfGrey ? " (lit: its grey " : " (unlit: its grey ") + std::to_string(Grey)
+                    + (Grey >= HalfGrey ? " is at least" : " is below") + " the one-bit panel's half grey, 128)";
+            }
+            SendFrame(Run, *O, "filled the " + PanelWords(*O) + " with " + O->Colour + Shown);
             Run.Field("colour", O->Colour);
         });
     Fill->add_option("COLOUR", O->Colour, "the colour")->required();

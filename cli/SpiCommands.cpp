@@ -2,6 +2,7 @@
 #include "CliCommands.h"
 #include "CliText.h"
 
+#include "chips/FlashParts.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "port/StopSignals.h"
@@ -100,9 +101,39 @@ private:
     const TSpiOptions& Options;
 };
 
+// Opcodes that change a 25-series flash: write enable and status, page
+// program, the erases (also their 4-byte forms), the SST's AAI program.
+bool ChangesAFlash(const std::vector<std::string>& Items)
+{
+    static constexpr uint8_t Changing[]
+        = {0x01, 0x02, 0x06, 0x12, 0x20, 0x21, 0x31, 0x52, 0x5C, 0x60, 0xAD, 0xC7, 0xD8, 0xDC};
+    if (Items.empty() || !HexDigits(Items[0], 0, 1, 2))
+        return false;
+    const auto Opcode = static_cast<uint8_t>(std::stoul(Items[0], nullptr, 16));
+    return std::find(std::begin(Changing), std::end(Changing), Opcode) != std::end(Changing);
+}
+
+// As the flash commands do, a 1.8 V part is said before a frame that would
+// change it, when the run knows the part (the bench's, or --flash-chip's):
+// nothing is sent to ask, so the wire stays the page's.
+void SayLowVoltagePart(
+    TCliRun& Run, const std::vector<const std::vector<std::string>*>& Lists, const std::vector<uint8_t>& Orders)
+{
+    const TFlashPart* Part = Run.KnownFlashPart;
+    if (!Part || !Part->LowVoltage())
+        return;
+    for (size_t I = 0; I < Lists.size(); ++I)
+        if (Orders[I] == 1 && ChangesAFlash(*Lists[I])) {
+            Run.Note("the " + Part->FullName() + " is a 1.8 V part (" + Part->SupplyText()
+                + "), which a 3.3 V adapter can damage: use a 1.8 V adapter");
+            return;
+        }
+}
+
 void Send(TCliRun& Run, const TSpiOptions& Options, const std::vector<const std::vector<std::string>*>& Lists,
     const std::vector<uint8_t>& Orders)
 {
+    SayLowVoltagePart(Run, Lists, Orders);
     TCliItemHost Host(Run, Options);
     Run.BeginTextField("read");
     for (size_t I = 0; I < Lists.size() && !StopSignalled(); ++I)

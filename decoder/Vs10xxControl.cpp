@@ -39,6 +39,12 @@ std::string Vs10xxInitialiseAndCheck(TSession& Session, TVs10xxChip Chip)
     return {};
 }
 
+std::string VolumeText(uint8_t Steps)
+{
+    const std::string Label = VolumeDecibels(Steps, '.');
+    return Label.substr(0, Label.rfind(' ')) + " dB";
+}
+
 void Vs10xxSetVolume(TSession& Session, uint8_t Left, uint8_t Right)
 {
     Vs10xxWriteRegister(Session, Vs10xx::Volume, static_cast<uint16_t>(Left << 8 | Right));

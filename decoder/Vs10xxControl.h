@@ -21,6 +21,9 @@ unsigned Vs10xxVersion(TSession& Session);
 // answered as itself, else why it did not.
 std::string Vs10xxInitialiseAndCheck(TSession& Session, TVs10xxChip Chip);
 void Vs10xxSetVolume(TSession& Session, uint8_t Left, uint8_t Right);
+// An attenuation of half-decibel steps as the newer decoders' page and the
+// command line say it, "-10.0 dB" (the VS1001 page keeps its own "db").
+std::string VolumeText(uint8_t Steps);
 // The sine test: SM_TESTS and the start sequence for 1 kHz (32 kHz, skip
 // 4), or the end sequence and SM_TESTS off.
 void Vs10xxSineTest(TSession& Session, bool On);

@@ -3,7 +3,6 @@
 #include "Vs10xxControl.h"
 #include "Vs10xxTransactions.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,7 +37,9 @@ void EndStream(TSession& Session, TVs10xxChip Chip, TPlayEnd End)
         return;
     }
     const auto Fill = static_cast<uint8_t>(Vs10xxReadWram(Session, Vs10xx::EndFillByte));
-    if (SendFill(Session, Fill, FillBeforeCancel) != TFillEnd::Sent) {
+    // A chip that took nothing for so long is reset rather than waited on again.
+    if (End == TPlayEnd::DataRequestTimedOut
+        || (End == TPlayEnd::Finished && SendFill(Session, Fill, FillBeforeCancel) != TFillEnd::Sent)) {
         Vs10xxSoftwareReset(Session, DataRequestWaitMs);
         return;
     }
@@ -56,21 +57,4 @@ TStreamWire Vs10xxWire(TSession& Session, TVs10xxChip Chip)
     return {[&Session](const uint8_t* Bytes, size_t Count) { Vs10xxSendData(Session, Bytes, Count); },
         [&Session, Chip](TPlayEnd End) { EndStream(Session, Chip, End); },
         [&Session] { return Vs10xxReadDecodeTime(Session); }, [&Session] { return Vs10xxReadStreamInfo(Session); }};
-}
-
-TMpegSearch FindVs10xxAudio(std::span<const uint8_t> Head, bool WholeStream)
-{
-    static constexpr const char* Magics[] = {"OggS", "fLaC", "MThd", "\x30\x26\xB2\x75"};
-    if (Head.size() < 12 && !WholeStream)
-        return TMpegSearch::NeedMore;
-    const auto Starts = [Head](const char* Magic, size_t At) {
-        const size_t Length = std::strlen(Magic);
-        return Head.size() >= At + Length && std::memcmp(Head.data() + At, Magic, Length) == 0;
-    };
-    for (const char* Magic : Magics)
-        if (Starts(Magic, 0))
-            return TMpegSearch::Found;
-    if ((Starts("RIFF", 0) && Starts("WAVE", 8)) || Starts("ftyp", 4))
-        return TMpegSearch::Found;
-    return FindMpegAudio(Head, WholeStream);
 }

@@ -115,8 +115,7 @@ void OledInitialise(TDisplayBus& Bus, const TDisplaySetup& Setup)
 {
     const TDisplayPanel& P = Setup.Panel;
     const auto Multiplex = static_cast<uint8_t>(P.Y + P.Height - 1);
-    // Modules wire COM pins alternately when 64 rows tall, in sequence below.
-    const uint8_t ComPins = P.Y + P.Height > 32 ? 0x12 : 0x02;
+    const uint8_t ComPins = OledComPins(P);
     if (IsSh1106(Setup))
         Bus.Commands({0xAE, 0xD5, 0x80, 0xA8, Multiplex, 0xD3, 0x00, 0x40, 0xAD, 0x8B, 0xA1, 0xC8, 0xDA, ComPins, 0x81,
             0x80, 0xD9, 0x22, 0xDB, 0x35, 0xA4, 0xA6, 0xAF});
@@ -144,6 +143,11 @@ void TftInitialise(TSession& Session, TDisplayBus& Bus, const TDisplaySetup& Set
 bool IsColour(const TDisplaySetup& Setup)
 {
     return DisplayControllerFacts(Setup.Controller).Colour;
+}
+
+uint32_t PanelColour(const TDisplaySetup& Setup, uint32_t Colour)
+{
+    return IsColour(Setup) ? Colour : OneBitColour(Colour);
 }
 
 int FrameWidth(const TDisplaySetup& Setup)
@@ -176,7 +180,7 @@ std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFr
         Frame, Setup.Pixels == TTftPixels::Rgb666 ? TFrameLayout::Rgb666Bytes : TFrameLayout::Rgb565Bytes);
 }
 
-void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup)
+void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup, TDisplayTold* Told)
 {
     TPortBackend& Port = Session.Port();
     // Chip select resting high; reset held low well past every chip's pulse.
@@ -191,29 +195,45 @@ void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup)
     else
         OledInitialise(Bus, Setup);
     Bus.Finish();
+    if (Told)
+        Told->Rotation = Setup.Rotation;
 }
 
-void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame)
+TFrameSent DisplaySendFrame(
+    TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame, TDisplayTold* Told)
 {
     const TBytes Bytes = FrameWireBytes(Setup, Frame);
+    TFrameSent Sent{0, Bytes.size()};
+    if (Session.StopRequested())
+        return Sent;
     TDisplayBus Bus(Session);
     const TDisplayPanel& P = Setup.Panel;
     if (!IsColour(Setup)) {
         if (IsSh1106(Setup)) {
             // Page addressing only: each page from the panel's first column.
             for (int Page = 0; Page < (P.Height + 7) / 8; ++Page) {
+                if (Page > 0 && Session.StopRequested())
+                    break;
                 Bus.Commands({uint8_t(0xB0 + P.Y / 8 + Page), uint8_t(P.X & 0x0F), uint8_t(0x10 | P.X >> 4)});
                 Bus.Data(Bytes.data() + size_t(Page) * size_t(P.Width), size_t(P.Width));
+                Sent.Sent += size_t(P.Width);
             }
             Bus.Finish();
-            return;
+            return Sent;
         }
         Bus.Commands({0x21, uint8_t(P.X), uint8_t(P.X + P.Width - 1), 0x22, uint8_t(P.Y / 8),
             uint8_t((P.Y + P.Height - 1) / 8)});
         Bus.Data(Bytes.data(), Bytes.size());
         Bus.Finish();
-        return;
+        Sent.Sent = Bytes.size();
+        return Sent;
     }
+    // The window's place depends on MADCTL: a rotation chosen after the
+    // set-up would land the frame unturned and cut.
+    if (!Told || Told->Rotation != Setup.Rotation)
+        Bus.Command(0x36, {TftMadctl(Setup.Rotation)});
+    if (Told)
+        Told->Rotation = Setup.Rotation;
     const TWindow Window = TftWindow(Setup);
     const int Width = FrameWidth(Setup), Height = FrameHeight(Setup);
     const int LastColumn = Window.Column + Width - 1, LastRow = Window.Row + Height - 1;
@@ -226,16 +246,21 @@ void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisp
     // where each flush would cost it a USB round trip.
     const bool Serve = !Session.Port().HoldsWrites();
     for (size_t At = 0; At < Bytes.size(); At += PieceBytes) {
-        Bus.Data(Bytes.data() + At, std::min(PieceBytes, Bytes.size() - At));
+        if (At > 0 && Session.StopRequested())
+            break;
+        const size_t Piece = std::min(PieceBytes, Bytes.size() - At);
+        Bus.Data(Bytes.data() + At, Piece);
+        Sent.Sent += Piece;
         if (Serve && At + PieceBytes < Bytes.size())
             Session.ProcessMessages();
     }
     Bus.Finish();
+    return Sent;
 }
 
-void DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour)
+TFrameSent DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour, TDisplayTold* Told)
 {
-    DisplaySendFrame(Session, Setup, TDisplayFrame(FrameWidth(Setup), FrameHeight(Setup), Colour));
+    return DisplaySendFrame(Session, Setup, TDisplayFrame(FrameWidth(Setup), FrameHeight(Setup), Colour), Told);
 }
 
 bool DisplayContrast(TSession& Session, const TDisplaySetup& Setup, uint8_t Contrast)

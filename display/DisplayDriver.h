@@ -5,6 +5,7 @@
 #include "chips/DisplayControllers.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct TDisplaySetup {
 };
 
 bool IsColour(const TDisplaySetup& Setup);
+// A colour as the panel shows it: the TFTs' as it is, the OLEDs' lit from
+// half grey up (OneBitColour), as a picture's threshold.
+uint32_t PanelColour(const TDisplaySetup& Setup, uint32_t Colour);
 // The frame's width and height: the panel's, exchanged for a quarter turn.
 int FrameWidth(const TDisplaySetup& Setup);
 int FrameHeight(const TDisplaySetup& Setup);
@@ -35,13 +39,30 @@ std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFr
 // MADCTL for the rotation.
 uint8_t TftMadctl(int Rotation);
 
+// What the controller was last told of the rotation, as far as the sender
+// knows: a run that did not initialise it knows nothing (a kept glass).
+struct TDisplayTold {
+    std::optional<int> Rotation;
+};
+
+// How much of a frame went out: all of it, or the bytes before the session
+// asked to stop (asked between pieces, so a stop comes within milliseconds).
+struct TFrameSent {
+    size_t Sent = 0;
+    size_t Total = 0;
+    bool Whole() const { return Sent == Total; }
+};
+
 // A reset pulse, then the controller's set-up for the panel and rotation:
 // awake, display on, addressing and pixel format as the frames need.
-void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup);
+void DisplayInitialise(TSession& Session, const TDisplaySetup& Setup, TDisplayTold* Told = nullptr);
 // The frame into the panel's part of the RAM; Frame is FrameWidth x FrameHeight.
-void DisplaySendFrame(TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame);
+// A TFT is sent MADCTL first unless Told says it has the rotation already (as
+// Adafruit's setRotation sends it each time); the OLEDs turn the frame itself.
+TFrameSent DisplaySendFrame(
+    TSession& Session, const TDisplaySetup& Setup, const TDisplayFrame& Frame, TDisplayTold* Told = nullptr);
 // The whole panel in one colour (black clears it).
-void DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour);
+TFrameSent DisplayFill(TSession& Session, const TDisplaySetup& Setup, uint32_t Colour, TDisplayTold* Told = nullptr);
 // The OLEDs' contrast (0..255); the TFTs have none (their backlight sets
 // the brightness): false, nothing sent.
 bool DisplayContrast(TSession& Session, const TDisplaySetup& Setup, uint8_t Contrast);

@@ -1,6 +1,6 @@
 #include "DisplayFrame.h"
 
-#include "lcd/Character.h"
+#include "DisplayGlyphs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,24 +10,51 @@ void DrawFrameText(
 {
     const int Columns = Small ? 4 : 6;
     const int Rows = Small ? 6 : 8;
-    for (size_t I = 0; I < Latin1.size(); ++I) {
-        const auto Code = static_cast<uint8_t>(Latin1[I]);
-        // The fonts hold the first 128 codes; the rest draw blank, as on the LCD.
-        if (Code >= 128)
+    int Left = X, Top = Y;
+    for (const char Character : Latin1) {
+        const auto Code = static_cast<uint8_t>(Character);
+        if (Code == '\n') {
+            Left = X;
+            Top += Rows * Scale;
             continue;
-        const int Left = X + int(I) * Columns * Scale;
-        if (Left >= Frame.Width)
-            break;
+        }
+        if (Left >= Frame.Width || Top >= Frame.Height) {
+            Left += Columns * Scale;
+            continue;
+        }
+        const auto Glyph6 = Glyph6x8(Code);
+        const auto Glyph4 = Glyph4x6(Code);
         for (int C = 0; C < Columns; ++C) {
-            const uint8_t Column
-                = Small ? Font4x6[size_t(Code) * 4 + size_t(C)] : Font6x8[size_t(Code) * 6 + size_t(C)];
+            const uint8_t Column = Small ? Glyph4[size_t(C)] : Glyph6[size_t(C)];
             for (int R = 0; R < Rows; ++R)
                 if (Column & (1u << R))
                     for (int Dy = 0; Dy < Scale; ++Dy)
                         for (int Dx = 0; Dx < Scale; ++Dx)
-                            Frame.Set(Left + C * Scale + Dx, Y + R * Scale + Dy, Colour);
+                            Frame.Set(Left + C * Scale + Dx, Top + R * Scale + Dy, Colour);
+        }
+        Left += Columns * Scale;
+    }
+}
+
+std::string UnescapedText(const std::string& Typed)
+{
+    std::string Text;
+    for (size_t I = 0; I < Typed.size(); ++I) {
+        const char Next = I + 1 < Typed.size() ? Typed[I + 1] : 0;
+        if (Typed[I] == '\\' && (Next == 'n' || Next == '\\')) {
+            Text += Next == 'n' ? '\n' : '\\';
+            ++I;
+        } else {
+            Text += Typed[I];
         }
     }
+    return Text;
+}
+
+int GreyOf(uint32_t Colour)
+{
+    const int R = int(Colour >> 16 & 0xFF), G = int(Colour >> 8 & 0xFF), B = int(Colour & 0xFF);
+    return (R * 11 + G * 16 + B * 5) / 32;
 }
 
 std::optional<uint32_t> ColourNamed(const std::string& Text)

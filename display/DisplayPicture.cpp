@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +24,7 @@ void Diffuse(std::vector<int>& Grey, int Width, int Height, const std::vector<TS
     for (int Y = 0; Y < Height; ++Y)
         for (int X = 0; X < Width; ++X) {
             const int Old = Grey[size_t(Y) * size_t(Width) + size_t(X)];
-            const int New = Old >= 128 ? 255 : 0;
+            const int New = Old >= HalfGrey ? 255 : 0;
             Frame.Set(X, Y, New ? 0xFFFFFF : 0);
             const int Error = Old - New;
             for (const TSpread& S : Spread) {
@@ -45,9 +47,18 @@ std::optional<TDither> DitherNamed(const std::string& Name)
 
 TDisplayFrame PictureFrame(const QImage& Picture, int Width, int Height, bool OneBit, TDither Dither)
 {
-    QImage Fitted = Picture.convertToFormat(QImage::Format_RGB32);
-    if (Fitted.width() > Width || Fitted.height() > Height)
-        Fitted = Fitted.scaled(Width, Height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize Size = Picture.size();
+    const QSize Fits
+        = Size.width() > Width || Size.height() > Height ? Size.scaled(Width, Height, Qt::KeepAspectRatio) : Size;
+    if (Fits.isEmpty())
+        throw std::invalid_argument("a picture of " + std::to_string(Size.width()) + " x "
+            + std::to_string(Size.height()) + " pixels becomes " + std::to_string(Fits.width()) + " x "
+            + std::to_string(Fits.height()) + " on the " + std::to_string(Width) + " x " + std::to_string(Height)
+            + " frame: nothing of it would show");
+    // Scaled before it is converted, so a large picture is not copied whole.
+    const QImage Fitted
+        = (Fits == Size ? Picture : Picture.scaled(Fits, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+              .convertToFormat(QImage::Format_RGB32);
     QImage Canvas(Width, Height, QImage::Format_RGB32);
     Canvas.fill(Qt::black);
     {
@@ -76,7 +87,7 @@ TDisplayFrame PictureFrame(const QImage& Picture, int Width, int Height, bool On
     case TDither::Threshold:
         for (int Y = 0; Y < Height; ++Y)
             for (int X = 0; X < Width; ++X) {
-                const int Limit = Dither == TDither::Ordered ? Bayer4[Y % 4][X % 4] * 16 + 8 : 128;
+                const int Limit = Dither == TDither::Ordered ? Bayer4[Y % 4][X % 4] * 16 + 8 : HalfGrey;
                 Frame.Set(X, Y, Grey[size_t(Y) * size_t(Width) + size_t(X)] >= Limit ? 0xFFFFFF : 0);
             }
         break;

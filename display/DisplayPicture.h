@@ -10,7 +10,7 @@
 
 // Pictures made into frames: scaled down to fit when larger (never up),
 // centred on black. The OLEDs' frames are one bit deep, reached by a
-// threshold at half grey or by dithering; the TFTs' keep their colours
+// threshold at half grey (HalfGrey) or by dithering; the TFTs' keep their colours
 // (the pixel format cuts them as they are sent).
 enum class TDither { Threshold, FloydSteinberg, Atkinson, Ordered };
 
@@ -26,6 +26,8 @@ inline constexpr std::array<TDitherName, 4> Dithers = {{
 }};
 std::optional<TDither> DitherNamed(const std::string& Name);
 
+// A picture that would become no pixel at all (30000 x 1 on 128 x 64) is
+// refused (std::invalid_argument, saying the sizes).
 TDisplayFrame PictureFrame(const QImage& Picture, int Width, int Height, bool OneBit, TDither Dither);
 // The frame as a picture, pixel for pixel.
 QImage FrameImage(const TDisplayFrame& Frame);

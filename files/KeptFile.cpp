@@ -8,11 +8,28 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* Dangling = "it is a symbolic link to a file that does not exist";
+
 // An open's failure as the other file messages say it.
 std::string OpenFailure(int Error)
 {
-    return Error == EISDIR ? "it is a folder" : std::strerror(Error);
+    if (Error == EISDIR)
+        return "it is a folder";
+    if (Error == ELOOP)
+        return "its symbolic links lead round in a loop";
+    return std::strerror(Error);
 }
+
+// A name that opens as nothing (ENOENT) yet is there: a link whose file is
+// gone. Followed, it would make a file wherever the link points (an
+// unmounted disk's folder), so it is refused.
+bool IsDanglingLink(const std::string& Path)
+{
+    struct stat Link { };
+    return lstat(Path.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode);
+}
+
 } // namespace
 
 TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t Size, bool Exact, bool MayChange,
@@ -24,7 +41,9 @@ TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t 
 {
     try {
         // Another run may put a new file in place between the open and the
-        // lock; the lock then holds the old one, so the path is opened again.
+        // lock (the lock then holds the old one), or make or remove it
+        // between the opens that look for it and make it: the path is opened
+        // again, a bounded number of times.
         for (int Tries = 0; !Open(MayChange, Opened); ++Tries) {
             if (Tries == 100)
                 Refuse("it is being replaced again and again");
@@ -44,9 +63,12 @@ TKeptFile::TKeptFile(const std::string& Path, const std::string& What, uint64_t 
 bool TKeptFile::Open(bool MayChange, const std::function<void()>& Opened)
 {
     if (MayChange) {
-        OpenForChange();
+        if (!OpenForChange())
+            return false;
     } else {
-        Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (Descriptor < 0 && errno == ENOENT && IsDanglingLink(Path))
+            Refuse(Dangling);
         if (Descriptor < 0 && errno == ENOENT)
             return true; // what it keeps starts afresh, and no file is made
         if (Descriptor < 0)
@@ -55,6 +77,8 @@ bool TKeptFile::Open(bool MayChange, const std::function<void()>& Opened)
     struct stat Found { };
     if (fstat(Descriptor, &Found) != 0)
         Refuse(std::strerror(errno));
+    if (S_ISDIR(Found.st_mode))
+        Refuse(OpenFailure(EISDIR));
     if (!S_ISREG(Found.st_mode))
         Refuse("a " + What.substr(What.find(' ') + 1) + " must be a regular file");
     if (Opened)
@@ -89,23 +113,23 @@ void TKeptFile::Refuse(const std::string& Why) const
 }
 
 // The file is made at once when missing, so that a second run finds it and
-// its lock; a failed run removes it again.
-void TKeptFile::OpenForChange()
+// its lock; a failed run removes it again. False when the name changed
+// between the two opens, to be opened again.
+bool TKeptFile::OpenForChange()
 {
-    for (;;) {
-        Descriptor = open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (Descriptor >= 0 || errno != ENOENT)
-            break;
+    Descriptor = open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (Descriptor < 0 && errno == ENOENT) {
+        // O_EXCL makes no file through a link: a dangling one answers EEXIST.
         Descriptor = open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Descriptor >= 0) {
-            Created = true;
-            break;
-        }
-        if (errno != EEXIST)
-            break;
+        if (Descriptor < 0 && errno == EEXIST && IsDanglingLink(Path))
+            Refuse(Dangling);
+        if (Descriptor < 0 && errno == EEXIST)
+            return false; // another run made it meanwhile
+        Created = Descriptor >= 0;
     }
     if (Descriptor < 0)
         Refuse(OpenFailure(errno));
+    return true;
 }
 
 void TKeptFile::Load()

@@ -15,7 +15,9 @@
 // by a run that only reads and exclusively by one that may change it, so two
 // runs never write it at once (the second is refused at once) and never
 // lose each other's writes: a file replaced between its opening and its
-// lock is opened again. It is written back, keeping its mode and owner, only
+// lock is opened again. A symbolic link is followed to the file it names; one
+// that names no file is refused, as every other path that names no regular
+// file is, at once. It is written back, keeping its mode and owner, only
 // when a run that may change it succeeded and what it keeps now differs from
 // the file; a new file is made only then. A run that fails or is stopped
 // leaves it as it was.
@@ -41,7 +43,7 @@ private:
     [[noreturn]] void Refuse(const std::string& Why) const;
     // Whether the file opened and locked is still the one the path names.
     bool Open(bool MayChange, const std::function<void()>& Opened);
-    void OpenForChange();
+    bool OpenForChange();
     void Release();
     void Load();
 

@@ -16,6 +16,7 @@ namespace {
 constexpr int WaitSliceMs = 50;
 // An aside name stays well inside the 255 bytes a name may have.
 constexpr size_t MostNameBytes = 100;
+constexpr int MostAsideTries = 100;
 
 std::string RandomHex()
 {
@@ -133,14 +134,16 @@ void TOutputFile::OpenAside()
     const std::string Folder = Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1);
     const std::string Base = (Slash == std::string::npos ? Target : Target.substr(Slash + 1)).substr(0, MostNameBytes);
     const mode_t Mode = Replaces ? (Replaced.st_mode & 0777) : 0666;
-    for (;;) {
+    // A random name is taken only by chance; a name taken every time (a
+    // folder that answers EEXIST to anything) must not keep it trying.
+    for (int Tries = 0;; ++Tries) {
         Aside = (InPlace ? TempFolder() : Folder) + "." + Base + "." + RandomHex() + "~";
         Descriptor = open(Aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
         if (Descriptor >= 0)
             break;
         const int Error = errno;
         Aside.clear();
-        if (Error == EEXIST || Error == EINTR)
+        if ((Error == EEXIST || Error == EINTR) && Tries < MostAsideTries)
             continue;
         // A folder that takes no new file, around a file that may be written.
         if (Replaces && !InPlace && (Error == EACCES || Error == EPERM || Error == EROFS)) {

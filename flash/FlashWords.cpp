@@ -20,7 +20,7 @@ std::string SpanText(uint64_t From, uint64_t Count)
 
 std::string ChipText(const TFlashChip& Chip, const std::string& NamesWhich)
 {
-    std::string Line = IdText(Chip.Id) + "  " + Chip.Name() + ", " + std::to_string(Chip.Part.Size / 1024) + " KiB";
+    std::string Line = IdText(Chip.Id) + "  " + Chip.Name() + ", " + SizeText(Chip.Part.Size);
     if (Chip.FromSfdp)
         Line += " (an ID in no table)";
     if (Chip.Ambiguous)

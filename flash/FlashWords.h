@@ -14,7 +14,7 @@ std::string HexAddress(uint64_t Address);
 std::string SpanText(uint64_t From, uint64_t Count);
 
 struct TFlashChip;
-// "EF 40 14  Winbond W25Q80DV, 1024 KiB", with "(an ID in no table)" or the
+// "EF 40 14  Winbond W25Q80DV, 1 MiB" (its size as `flash parts` says it), with "(an ID in no table)" or the
 // ambiguity and what names the part said after it.
 std::string ChipText(const TFlashChip& Chip, const std::string& NamesWhich = "--flash-chip names which");
 

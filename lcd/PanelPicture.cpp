@@ -9,8 +9,23 @@
 
 namespace {
 
+// Qt refuses pictures over 128 MB decoded, unsaid; an 8192 x 8192 picture
+// at 32 bits fits ours, and one beyond it is refused in words.
+constexpr int MostDecodedMiB = 256;
+
 QImage Read(QImageReader& Reader, QString& Error)
 {
+    Reader.setAllocationLimit(MostDecodedMiB);
+    const QSize Size = Reader.size();
+    const qint64 DecodedMiB = (qint64(Size.width()) * Size.height() * 4 + (1 << 20) - 1) >> 20;
+    if (Size.isValid() && DecodedMiB > MostDecodedMiB) {
+        Error = QStringLiteral("its %1 x %2 pixels take %3 MiB decoded, more than the %4 MiB a picture may take")
+                    .arg(Size.width())
+                    .arg(Size.height())
+                    .arg(DecodedMiB)
+                    .arg(MostDecodedMiB);
+        return {};
+    }
     QImage Loaded = Reader.read();
     if (Loaded.isNull())
         Error = Reader.errorString();

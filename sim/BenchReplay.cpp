@@ -13,7 +13,10 @@ TBenchReplay ReplayOnBench(TSimulatedBench& Sim, TSimulatedBench::TDevice Device
         Sim.Lcd.FindRunning();
     if (Display && !Begins.PowerOn)
         Sim.Display().FindRunning();
-    Options.Required = TSimulatedBench::LinesUsedBy(Device);
+    // Many analysers are set up without reset: a chip never reset is one
+    // whose reset stayed high.
+    Options.Listens = TSimulatedBench::LinesUsedBy(Device);
+    Options.Required = Options.Listens & ~(1u << Line::RES);
     Options.PowersOn = Begins.PowerOn || (Device != TDevice::Lcd && !Display);
     TBenchReplay Replay;
     Replay.Summary = ReplayCapture(Reader, *Sim.ModelOf(Device), Options);

@@ -20,6 +20,10 @@ public:
         for (unsigned Which = 0; Which < Line::Count; ++Which)
             if (const auto& Source = Lines.Source(Which))
                 BySignal[Source->Signal].push_back(Which);
+        for (unsigned Which = 0; Which < Line::Count; ++Which)
+            if (Line::Level(Options.Listens & Line::OutputMask, Which) && !Lines.Source(Which))
+                Summary.Taken.push_back(
+                    {0, std::string("no ") + Line::Names[Which] + " in the capture: taken as high", false});
     }
 
     TReplaySummary Run()

@@ -41,6 +41,9 @@ struct TReplayOptions {
     // Capture time 0 is this time on the model's clock.
     uint64_t OffsetNs = 0;
     uint8_t Required = 0;
+    // Lines the chip listens to; one of them the capture lacks rests high
+    // (never asserted), said once.
+    uint8_t Listens = 0;
     // Whether the chip is powered on as the capture begins; a caller that
     // readied it for a capture taken mid-session says no.
     bool PowersOn = true;

@@ -46,6 +46,9 @@ public:
     // replayed capture never wrote is hatched where the panel shows RAM.
     virtual uint32_t PixelShown(int X, int Y) const = 0;
     virtual uint32_t PixelDrawn(int X, int Y) const = 0;
+    // Whether the glass shows the RAM at all: awake, display on (and on the
+    // OLEDs, the panel's supply pumped); never initialised, it is off.
+    virtual bool GlassOn() const = 0;
     // The RAM as the chip holds it (the OLEDs' page bytes; the TFTs' pixels,
     // three 6-bit levels each), and the registers as JSON fields.
     virtual std::vector<uint8_t> RamBytes() const = 0;

@@ -7,8 +7,12 @@ namespace {
 
 // Serial timing and reset pulse. SSD1306 data sheet rev 1.1, 4-wire SPI AC
 // characteristics: clock cycle 100 ns; power-on sequence: RES# low at least
-// 3 us. SH1106 data sheet V2.3, serial interface: clock cycle 250 ns, reset
-// low 10 us (not confirmed against a second source).
+// 3 us. SH1106 data sheet (V0.1 and V2.3), AC characteristics, 4-wire serial
+// interface: tSCYC 250 ns at VDD1 2.4-3.5 V, 500 ns below 2.4 V. The 2 MHz a
+// Linux driver's commit cites is the low-supply column; modules run VDD1
+// from their 3.3 V regulator, so the 2.4-3.5 V column is the one followed.
+// RES low 10 us, as its power-on sequence asks at any supply. [The SH1106's
+// rows are read from two transcriptions of the data sheet, not its PDF.]
 TDisplayModel::TTiming TimingOf(TDisplayController Controller)
 {
     if (Controller == TDisplayController::Sh1106)
@@ -18,9 +22,36 @@ TDisplayModel::TTiming TimingOf(TDisplayController Controller)
 
 // Frames between scroll steps, by the interval setting (SSD1306, 26h/27h).
 constexpr int IntervalFrames[8] = {5, 64, 128, 256, 3, 4, 25, 2};
-// The internal oscillator at its reset setting, 370 kHz typical; other
-// frequency settings are taken as the same (their curve is not given).
-constexpr double OscillatorHz = 370e3;
+
+// The SSD1306's oscillator by its frequency setting, D5h A[7:4]. Rev 1.1
+// section 13 (DC characteristics): 370 kHz typical (333 to 407) at the reset
+// setting 1000b. The other settings' frequencies are a curve in rev 1.5
+// (figure 10-7) not read here; they are taken as 5 % of it a step, the steps
+// the SH1106's D5h table gives its own oscillator (-25 % .. +50 %).
+// [unconfirmed for every setting but 1000b]
+double Ssd1306OscillatorHz(int Setting)
+{
+    return 370e3 * (1.0 + 0.05 * (Setting - 8));
+}
+
+// SSD1306 rev 1.1 section 10.1.18, table 10-3: which pad a COM output leaves
+// by, by the COM pins configuration. Sequential: COM0-31 along one side's
+// pads, COM32-63 along the other's; alternative: the even COMs along one
+// side, the odd along the other; the left/right remap exchanges the sides.
+constexpr uint8_t ComAlternative = 0x10, ComLeftRight = 0x20;
+
+int PadOfCom(int Com, uint8_t ComPins)
+{
+    const bool Alternative = ComPins & ComAlternative;
+    const int Side = (Alternative ? Com % 2 : Com / 32) ^ ((ComPins & ComLeftRight) ? 1 : 0);
+    return Side * 32 + (Alternative ? Com / 2 : Com % 32);
+}
+
+int ComOfPad(int Pad, uint8_t ComPins)
+{
+    const int Side = Pad / 32 ^ ((ComPins & ComLeftRight) ? 1 : 0);
+    return (ComPins & ComAlternative) ? Pad % 32 * 2 + Side : Side * 32 + Pad % 32;
+}
 
 const uint32_t Lit = 0xE6F2FF;
 
@@ -80,6 +111,8 @@ void TOledController::HardwareReset(uint64_t TimeNs)
     Regs = TRegisters{};
     Regs.ColumnEnd = uint8_t(RamColumns - 1);
     Regs.Contrast = IsSh1106() ? 0x80 : 0x7F;
+    // SH1106 V2.3, D5h: divide 1 at the oscillator's own setting 0101b.
+    Regs.ClockDivide = IsSh1106() ? 0x50 : 0x80;
     // The SH1106's DC-DC converter is on after reset (AD 8B).
     Regs.ChargePump = IsSh1106();
     Pending = 0;
@@ -102,8 +135,9 @@ void TOledController::FindRunning()
     Regs.SegmentRemap = true;
     Regs.ComRemap = true;
     Regs.Multiplex = uint8_t(Panel().Y + Panel().Height - 1);
+    Regs.ComPins = OledComPins(Panel());
     AddressingKnown = IsSh1106();
-    Unset = 4095;
+    Unset = 8191;
     ForgetAssumptions();
     std::fill(RamKnown.begin(), RamKnown.end(), false);
     SetWasReset(true);
@@ -132,7 +166,7 @@ void TOledController::WriteRam(uint64_t TimeNs, uint8_t Byte)
         SayOnce(TimeNs, SaidScrollWrite,
             std::string("RAM written while scrolling: a real ") + Title()
                 + " may corrupt it (deactivate scrolling with 2E first)");
-    // The SH1106's column address reaches 143 by its two nibbles; past 131
+    // The SH1106's column address reaches 255 by its two nibbles; past 131
     // there is no RAM to take the byte.
     if (Regs.Column >= RamColumns) {
         SayOnce(TimeNs, SaidPastRam,
@@ -199,7 +233,8 @@ void TOledController::Command(uint64_t TimeNs, uint8_t Byte)
         Set(UnsetColumn);
         return;
     }
-    if (Byte < 0x20 && (!IsSh1106() ? Byte < 0x18 : Byte <= 0x18)) {
+    // SSD1306 rev 1.1: 10h-17h; SH1106 V2.3: 10h-1Fh.
+    if (Byte < (IsSh1106() ? 0x20 : 0x18)) {
         Regs.Column = uint8_t((Byte & 0x0F) << 4 | (Regs.Column & 0x0F));
         Set(UnsetColumn);
         return;
@@ -388,7 +423,8 @@ void TOledController::Parameters(uint64_t TimeNs)
         Set(UnsetPump);
         return;
     case 0xA8:
-        if ((P[0] & 0x3F) < 15)
+        // SSD1306 rev 1.1, A8h: 16MUX to 64MUX; SH1106 V2.3, A8h: 1 to 64.
+        if (!IsSh1106() && (P[0] & 0x3F) < 15)
             Report(TimeNs,
                 "multiplex ratio " + std::to_string((P[0] & 0x3F) + 1) + " refused: the " + Title()
                     + " takes 16 to 64");
@@ -403,11 +439,20 @@ void TOledController::Parameters(uint64_t TimeNs)
     case 0xD5:
         Regs.ClockDivide = P[0];
         return;
+    case 0xD9:
+        // SSD1306 rev 1.1, D9h; SH1106 V2.3, D9h: each phase 1 to 15 DCLKs,
+        // 0 an invalid entry.
+        if ((P[0] & 0x0F) == 0 || (P[0] & 0xF0) == 0)
+            Report(TimeNs, "pre-charge D9 " + Hex(P[0]) + " ignored: a phase of 0 clocks is an invalid entry");
+        else
+            Regs.PreCharge = P[0];
+        return;
     case 0xDA:
         Regs.ComPins = P[0];
+        Set(UnsetComPins);
         return;
     default:
-        return; // D9, DB: pre-charge and VCOMH, which the glass does not show
+        return; // DB: VCOMH, which the glass does not show
     }
 }
 
@@ -428,6 +473,9 @@ std::vector<TAssumedRegister> TOledController::StillAssumed() const
         {UnsetEntireOn, "entire display", Switch(Regs.EntireOn, "all lit (A5)", "following RAM (A4)"), Reset},
         {UnsetSegments, "segment remap", Switch(Regs.SegmentRemap, "A1", "A0"), Mounted},
         {UnsetComScan, "COM scan", Switch(Regs.ComRemap, "remapped (C8)", "normal (C0)"), Mounted},
+        {UnsetComPins, "COM pins",
+            Switch(Regs.ComPins & ComAlternative, "alternative (DA ", "sequential (DA ") + Hex(Regs.ComPins) + ")",
+            Mounted},
         {UnsetMultiplex, "multiplex ratio", std::to_string(Regs.Multiplex + 1), "the panel's rows"},
         {UnsetOffset, "display offset", std::to_string(Regs.Offset), Reset},
         {UnsetStartLine, "start line", std::to_string(Regs.StartLine), Reset},
@@ -439,12 +487,14 @@ std::vector<TAssumedRegister> TOledController::StillAssumed() const
     return Still;
 }
 
+// SSD1306 rev 1.1 section 8.3: F_frm = Fosc / (D x K x mux), D the divide
+// ratio (D5h A[3:0] + 1), K the DCLKs a row: phase 1 + phase 2 (D9h) + 50.
 uint64_t TOledController::FramePeriodNs() const
 {
     const int Divide = (Regs.ClockDivide & 0x0F) + 1;
-    // Pre-charge phases at their reset value, 2 + 2, plus 50 clocks a row.
-    const int ClocksPerRow = 54;
-    return uint64_t(Divide * ClocksPerRow * (Regs.Multiplex + 1) * 1e9 / OscillatorHz);
+    const int ClocksPerRow = (Regs.PreCharge & 0x0F) + (Regs.PreCharge >> 4) + 50;
+    return uint64_t(
+        Divide * ClocksPerRow * (Regs.Multiplex + 1) * 1e9 / Ssd1306OscillatorHz(Regs.ClockDivide >> 4) + 0.5);
 }
 
 int TOledController::ScrollSteps() const
@@ -483,13 +533,27 @@ void TOledController::Tick(uint64_t TimeNs)
     }
 }
 
+// The SH1106's DAh has no left/right remap bit.
+uint8_t TOledController::ComPinsConfiguration() const
+{
+    return IsSh1106() ? Regs.ComPins & ComAlternative : Regs.ComPins;
+}
+
+// The module scans its rows top down with C8 over as many COMs as it has rows
+// down to its last, through the COM pins configuration it is wired for.
+int TOledController::PadOfGlassRow(int Y) const
+{
+    return PadOfCom(Panel().Y + Panel().Height - 1 - Y, OledComPins(Panel()));
+}
+
 bool TOledController::CellOf(int X, int Y, int& Column, int& Row) const
 {
     const int Segment = RamColumns - 1 - (Panel().X + X);
     Column = Regs.SegmentRemap ? RamColumns - 1 - Segment : Segment;
-    const int ComPin = Panel().Y + Panel().Height - 1 - Y;
+    // C8 scans from COM[N-1] to COM0, N the multiplex ratio.
+    const int Com = ComOfPad(PadOfGlassRow(Y), ComPinsConfiguration());
     const int Scanned = Regs.Multiplex + 1;
-    const int DisplayLine = Regs.ComRemap ? Scanned - 1 - ComPin : ComPin;
+    const int DisplayLine = Regs.ComRemap ? Scanned - 1 - Com : Com;
     if (DisplayLine < 0 || DisplayLine >= Scanned)
         return false;
     Row = (DisplayLine + Regs.StartLine + Regs.Offset) % 64;
@@ -548,8 +612,8 @@ namespace {
 template <typename TVisit> void EachRegister(TOledController::TRegisters& R, TVisit Visit)
 {
     Visit(reinterpret_cast<uint8_t&>(R.Addressing), 2);
-    // The SH1106's column address reaches 143 by its nibbles.
-    Visit(R.Column, 143);
+    // The SH1106's column address reaches 255 by its nibbles.
+    Visit(R.Column, 255);
     for (uint8_t* Byte : {&R.Page, &R.ColumnStart, &R.ColumnEnd})
         Visit(*Byte, 131);
     for (uint8_t* Byte : {&R.PageStart, &R.PageEnd, &R.ScrollStartPage, &R.ScrollEndPage, &R.ScrollInterval})
@@ -576,6 +640,8 @@ std::vector<uint8_t> TOledController::SavedState() const
     EachRegister(Copy, [&Bytes](uint8_t& Byte, int) { Bytes.push_back(Byte); });
     EachFlag(Copy, [&Bytes](bool& Flag) { Bytes.push_back(Flag ? 1 : 0); });
     Bytes.push_back(ResetSincePowerOn() ? 1 : 0);
+    // Added last, so that a state saved before it still loads.
+    Bytes.push_back(Regs.PreCharge);
     return Bytes;
 }
 
@@ -586,8 +652,16 @@ bool TOledController::LoadState(const std::vector<uint8_t>& Bytes)
     size_t Count = 0;
     EachRegister(Loaded, [&Count](uint8_t&, int) { ++Count; });
     EachFlag(Loaded, [&Count](bool&) { ++Count; });
-    if (Bytes.size() != At + Count + 1)
+    // A state saved before the pre-charge was kept lacks its byte: its
+    // reset value then.
+    const size_t Reset = At + Count;
+    if (Bytes.size() != Reset + 1 && Bytes.size() != Reset + 2)
         return false;
+    if (Bytes.size() == Reset + 2) {
+        Loaded.PreCharge = Bytes.back();
+        if ((Loaded.PreCharge & 0x0F) == 0 || (Loaded.PreCharge & 0xF0) == 0)
+            return false;
+    }
     bool Fits = true;
     EachRegister(Loaded, [&](uint8_t& Byte, int Most) {
         Fits = Fits && Bytes[At] <= Most;

@@ -11,7 +11,8 @@
 // addressing with column and page windows, and continuous scrolling; the
 // SH1106 has page addressing alone over 132 columns, its panel showing 128 of
 // them. The module's glass is mounted as on the common boards: upright with
-// the segments and the COM scan remapped (A1, C8).
+// the segments and the COM scan remapped (A1, C8), its rows wired to the COM
+// pads as its COM pins configuration (DA) expects.
 class TOledController final : public TDisplayModel {
 public:
     static constexpr int Pages = 8;
@@ -37,6 +38,7 @@ public:
         bool DisplayOn = false;
         bool ChargePump = false;
         uint8_t ClockDivide = 0x80;
+        uint8_t PreCharge = 0x22;
         uint8_t ComPins = 0x12;
         // Scrolling, as set up and as activated.
         TScroll ScrollKind = TScroll::None;
@@ -60,6 +62,7 @@ public:
 
     uint32_t PixelShown(int X, int Y) const override;
     uint32_t PixelDrawn(int X, int Y) const override;
+    bool GlassOn() const override { return Regs.DisplayOn && Regs.ChargePump; }
     std::vector<uint8_t> RamBytes() const override { return RamCells; }
     std::string RegistersJson() const override;
     void FindRunning() override;
@@ -88,6 +91,7 @@ private:
         UnsetPump = 512,
         UnsetColumn = 1024,
         UnsetPage = 2048,
+        UnsetComPins = 4096,
     };
     void Set(unsigned Registers) { Unset &= ~Registers; }
     bool IsSh1106() const { return Controller() == TDisplayController::Sh1106; }
@@ -98,6 +102,10 @@ private:
     // The RAM cell (column, row) the panel's pixel shows, or false where no
     // COM or segment drives it.
     bool CellOf(int X, int Y, int& Column, int& Row) const;
+    // The COM pad that drives the glass's row Y: the one the module's own
+    // set-up scans for it.
+    int PadOfGlassRow(int Y) const;
+    uint8_t ComPinsConfiguration() const;
     uint64_t FramePeriodNs() const;
     int ScrollSteps() const;
 

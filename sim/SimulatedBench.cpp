@@ -19,14 +19,18 @@ void TSimulatedBench::ChooseDisplay(TDisplayController Controller, const TDispla
         return;
     if (Plugged == TDevice::Display)
         Bench.Plug(nullptr);
-    if (DisplayControllerFacts(Controller).Colour)
-        DisplayModule = std::make_unique<TTftController>(Controller, Panel);
-    else
-        DisplayModule = std::make_unique<TOledController>(Controller, Panel);
+    DisplayModule = NewDisplay(Controller, Panel);
     DisplayModule->PowerOn(Bench.NowNs());
     DisplayModule->AttachLog(&Log, DisplayControllerFacts(Controller).Title);
     if (Plugged == TDevice::Display)
         Plug(Plugged);
+}
+
+std::unique_ptr<TDisplayModel> TSimulatedBench::NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel)
+{
+    if (DisplayControllerFacts(Controller).Colour)
+        return std::make_unique<TTftController>(Controller, Panel);
+    return std::make_unique<TOledController>(Controller, Panel);
 }
 
 void TSimulatedBench::AttachSoundSink(TPcmSink* Sink)

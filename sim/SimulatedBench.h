@@ -36,6 +36,8 @@ public:
     // The OLED or TFT on the display's place: a new controller or panel is a
     // new module, at power-on; the same one keeps its state.
     void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
+    // A module of its own, at power-on, on no bench.
+    static std::unique_ptr<TDisplayModel> NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
     TDisplayModel& Display() { return *DisplayModule; }
     const TDisplayModel& Display() const { return *DisplayModule; }
 

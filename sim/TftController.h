@@ -35,6 +35,7 @@ public:
 
     uint32_t PixelShown(int X, int Y) const override;
     uint32_t PixelDrawn(int X, int Y) const override;
+    bool GlassOn() const override { return !Regs.Sleeping && Regs.DisplayOn; }
     std::vector<uint8_t> RamBytes() const override;
     std::string RegistersJson() const override;
     void FindRunning() override;

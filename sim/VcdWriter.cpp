@@ -6,25 +6,6 @@
 
 namespace {
 
-// VCD allows 1, 10 or 100 of a unit; other access times fall back to 1 ns.
-void ChooseTimescale(uint64_t AccessTimeNs, uint64_t& UnitNs, std::string& Text)
-{
-    static const struct {
-        uint64_t Ns;
-        const char* Text;
-    } Scales[] = {{100000000, "100 ms"}, {10000000, "10 ms"}, {1000000, "1 ms"}, {100000, "100 us"}, {10000, "10 us"},
-        {1000, "1 us"}, {100, "100 ns"}, {10, "10 ns"}};
-    for (const auto& Scale : Scales) {
-        if (AccessTimeNs != 0 && AccessTimeNs % Scale.Ns == 0) {
-            UnitNs = Scale.Ns;
-            Text = Scale.Text;
-            return;
-        }
-    }
-    UnitNs = 1;
-    Text = "1 ns";
-}
-
 char Identifier(unsigned Which)
 {
     return static_cast<char>('!' + Which);
@@ -37,19 +18,33 @@ void WriteValue(std::ostream& Out, uint8_t Lines, unsigned Which)
 
 } // namespace
 
+TTraceStep TraceStep(uint64_t AccessTimeNs)
+{
+    static const struct {
+        uint64_t Ns;
+        const char* Text;
+    } Scales[] = {{100000000, "100 ms"}, {10000000, "10 ms"}, {1000000, "1 ms"}, {100000, "100 us"}, {10000, "10 us"},
+        {1000, "1 us"}, {100, "100 ns"}, {10, "10 ns"}};
+    for (const auto& Scale : Scales)
+        if (AccessTimeNs != 0 && AccessTimeNs % Scale.Ns == 0)
+            return {Scale.Ns, Scale.Text};
+    return {1, "1 ns"};
+}
+
 TVcdWriter::TVcdWriter(std::ostream& Out, uint64_t AccessTimeNs)
     : Out(Out)
+    , Unit(TraceStep(AccessTimeNs))
 {
-    ChooseTimescale(AccessTimeNs, UnitNs, Timescale);
 }
 
 void TVcdWriter::Start(uint64_t TimeNs, uint8_t Lines)
 {
     StartNs = TimeNs;
-    LastUnit = 0;
+    LastNs = TimeNs;
+    LastStep = 0;
     Last = Lines;
     Out << "$version Korvane bench $end\n"
-        << "$timescale " << Timescale << " $end\n"
+        << "$timescale " << Unit.Text << " $end\n"
         << "$scope module bench $end\n";
     for (unsigned Which = 0; Which < Line::Count; ++Which)
         Out << "$var wire 1 " << Identifier(Which) << ' ' << Line::Names[Which] << " $end\n";
@@ -61,11 +56,15 @@ void TVcdWriter::Start(uint64_t TimeNs, uint8_t Lines)
 
 void TVcdWriter::WriteTime(uint64_t TimeNs)
 {
-    const uint64_t Unit = (TimeNs > StartNs ? TimeNs - StartNs : 0) / UnitNs;
-    // Changes closer together than one unit share its timestamp.
-    if (Unit != LastUnit)
-        Out << '#' << Unit << '\n';
-    LastUnit = Unit;
+    const uint64_t Step = (TimeNs > StartNs ? TimeNs - StartNs : 0) / Unit.Ns;
+    // Changes closer together than one step share its timestamp.
+    if (Step != LastStep)
+        Out << '#' << Step << '\n';
+    // Changes at one bench time (no time an access) share it on the bench too.
+    else if (!SharedNs && TimeNs != LastNs)
+        SharedNs = TimeNs;
+    LastStep = Step;
+    LastNs = TimeNs;
 }
 
 void TVcdWriter::Change(uint64_t TimeNs, uint8_t Lines)
@@ -93,15 +92,20 @@ void WriteVcd(std::ostream& Out, const TTrace& Trace)
 }
 
 TVcdFile::TVcdFile(const std::string& Path, TStopQuery Stop)
-    : File(Path, std::move(Stop))
-    , Stream(File)
-    , Writer(Stream, 1)
+    : TVcdFile(std::make_unique<TOutputFile>(Path, std::move(Stop)), 1)
+{
+}
+
+TVcdFile::TVcdFile(std::unique_ptr<TOutputFile> Opened, uint64_t AccessTimeNs)
+    : File(std::move(Opened))
+    , Stream(*File)
+    , Writer(Stream, AccessTimeNs)
 {
 }
 
 void TVcdFile::Finish()
 {
     if (!Stream.FlushAll())
-        throw TFileError(Stream.ErrorText().empty() ? "cannot write " + File.Path() : Stream.ErrorText());
-    File.Commit();
+        throw TFileError(Stream.ErrorText().empty() ? "cannot write " + File->Path() : Stream.ErrorText());
+    File->Commit();
 }

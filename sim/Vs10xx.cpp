@@ -51,6 +51,7 @@ TVs10xx::TVs10xx(TVs10xxChip Chip)
 void TVs10xx::PowerOn(uint64_t TimeNs)
 {
     NowNs = TimeNs;
+    SaidNoBootMemory = false;
     HardwareReset(TimeNs);
     HeldInReset = !Line::Level(Lines, Line::RES);
 }
@@ -93,8 +94,15 @@ void TVs10xx::SoftwareReset(uint64_t TimeNs)
     Boot(TimeNs);
 }
 
-// What the firmware does on every start: the stream side afresh, GPIO1 read
-// for the MIDI strap, and recording begun if SM_ADPCM asks for it.
+void TVs10xx::SetStraps(TVs10xxStraps NewStraps)
+{
+    BootStraps = NewStraps;
+    SaidNoBootMemory = false;
+    MarkChanged();
+}
+
+// What the firmware does on every start: the stream side afresh, the straps
+// read, and recording begun if SM_ADPCM asks for it.
 void TVs10xx::Boot(uint64_t TimeNs)
 {
     SayLostBytes();
@@ -114,7 +122,7 @@ void TVs10xx::Boot(uint64_t TimeNs)
     Dry = false;
     SineHz = 0;
     Output.ClearPeaks();
-    InMidiMode = ChipFacts.MidiStrap && (Wram(Vs10xx::GpioInput) & 2u) != 0;
+    ReadStraps(TimeNs);
     SaidMidi = false;
     Recorder = {};
     if (Regs[Vs10xx::Mode] & Vs10xx::SmAdpcm) {
@@ -130,6 +138,24 @@ void TVs10xx::Boot(uint64_t TimeNs)
     MarkChanged();
 }
 
+// GPIO0 high: the chip looks for a boot EEPROM, with GPIO0 and GPIO1 as its
+// select and clock. The data sheets do not say what follows when none
+// answers with 0x50 0x26 0x48 [unconfirmed]; VLSI's VS1000 sheet (7.1)
+// skips a boot memory it does not recognise, and so does the model: the
+// decoder starts, with no MIDI, as GPIO1 was the EEPROM's clock.
+void TVs10xx::ReadStraps(uint64_t TimeNs)
+{
+    const uint32_t Pins = Wram(Vs10xx::GpioInput);
+    const bool SpiBoot = (Pins & 1u) != 0;
+    if (SpiBoot && !SaidNoBootMemory) {
+        SaidNoBootMemory = true;
+        Report(TimeNs,
+            "GPIO0 high at boot: the chip looks for an SPI boot EEPROM, finds none on the bench and "
+            "starts as a decoder");
+    }
+    InMidiMode = ChipFacts.MidiStrap && !SpiBoot && (Pins & 2u) != 0;
+}
+
 uint32_t TVs10xx::Wram(uint16_t Address) const
 {
     const auto Word = [this](uint16_t At) {
@@ -139,7 +165,7 @@ uint32_t TVs10xx::Wram(uint16_t Address) const
     // GPIO inputs: driven pins read what they drive, the rest their straps.
     if (Address == Vs10xx::GpioInput) {
         const uint32_t Driven = Word(Vs10xx::GpioDirection);
-        const uint32_t Straps = MidiStrap ? 2u : 0u;
+        const uint32_t Straps = (BootStraps.Gpio0High ? 1u : 0u) | (BootStraps.Gpio1High ? 2u : 0u);
         return ((Driven & Word(Vs10xx::GpioOutput)) | (~Driven & Straps)) & 0xFFu;
     }
     return Word(Address);

@@ -15,6 +15,15 @@
 #include <string>
 #include <vector>
 
+// The board's pull-ups on GPIO0 and GPIO1, read at every boot (VS1053b data
+// sheet 1.22, 10.9 SPI Boot and 10.10 Real-Time MIDI; VS1003 data sheet
+// 1.08, 9.5 SPI Boot): GPIO0 high tries a boot EEPROM on the GPIO pins;
+// GPIO0 low and GPIO1 high start the VS1053b's real-time MIDI mode.
+struct TVs10xxStraps {
+    bool Gpio0High = false;
+    bool Gpio1High = false;
+};
+
 // The VS1003 and VS1053b as seen from their serial interfaces. SCI as on the
 // VS1001 (xCS on CE). SDI in the new mode (SM_SDINEW) takes bytes while XDCS,
 // on DC, is low; without it, BSYNC on DC marks each byte's first bit. The
@@ -23,8 +32,8 @@
 // the chip plays that the bench cannot are said and taken as silence. WRAM
 // through SCI_WRAMADDR/SCI_WRAM (GPIO, endFillByte, a plugin's words);
 // SM_CANCEL ends a stream; on the VS1053b, SM_ADPCM at a software reset
-// records a test tone from its microphone as IMA ADPCM into HDAT0/HDAT1, and
-// GPIO1 strapped high at boot starts real-time MIDI mode.
+// records a test tone from its microphone as IMA ADPCM into HDAT0/HDAT1.
+// The boot straps on GPIO0 and GPIO1 choose how either chip starts.
 class TVs10xx final : public TDeviceModel {
 public:
     static constexpr size_t FifoReserve = 32;
@@ -61,8 +70,9 @@ public:
     uint64_t StreamBytesTaken() const { return BytesTaken; }
     bool InReset() const { return HeldInReset; }
     bool WantsData() const;
-    // The board's strap on GPIO1 (pulled high: boots into real-time MIDI).
-    void StrapMidi(bool High) { MidiStrap = High; }
+    // Taken at the next boot, as a board's resistors changed with power on.
+    void SetStraps(TVs10xxStraps NewStraps);
+    TVs10xxStraps Straps() const { return BootStraps; }
     bool MidiMode() const { return InMidiMode; }
     bool Recording() const { return Recorder.On; }
     // Frequency of the running sine test in Hz, 0 when none runs.
@@ -72,12 +82,19 @@ public:
     std::array<int, 2> PeakLevels() const { return Output.PeakLevels(); }
     unsigned DryGaps() const { return Gaps; }
 
+    // What a command needs of the chip in the next run as bytes: registers,
+    // WRAM, straps, whether it runs or is held in reset, MIDI mode. False,
+    // the chip unchanged, for bytes that are none (or another chip's).
+    std::vector<uint8_t> SavedState() const;
+    bool LoadState(const std::vector<uint8_t>& Bytes);
+
 private:
     enum class TFormat { Unknown, Mp3, Ogg, Wav, Silent };
 
     void HardwareReset(uint64_t TimeNs);
     void SoftwareReset(uint64_t TimeNs);
     void Boot(uint64_t TimeNs);
+    void ReadStraps(uint64_t TimeNs);
     void SciEdge(bool Rising, uint64_t TimeNs);
     uint16_t ReadRegister(uint8_t Address);
     void WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs);
@@ -117,7 +134,8 @@ private:
     bool HeldInReset = false;
     uint64_t NowNs = 0;
     uint64_t StartUpEndNs = 0;
-    bool MidiStrap = false;
+    TVs10xxStraps BootStraps;
+    bool SaidNoBootMemory = false;
     bool InMidiMode = false;
     bool SaidMidi = false;
 

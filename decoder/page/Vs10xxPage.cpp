@@ -7,6 +7,7 @@
 #include "decoder/Vs10xxPlayer.h"
 #include "decoder/Vs10xxPlugin.h"
 #include "decoder/Vs10xxRecorder.h"
+#include "decoder/Vs10xxStreamFormat.h"
 #include "decoder/Vs10xxTransactions.h"
 #include "port/Session.h"
 #include "widgets/HandlerEdge.h"
@@ -86,7 +87,7 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     sldVolume->setObjectName(QStringLiteral("sldVolume"));
     sldVolume->setRange(0, 254);
     sldVolume->setValue(20);
-    labVolume = new QLabel(QString::fromStdString(VolumeDecibels(20, '.')));
+    labVolume = new QLabel(QString::fromStdString(VolumeText(20)));
     labVolume->setObjectName(QStringLiteral("labVolume"));
     btnPlay = Button(QStringLiteral("Play File..."), "btnPlay");
     btnStop = Button(QStringLiteral("Stop"), "btnStop");
@@ -107,6 +108,13 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     spnSeconds->setValue(5);
     spnSeconds->setSuffix(QStringLiteral(" s"));
     btnRecord = Button(QStringLiteral("Record..."), "btnRecord");
+    barRecord = new QProgressBar;
+    barRecord->setObjectName(QStringLiteral("barRecord"));
+    barRecord->setRange(0, 1000);
+    barRecord->setValue(0);
+    barRecord->setTextVisible(false);
+    labRecorded = new QLabel;
+    labRecorded->setObjectName(QStringLiteral("labRecorded"));
     labResult = new QLabel;
     labResult->setObjectName(QStringLiteral("labResult"));
     labResult->setWordWrap(true);
@@ -118,6 +126,7 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     auto* SecondsLabel = new QLabel(QStringLiteral("Length"));
     SecondsLabel->setBuddy(spnSeconds);
     barProgress->setAccessibleName(QStringLiteral("Progress"));
+    barRecord->setAccessibleName(QStringLiteral("Recording"));
 
     auto* Control = new QGroupBox(QStringLiteral("Decoder"));
     auto* ControlGrid = new QGridLayout(Control);
@@ -134,15 +143,21 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     PlayerGrid->addWidget(btnPlay, 0, 0);
     PlayerGrid->addWidget(btnStop, 0, 1);
     PlayerGrid->addWidget(barProgress, 1, 0, 1, 2);
-    PlayerGrid->addWidget(labTime, 2, 0);
-    PlayerGrid->addWidget(labStream, 2, 1);
-    auto* Extras = new QGroupBox(QStringLiteral("Plugins and recording"));
+    // The stream's line on a row of its own, so that a long one is not cut.
+    PlayerGrid->addWidget(labTime, 2, 0, 1, 2);
+    PlayerGrid->addWidget(labStream, 3, 0, 1, 2);
+    auto* Extras = new QGroupBox(QStringLiteral("Plugins and MIDI"));
     auto* ExtrasGrid = new QGridLayout(Extras);
     ExtrasGrid->addWidget(btnLoadPlugin, 0, 0);
     ExtrasGrid->addWidget(btnMidiFix, 0, 1);
-    ExtrasGrid->addWidget(SecondsLabel, 1, 0);
-    ExtrasGrid->addWidget(spnSeconds, 1, 1);
-    ExtrasGrid->addWidget(btnRecord, 1, 2);
+    // Recording has a box and a progress of its own, apart from the player's.
+    auto* Recording = new QGroupBox(QStringLiteral("Recording"));
+    auto* RecordingGrid = new QGridLayout(Recording);
+    RecordingGrid->addWidget(SecondsLabel, 0, 0);
+    RecordingGrid->addWidget(spnSeconds, 0, 1);
+    RecordingGrid->addWidget(btnRecord, 0, 2);
+    RecordingGrid->addWidget(barRecord, 1, 0, 1, 3);
+    RecordingGrid->addWidget(labRecorded, 2, 0, 1, 3);
     auto* Columns = new QHBoxLayout;
     auto* Left = new QVBoxLayout;
     Left->addWidget(Control);
@@ -150,10 +165,12 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
     Left->addStretch();
     auto* Right = new QVBoxLayout;
     Right->addWidget(Extras);
+    Right->addWidget(Recording);
     Right->addWidget(labResult);
     Right->addStretch();
-    Columns->addLayout(Left);
-    Columns->addLayout(Right);
+    // Equal halves, so that a long result does not move the boxes.
+    Columns->addLayout(Left, 1);
+    Columns->addLayout(Right, 1);
     auto* Layout = new QVBoxLayout(this);
     Layout->addLayout(Columns);
     Layout->addStretch();
@@ -162,11 +179,8 @@ TVs10xxPage::TVs10xxPage(TSession& Session, TFileDialogs Dialogs, QWidget* Paren
         connect(Pressed, &QPushButton::clicked, this, HandlerEdge(this, Handler));
     };
     OnClick(btnInit, [this] { Initialise(); });
-    OnClick(btnSineOn, [this] {
-        Ready();
-        Vs10xxSineTest(this->Session, true);
-    });
-    OnClick(btnSineOff, [this] { Vs10xxSineTest(this->Session, false); });
+    OnClick(btnSineOn, [this] { SineTest(true); });
+    OnClick(btnSineOff, [this] { SineTest(false); });
     OnClick(btnPlay, [this] { Play(); });
     OnClick(btnStop, [this] { StopAsked = true; });
     OnClick(btnLoadPlugin, [this] { LoadPlugin(); });
@@ -196,6 +210,21 @@ void TVs10xxPage::Say(const QString& Text)
     labResult->setAccessibleName(Text);
 }
 
+void TVs10xxPage::SineTest(bool On)
+{
+    if (On)
+        Ready();
+    Vs10xxSineTest(Session, On);
+    Say(On ? QStringLiteral("Sine test on: a 1 kHz tone until \"Sine Off\".") : QStringLiteral("Sine test off."));
+}
+
+void TVs10xxPage::ClearPlayer()
+{
+    barProgress->setValue(0);
+    labTime->setText(QStringLiteral("0:00"));
+    labStream->setText(QStringLiteral("---"));
+}
+
 // The chip's lines at rest and its start-up over, or an error.
 void TVs10xxPage::Ready()
 {
@@ -215,7 +244,7 @@ void TVs10xxPage::Initialise()
 void TVs10xxPage::SendVolume()
 {
     const auto Steps = static_cast<uint8_t>(sldVolume->value());
-    labVolume->setText(QString::fromStdString(VolumeDecibels(Steps, '.')));
+    labVolume->setText(QString::fromStdString(VolumeText(Steps)));
     labVolume->setAccessibleName(labVolume->text());
     Vs10xxSetVolume(Session, Steps, Steps);
 }
@@ -230,29 +259,58 @@ void TVs10xxPage::Play()
     TFileStreamSource File(QFile::encodeName(Path).toStdString());
     if (!File.IsOpen())
         RaiseFileError("Cannot open file", Path, QString::fromLocal8Bit(File.ErrorText()));
-    TMpegProbedSource Source(File, FindVs10xxAudio);
-    if (!Source.FindAudio([this] { return Session.StopRequested(); }))
+    std::string Refused;
+    TMpegProbedSource Source(File, Vs10xxAudioSearch(Chip(), Refused));
+    // A pipe or FIFO may hold back its first bytes: the window is served and
+    // Stop heard meanwhile, and the page held as while it plays.
+    Working = true;
+    StopAsked = false;
+    const bool Found = Source.FindAudio([this] {
+        Session.ProcessMessages();
+        return StopAsked || Session.StopRequested();
+    });
+    Working = false;
+    if (!Found && StopAsked && !File.Failed()) {
+        Say(QStringLiteral("Stopped while waiting for %1; nothing was sent.").arg(Path));
+        return;
+    }
+    if (!Found)
         RaiseFileError("Cannot play file", Path,
-            File.Failed() ? QString::fromLocal8Bit(File.ErrorText())
-                          : QStringLiteral("It holds no stream the chip takes; nothing was sent."));
+            File.Failed()          ? QString::fromLocal8Bit(File.ErrorText())
+                : !Refused.empty() ? QStringLiteral("It is %1; nothing was sent.").arg(QString::fromStdString(Refused))
+                                   : QStringLiteral("It holds no stream the %1 takes (those start with %2); nothing "
+                                                    "was sent.")
+                                         .arg(QLatin1String(Vs10xxFactsOf(Chip()).Name),
+                                             QString::fromStdString(Vs10xxStreamStarts(Chip()))));
     Ready();
     emit StatusText(QStringLiteral("Playing..."));
+    Say(QStringLiteral("Playing %1...").arg(Path));
     Working = true;
     StopAsked = false;
     TPageHost Host(Session, StopAsked, Source, File.Size(), *this);
     const TPlayed Played = PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip()), 2000);
     Working = false;
-    barProgress->setValue(Played.End == TPlayEnd::Finished ? 1000 : 0);
+    ClearPlayer();
     emit StatusText(QStringLiteral("Stop"));
     if (Played.End == TPlayEnd::DataRequestTimedOut)
-        throw std::runtime_error("The decoder held DREQ low for more than 2 s; the playback ended.");
-    Say(QStringLiteral("Played %1 bytes of %2.").arg(Played.BytesSent).arg(Path));
+        throw std::runtime_error(QStringLiteral("The decoder held DREQ low for more than 2 s; the playback ended "
+                                                "after %1 bytes.")
+                                     .arg(Played.BytesSent)
+                                     .toStdString());
+    if (Played.End == TPlayEnd::Stopped)
+        Say(QStringLiteral("Stopped after %1 bytes of %2; %3.")
+                .arg(Played.BytesSent)
+                .arg(Path,
+                    Vs10xxFactsOf(Chip()).HasCancel ? QStringLiteral("the stream was cancelled on the chip")
+                                                    : QStringLiteral("the chip was reset")));
+    else
+        Say(QStringLiteral("Played %1 bytes of %2.").arg(Played.BytesSent).arg(Path));
 }
 
 void TVs10xxPage::LoadPlugin()
 {
     const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Load Plugin"),
-        QStringLiteral("VLSI plugins (*.plg *.bin);;All files (*)"), QString());
+        QStringLiteral("VLSI plugins (*.plg *.bin *.053);;All files (*)"), QString());
     if (Path.isEmpty())
         return;
     TVs10xxPlugin Plugin;
@@ -265,8 +323,30 @@ void TVs10xxPage::LoadPlugin()
         RaiseFileError("Cannot read file", Path, QString::fromLocal8Bit(Error.what()));
     }
     Ready();
-    LoadVs10xxPlugin(Session, Plugin);
-    Say(QStringLiteral("Loaded %1: %2 records, %3 register writes.").arg(Path).arg(Plugin.Records).arg(Plugin.Writes));
+    emit StatusText(QStringLiteral("Loading plugin..."));
+    Working = true;
+    StopAsked = false;
+    const TPluginSent Sent = LoadVs10xxPlugin(
+        Session, Plugin, [this] { return StopAsked || Session.StopRequested(); },
+        [this](size_t Done, size_t Total) {
+            barProgress->setValue(static_cast<int>(Done * 1000 / Total));
+            Session.ProcessMessages();
+        });
+    Working = false;
+    barProgress->setValue(Sent.Stopped ? 0 : 1000);
+    emit StatusText(QStringLiteral("Stop"));
+    if (Sent.Stopped)
+        Say(QStringLiteral("Stopped after %1 of %2 register writes (%3 of %4 records whole); the chip holds part of "
+                           "the plugin: Init Decoder before using it.")
+                .arg(Sent.Writes)
+                .arg(Plugin.Writes)
+                .arg(Sent.Records)
+                .arg(Plugin.Records));
+    else
+        Say(QStringLiteral("Read %1. Loaded %2: %3 records, %4 register writes.")
+                .arg(QString::fromStdString(Plugin.FormText), Path)
+                .arg(Plugin.Records)
+                .arg(Plugin.Writes));
 }
 
 void TVs10xxPage::LeaveMidiMode()
@@ -285,22 +365,28 @@ void TVs10xxPage::Record()
     Ready();
     constexpr unsigned Rate = 8000;
     emit StatusText(QStringLiteral("Recording..."));
+    Say(QStringLiteral("Recording into %1...").arg(Path));
     Working = true;
     StopAsked = false;
     const TRecorded Recorded = Vs10xxRecord(
         Session, Rate, spnSeconds->value(), [this] { return StopAsked || Session.StopRequested(); },
         [this](size_t Blocks) {
-            barProgress->setValue(static_cast<int>(
-                Blocks * Vs10xx::AdpcmBlockSamples * 1000 / Rate / static_cast<size_t>(spnSeconds->value())));
+            const double Seconds = double(Blocks) * Vs10xx::AdpcmBlockSamples / Rate;
+            barRecord->setValue(static_cast<int>(Seconds * 1000 / spnSeconds->value()));
+            labRecorded->setText(
+                QStringLiteral("%1 of %2 s recorded").arg(Seconds, 0, 'f', 1).arg(spnSeconds->value()));
             Session.ProcessMessages();
         });
     Working = false;
+    barRecord->setValue(0);
+    labRecorded->clear();
     emit StatusText(QStringLiteral("Stop"));
     if (Recorded.TimedOut)
         throw std::runtime_error("HDAT1 held no recorded block for a second: the chip is not recording.");
     const std::vector<uint8_t> Wav = ImaWavFile(Recorded.Blocks, Rate);
     WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Wav.data()), static_cast<qsizetype>(Wav.size())));
-    Say(QStringLiteral("Recorded %1 s into %2.")
+    Say(QStringLiteral("%1 %2 s into %3.")
+            .arg(Recorded.Stopped ? QStringLiteral("Stopped: recorded") : QStringLiteral("Recorded"))
             .arg(double(Recorded.Blocks.size() / Vs10xx::AdpcmBlockBytes) * Vs10xx::AdpcmBlockSamples / Rate, 0, 'f', 2)
             .arg(Path));
 }

@@ -44,6 +44,8 @@ public:
     QPushButton* btnMidiFix;
     QSpinBox* spnSeconds;
     QPushButton* btnRecord;
+    QProgressBar* barRecord;
+    QLabel* labRecorded;
     QLabel* labResult;
 
 signals:
@@ -59,6 +61,9 @@ private:
     void LeaveMidiMode();
     void Record();
     void ChipChanged();
+    void SineTest(bool On);
+    // The player's progress, time and stream as they are with nothing playing.
+    void ClearPlayer();
     void Ready();
     void Say(const QString& Text);
 

@@ -3,6 +3,7 @@
 #include "display/DisplayExport.h"
 #include "display/DisplayPicture.h"
 #include "lcd/PanelPicture.h"
+#include "port/Session.h"
 #include "widgets/HandlerEdge.h"
 
 #include <QBuffer>
@@ -42,6 +43,11 @@ uint32_t ColourOf(const QComboBox* List)
     return List->currentData().toUInt();
 }
 
+QString ColourName(const QComboBox* List)
+{
+    return List->currentText().toLower();
+}
+
 } // namespace
 
 // Disabled while a frame goes out: the window is served between its pieces.
@@ -52,9 +58,12 @@ public:
     {
         Page->setEnabled(false);
         Page->Sending = true;
+        Page->StopAsked = false;
+        Page->Session.SetStopQuery([Page] { return Page->StopAsked; });
     }
     ~TSending()
     {
+        Page->Session.SetStopQuery(nullptr);
         Page->Sending = false;
         Page->setEnabled(true);
     }
@@ -121,6 +130,9 @@ QWidget* TDisplayPage::MakeModuleBox()
     btnInitDisplay->setToolTip(QStringLiteral("Reset pulse, then the controller set up for the panel and rotation"));
     btnClear = new QPushButton(QStringLiteral("Clear"));
     cmbFillColour = ColourList();
+    // Black, as the command line's text starts on --background black.
+    cmbFillColour->setCurrentIndex(1);
+    cmbFillColour->setToolTip(QStringLiteral("The colour Fill sends, and the one Send Text starts the frame in"));
     btnFill = new QPushButton(QStringLiteral("Fill"));
     sldContrast = new QSlider(Qt::Horizontal);
     sldContrast->setRange(0, 255);
@@ -268,6 +280,9 @@ void TDisplayPage::ModuleChange()
                                                   : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
     if (!Panel)
         throw std::runtime_error("The panel " + Error + ".");
+    // Another module knows nothing this page told the last one.
+    if (Controller != Chosen.Controller || !(*Panel == Chosen.Panel))
+        Told = {};
     Chosen = {Controller, *Panel, cmbRotation->currentIndex(),
         cmbPixels->currentIndex() == 1 ? TTftPixels::Rgb666 : TTftPixels::Rgb565};
     edtPanel->setText(QString::fromStdString(PanelText(Chosen.Panel)));
@@ -322,34 +337,53 @@ void TDisplayPage::resizeEvent(QResizeEvent* Event)
     ShowFrame();
 }
 
+QString TDisplayPage::PanelWords() const
+{
+    return QStringLiteral("%1 %2").arg(QLatin1StringView(DisplayControllerFacts(Chosen.Controller).Title),
+        QString::fromStdString(PanelText(Chosen.Panel)));
+}
+
 void TDisplayPage::InitDisplay()
 {
     TSending Sending(this);
-    DisplayInitialise(Session, Chosen);
+    DisplayInitialise(Session, Chosen, &Told);
     if (!IsColour(Chosen))
         DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
     if (chkInverse->isChecked())
         DisplayInvert(Session, Chosen, true);
+    emit StatusText(QStringLiteral("Initialised the %1, turned %2").arg(PanelWords(), cmbRotation->currentText()));
 }
 
-void TDisplayPage::SendFrame()
+// A rotation chosen since the set-up goes with the frame (the TFTs' MADCTL).
+void TDisplayPage::SendFrame(const QString& Done)
 {
     TSending Sending(this);
-    DisplaySendFrame(Session, Chosen, Buffer);
+    const TFrameSent Sent = DisplaySendFrame(Session, Chosen, Buffer, &Told);
     ShowFrame();
+    emit StatusText(Sent.Whole() ? Done
+                                 : QStringLiteral("Stopped after %1 of the frame's %2 bytes; the rest of the %3's RAM "
+                                                  "is as it was")
+                                       .arg(Sent.Sent)
+                                       .arg(Sent.Total)
+                                       .arg(PanelWords()));
 }
 
 void TDisplayPage::FillWith(uint32_t Colour)
 {
-    Buffer.Pixels.assign(Buffer.Pixels.size(), Colour);
-    SendFrame();
+    Buffer.Pixels.assign(Buffer.Pixels.size(), PanelColour(Chosen, Colour));
+    SendFrame(Colour == 0 ? QStringLiteral("Cleared the %1").arg(PanelWords())
+                          : QStringLiteral("Filled the %1 with %2").arg(PanelWords(), ColourName(cmbFillColour)));
 }
 
+// As the libraries' examples draw (clearDisplay or clearBuffer, then the
+// text): the frame starts in the fill colour, as the command line's does in
+// its --background.
 void TDisplayPage::SendText()
 {
-    DrawFrameText(Buffer, spnTextX->value(), spnTextY->value(), edtText->text().toLatin1().toStdString(),
-        ColourOf(cmbTextColour), spnTextScale->value(), chkSmallFont->isChecked());
-    SendFrame();
+    Buffer.Pixels.assign(Buffer.Pixels.size(), PanelColour(Chosen, ColourOf(cmbFillColour)));
+    DrawFrameText(Buffer, spnTextX->value(), spnTextY->value(), UnescapedText(edtText->text().toLatin1().toStdString()),
+        PanelColour(Chosen, ColourOf(cmbTextColour)), spnTextScale->value(), chkSmallFont->isChecked());
+    SendFrame(QStringLiteral("Sent the text to the %1").arg(PanelWords()));
 }
 
 void TDisplayPage::OpenPicture()
@@ -363,6 +397,7 @@ void TDisplayPage::OpenPicture()
     if (Loaded.isNull())
         RaiseFileError("Cannot load picture", Path, Error);
     Picture = Loaded;
+    PicturePath = Path;
     labPicture->setText(QStringLiteral("%1 (%2 x %3)").arg(Path).arg(Loaded.width()).arg(Loaded.height()));
 }
 
@@ -370,9 +405,13 @@ void TDisplayPage::SendPicture()
 {
     if (Picture.isNull())
         throw std::runtime_error("Open a picture first.");
-    Buffer = PictureFrame(
-        Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
-    SendFrame();
+    try {
+        Buffer = PictureFrame(
+            Picture, Buffer.Width, Buffer.Height, !IsColour(Chosen), Dithers[size_t(cmbDither->currentIndex())].Dither);
+    } catch (const std::invalid_argument& Nothing) {
+        throw std::runtime_error("The picture cannot be sent: " + std::string(Nothing.what()) + ".");
+    }
+    SendFrame(QStringLiteral("Sent %1 to the %2").arg(PicturePath, PanelWords()));
 }
 
 void TDisplayPage::SendContrast()
@@ -380,11 +419,13 @@ void TDisplayPage::SendContrast()
     if (IsColour(Chosen))
         return;
     DisplayContrast(Session, Chosen, uint8_t(sldContrast->value()));
+    emit StatusText(QStringLiteral("Contrast %1").arg(sldContrast->value()));
 }
 
 void TDisplayPage::SendInverse()
 {
     DisplayInvert(Session, Chosen, chkInverse->isChecked());
+    emit StatusText(chkInverse->isChecked() ? QStringLiteral("Inverse on") : QStringLiteral("Inverse off"));
 }
 
 void TDisplayPage::SaveFrame()
@@ -399,9 +440,16 @@ void TDisplayPage::SaveFrame()
     if (Path.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) {
         const std::vector<uint8_t> Bytes = FrameBytes(Saved, Layout, Export.Invert);
         WriteWholeFile(Path, QByteArray(reinterpret_cast<const char*>(Bytes.data()), qsizetype(Bytes.size())));
+        emit StatusText(QStringLiteral("Saved the %1's %2 bytes as %3 to %4")
+                            .arg(Export.Sprite ? QStringLiteral("sprite") : QStringLiteral("frame"))
+                            .arg(Bytes.size())
+                            .arg(cmbLayout->currentText(), Path));
         return;
     }
     WriteWholeFile(Path, QByteArray::fromStdString(FrameCArray(Saved, Layout, "frame", Export)));
+    emit StatusText(
+        QStringLiteral("Saved the %1 as a %2 C array to %3")
+            .arg(Export.Sprite ? QStringLiteral("sprite") : QStringLiteral("frame"), cmbLayout->currentText(), Path));
 }
 
 // The frame buffer, or the picture opened at its own size, made as a frame
@@ -432,4 +480,5 @@ void TDisplayPage::SaveGlass()
     Out.open(QIODevice::WriteOnly);
     GlassSource().save(&Out, "PNG");
     WriteWholeFile(Path, Png);
+    emit StatusText(QStringLiteral("Saved the glass to %1").arg(Path));
 }

@@ -36,6 +36,9 @@ public:
     const TDisplayFrame& Frame() const { return Buffer; }
     // The bench's glass when the port is the bench; unset on a real port.
     void SetGlassSource(std::function<QImage()> Source);
+    // Ends a frame going out after the piece under way (a stop signal to
+    // the program); the status line says how much went.
+    void Stop() { StopAsked = true; }
 
     QComboBox* cmbController;
     QLineEdit* edtPanel;
@@ -71,6 +74,8 @@ protected:
 signals:
     // The module chosen changed: the bench hangs the same one on its port.
     void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
+    // What the page last did, for the window's status line.
+    void StatusText(const QString& Text);
 
 private:
     class TSending;
@@ -86,7 +91,8 @@ private:
     void SendText();
     void OpenPicture();
     void SendPicture();
-    void SendFrame();
+    void SendFrame(const QString& Done);
+    QString PanelWords() const;
     void SendContrast();
     void SendInverse();
     void SaveFrame();
@@ -98,8 +104,11 @@ private:
     TSession& Session;
     TFileDialogs Dialogs;
     TDisplaySetup Chosen;
+    TDisplayTold Told;
     TDisplayFrame Buffer;
     QImage Picture;
+    QString PicturePath;
     std::function<QImage()> GlassSource;
     bool Sending = false;
+    bool StopAsked = false;
 };

@@ -358,7 +358,7 @@ void TFlashPage::RequireChip() const
         throw std::runtime_error("no chip is known yet: press Detect");
 }
 
-void TFlashPage::RequireChangeable()
+bool TFlashPage::RequireChangeable(const QString& Action)
 {
     RequireChip();
     if (Detected->Ambiguous)
@@ -366,14 +366,19 @@ void TFlashPage::RequireChangeable()
     if (!Detected->NoCommonErase.empty())
         throw std::runtime_error(Detected->NoCommonErase + ": choose the part under \"Part\"; nothing was changed");
     if (!Detected->Part.LowVoltage() || VoltageConfirmed)
-        return;
+        return true;
     QString Question = Words(Detected->VoltageText());
     Question[0] = Question[0].toUpper();
     VoltageConfirmed = AskToGoOn(
         this, Question + QStringLiteral(". A 3.3 V adapter can damage it. Does the adapter drive the chip at 1.8 V?"));
-    if (!VoltageConfirmed)
-        throw std::runtime_error(
-            Detected->VoltageText() + " and the adapter's voltage was not confirmed; nothing was changed");
+    // The user's own choice: said in the log, not as an error.
+    if (!VoltageConfirmed) {
+        const QString Text = QStringLiteral("cancelled: ")
+            + Words(Detected->VoltageText() + " and the adapter's voltage was not confirmed; nothing was changed");
+        Log(Action, Text);
+        labProgress->setText(Action + QStringLiteral(": ") + Text);
+    }
+    return VoltageConfirmed;
 }
 
 TFlashChip TFlashPage::SameChip()
@@ -490,7 +495,8 @@ void TFlashPage::btnStatusClick()
 
 void TFlashPage::SetProtection(const TStatusRegisters& Wanted)
 {
-    RequireChangeable();
+    if (!RequireChangeable(QStringLiteral("Protect")))
+        return;
     auto After = std::make_shared<TStatusRegisters>();
     Begin({QStringLiteral("Protect"),
         [this, Wanted, After](TFlashJob& Job) {
@@ -589,7 +595,8 @@ void TFlashPage::btnVerifyClick()
 
 void TFlashPage::btnEraseClick()
 {
-    RequireChangeable();
+    if (!RequireChangeable(QStringLiteral("Erase")))
+        return;
     const TFlashPart& Part = Detected->Part;
     const bool Selected = HexView->SelectionLength() > 0;
     const TFlashPlan Plan = Selected ? PlanErase(Part, static_cast<uint32_t>(HexView->SelectionStart()),

@@ -151,8 +151,9 @@ private:
     // A chip that may be changed: not one of parts sharing an ID that behave
     // differently, until "Part" says which.
     // A chip that may be changed: one part known, and for a 1.8 V part the
-    // adapter's voltage confirmed (asked once a chip).
-    void RequireChangeable();
+    // adapter's voltage confirmed (asked once a chip). False when the user
+    // cancelled at that question, which Action's log line then says.
+    [[nodiscard]] bool RequireChangeable(const QString& Action);
     // The given bytes as spans, with what a write cut short left under them.
     std::vector<TFlashSpan> SpansToWrite() const;
     // The write and, where ThenVerify, the verify after it: the plan read and

@@ -38,7 +38,8 @@ void TFlashPage::btnAutoClick()
 
 void TFlashPage::PlanAndWrite(const QString& Name, bool ThenVerify)
 {
-    RequireChangeable();
+    if (!RequireChangeable(Name))
+        return;
     std::vector<TFlashSpan> Spans = SpansToWrite();
     if (Spans.empty()) {
         const QString Text = QStringLiteral(
@@ -144,7 +145,8 @@ void TFlashPage::WriteByPlan(const QString& Name, bool ThenVerify, const std::sh
 
 void TFlashPage::btnRecoverClick()
 {
-    RequireChangeable();
+    if (!RequireChangeable(QStringLiteral("Recover")))
+        return;
     const QString Path = ChosenFile(Dialogs.Open, QStringLiteral("Recover from a Recovery File"),
         QStringLiteral("Recovery files (*.recovery);;All files (*)"), QStringLiteral("recovery"));
     if (!Path.isEmpty())
@@ -153,7 +155,8 @@ void TFlashPage::btnRecoverClick()
 
 void TFlashPage::RestoreFrom(const std::string& Path)
 {
-    RequireChangeable();
+    if (!RequireChangeable(QStringLiteral("Recover")))
+        return;
     const TFlashRecovery Recovery = ReadRecoveryFile(Path);
     if (Recovery.Id != Detected->Id || Recovery.ChipSize != Detected->Part.Size)
         throw std::runtime_error(Path + " was made for a chip answering " + IdText(Recovery.Id) + " ("

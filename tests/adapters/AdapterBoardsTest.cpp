@@ -10,6 +10,7 @@
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
+#include "port/SpiFrames.h"
 #include "port/StopSignals.h"
 #include "support/AdapterRig.h"
 #include "support/FlashJobs.h"
@@ -29,7 +30,6 @@
 namespace {
 
 using TDevice = TSimulatedBench::TDevice;
-
 
 // A picture for the LCD that sets every bit somewhere.
 std::array<uint8_t, 504> TestFrame(unsigned Step)
@@ -289,6 +289,51 @@ TEST(Ft2232d, ReadsTheFlashIdWithNoStrayBytes)
     EXPECT_EQ(ReadFlashStatus(Open.Session), 0);
     EXPECT_EQ(Rig.Mpsse->BadCommands, std::vector<uint8_t>{0xAB}) << "only the echo that finds the MPSSE in step";
 }
+
+// One MPSSE command clocks at most 64 KiB: a longer send, read or pause goes
+// as several, each with its own length, and the chip sees one frame. The
+// flash's answer and its write enable kept across the pause show that the
+// model read every command where it began.
+class FtdiLongTransfers : public ::testing::TestWithParam<TFtdiModelChip> { };
+
+TEST_P(FtdiLongTransfers, AreCutIntoCommandsTheChipSeesAsOne)
+{
+    TAdapterRig Rig(TAdapterKind::Ftdi, {}, GetParam());
+    TOpenRig Open(Rig, TDevice::SpiFlash);
+    ASSERT_TRUE(Open.Opened) << Rig.Backend->OpenFailure();
+    const size_t Skipped = 65536 + 4, Read = 65536 + 300;
+    const std::vector<uint8_t> Data = RandomData(Skipped + Read, 48);
+    WriteFlash(Open.Session, 0, Data);
+    TSpiFrames& Frames = *Rig.Backend->NativeSpi();
+    const uint8_t ReadData[] = {0x03, 0, 0, 0};
+    const std::vector<uint8_t> Ignored(Skipped, 0xA5);
+    std::vector<uint8_t> Back(Read);
+    Frames.Begin();
+    Frames.Send(ReadData, sizeof ReadData);
+    Frames.Send(Ignored.data(), Ignored.size());
+    Frames.Receive(Back.data(), Back.size());
+    Frames.End();
+    EXPECT_TRUE(std::equal(Back.begin(), Back.end(), Data.begin() + Skipped)) << "the bytes after those clocked past";
+
+    const uint8_t WriteEnable = 0x06, ReadStatus = 0x05;
+    uint8_t Status = 0;
+    Frames.Begin();
+    Frames.Send(&WriteEnable, 1);
+    Frames.End();
+    Frames.Pause(100000); // more clock bytes than one command takes, at either clock
+    Frames.Begin();
+    Frames.Send(&ReadStatus, 1);
+    Frames.Receive(&Status, 1);
+    Frames.End();
+    EXPECT_EQ(Status, 0x02) << "write enabled, not busy";
+    EXPECT_EQ(Rig.Mpsse->BadCommands, std::vector<uint8_t>{0xAB}) << "only the echo that finds the MPSSE in step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, FtdiLongTransfers,
+    ::testing::Values(TFtdiModelChip::Ft232h, TFtdiModelChip::Ft2232d),
+    [](const ::testing::TestParamInfo<TFtdiModelChip>& Info) {
+        return Info.param == TFtdiModelChip::Ft232h ? "Ft232h" : "Ft2232d";
+    });
 
 struct TChannelCase {
     const char* Name;

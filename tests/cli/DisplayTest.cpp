@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <cstdio>
 #include <regex>
 #include <sys/stat.h>
 
@@ -233,6 +234,119 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
     EXPECT_EQ(Bytes.substr(0, 4), std::string("\xFF\xFF\x00\x00", 4));
 }
 
+// Where frame pixel (X, Y) shows on a panel W x H for the rotation.
+std::pair<int, int> OnGlass(int W, int H, int Rotation, int X, int Y)
+{
+    switch (Rotation) {
+    case 1:
+        return {W - 1 - Y, X};
+    case 2:
+        return {W - 1 - X, H - 1 - Y};
+    case 3:
+        return {Y, H - 1 - X};
+    default:
+        return {X, Y};
+    }
+}
+
+// A kept glass set up upright, then drawn turned: the rotation goes with the
+// frame, which lands whole and turned, with nothing lost.
+TEST_F(CliDisplay, ARotationChosenAfterInitIsDrawnTurned)
+{
+    const struct {
+        const char* Controller;
+        int Width, Height; // the panel
+        int Rotation;
+    } Cases[] = {{"ili9341", 240, 320, 1}, {"ili9341", 240, 320, 2}, {"ili9341", 240, 320, 3}, {"st7789", 240, 240, 1},
+        {"ssd1306", 128, 64, 1}};
+    for (const auto& Case : Cases) {
+        const std::string Named = std::string(Case.Controller) + " turned " + std::to_string(Case.Rotation * 90);
+        std::remove(At("bench").c_str());
+        const std::vector<std::string> Display
+            = {"display", "--controller", Case.Controller, "--bench-state", "{dir}/bench"};
+        auto Init = Display;
+        Init.push_back("init");
+        ASSERT_EQ(Run(Init).ExitCode, 0) << Named;
+        // The frame's corners marked: a block at its top left, a dot at its
+        // bottom right, on black.
+        const bool Across = Case.Rotation & 1;
+        const int FrameW = Across ? Case.Height : Case.Width, FrameH = Across ? Case.Width : Case.Height;
+        QImage Picture(FrameW, FrameH, QImage::Format_RGB32);
+        Picture.fill(Qt::black);
+        for (int Y = 0; Y < 8; ++Y)
+            for (int X = 0; X < 8; ++X)
+                Picture.setPixel(X, Y, 0xFFFFFFFF);
+        Picture.setPixel(FrameW - 1, FrameH - 1, 0xFFFFFFFF);
+        ASSERT_TRUE(Picture.save(QString::fromStdString(At("corners.png"))));
+        auto Turned = Display;
+        Turned.insert(Turned.end(),
+            {"--bench-log", "--lcd-image", "{dir}/glass.png", "--rotation", std::to_string(Case.Rotation * 90), "image",
+                "{dir}/corners.png", "--dither", "threshold"});
+        const auto Result = Run(Turned);
+        ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+        EXPECT_EQ(Result.Err, "") << Named << ": nothing said, nothing lost";
+        QImage Glass(QString::fromStdString(At("glass.png")));
+        const int Scale = (Glass.width() - 8) / Case.Width;
+        const auto Shown = [&](int X, int Y) {
+            const auto [GX, GY] = OnGlass(Case.Width, Case.Height, Case.Rotation, X, Y);
+            return qGray(Glass.pixel(4 + Scale * GX + Scale / 2, 4 + Scale * GY + Scale / 2)) > 128;
+        };
+        EXPECT_TRUE(Shown(3, 3)) << Named << ": the block at the frame's top left";
+        EXPECT_TRUE(Shown(FrameW - 1, FrameH - 1)) << Named << ": the frame's last pixel";
+        EXPECT_FALSE(Shown(FrameW - 1, 3)) << Named;
+        EXPECT_FALSE(Shown(3, FrameH - 1)) << Named;
+    }
+}
+
+// The README's example as written: init, then the drawing. Without init the
+// glass stays dark, and the run says so once.
+TEST_F(CliDisplay, ADrawingOnAGlassThatIsOffSaysSoOnce)
+{
+    const auto Dark = Run({"display", "--controller", "ssd1306", "--bench-state", "{dir}/b.state", "--lcd-image",
+        "{dir}/dark.png", "text", "Hello"});
+    ASSERT_EQ(Dark.ExitCode, 0) << Dark.Err;
+    EXPECT_EQ(Dark.Err,
+        "korvane-cli: the SSD1306 128x64 is off (asleep or its display off, as before any init): its glass shows "
+        "nothing; 'display init' wakes it\n");
+    ASSERT_EQ(Run({"--bench-state", "{dir}/b.state", "display", "--controller", "ssd1306", "init"}).ExitCode, 0);
+    const auto Lit = Run({"--bench-state", "{dir}/b.state", "--lcd-image", "{dir}/lit.png", "display", "--controller",
+        "ssd1306", "fill", "white"});
+    ASSERT_EQ(Lit.ExitCode, 0) << Lit.Err;
+    EXPECT_EQ(Lit.Err, "");
+    EXPECT_GT(qGray(QImage(QString::fromStdString(At("lit.png"))).pixel(100, 100)), 128);
+    EXPECT_LT(qGray(QImage(QString::fromStdString(At("dark.png"))).pixel(100, 100)), 64);
+}
+
+// A one-bit panel lights a colour from half grey up, as a picture's
+// threshold, and a fill the threshold decided says what it made of it.
+TEST_F(CliDisplay, AOneBitPanelsFillSaysWhatTheThresholdMadeOfTheColour)
+{
+    ASSERT_EQ(Run({"--bench-state", "{dir}/b.state", "display", "--controller", "ssd1306", "init"}).ExitCode, 0);
+    const struct {
+        const char* Colour;
+        const char* Says;
+        bool Lit;
+    } Cases[] = {{"#404040", " (unlit: its grey 64 is below the one-bit panel's half grey, 128)", false},
+        {"#C0C0C0", " (lit: its grey 192 is at least the one-bit panel's half grey, 128)", true},
+        {"red", " (unlit: its grey 87 is below the one-bit panel's half grey, 128)", false}, {"white", "", true},
+        {"black", "", false}};
+    for (const auto& Case : Cases) {
+        const auto Result = Run({"--bench-state", "{dir}/b.state", "--lcd-image", "{dir}/glass.png", "display",
+            "--controller", "ssd1306", "fill", Case.Colour});
+        ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+        EXPECT_EQ(Result.Out, "filled the SSD1306 128x64 with " + std::string(Case.Colour) + Case.Says + "\n");
+        EXPECT_EQ(qGray(QImage(QString::fromStdString(At("glass.png"))).pixel(100, 100)) > 128, Case.Lit)
+            << Case.Colour;
+    }
+}
+
+// A picture that decodes past Qt's own 128 MB is read (ours is 256 MiB).
+TEST_F(CliDisplay, ALargePictureIsReadWithinTheBound)
+{
+    const auto Result = Run({"display", "--controller", "ssd1306", "image", "{fixtures}/picture-6000x6000.png"});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+}
+
 // A 16 x 16 icon exported as itself, inverted if asked, and a TFT's frame
 // in the pixel format asked when no layout is.
 TEST_F(CliDisplay, ExportImageMakesSpritesInvertsAndFollowsThePixels)
@@ -322,6 +436,23 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         {{"display", "--controller", "ssd1306", "export-image", "{dir}/thin.png", "{dir}/out.c", "--sprite=maybe"},
             "--sprite"},
         {{"display", "--controller", "ssd1306", "--flash-image", "{dir}/f.bin", "init"}, "--flash-image"},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--x", "200"},
+            "--x 200 is off the SSD1306 128x64's frame of 128 x 64 (0..127)"},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--y", "64"}, "--y 64 is off"},
+        {{"display", "--controller", "ssd1306", "--rotation", "90", "text", "Hi", "--x", "64"},
+            "--x 64 is off the SSD1306 128x64's frame of 64 x 128 (0..63)"},
+        {{"display", "--controller", "st7735", "text", "Hi", "--x", "128", "--y", "0"}, "--x 128 is off"},
+        {{"display", "--controller", "sh1106", "--pixels", "rgb565", "init"},
+            "--pixels is the TFTs' pixel format; the SH1106 has one, a bit a pixel"},
+        {{"display", "--controller", "ssd1306", "--pixels", "rgb666", "fill", "white"}, "--pixels is the TFTs'"},
+        {{"display", "--controller", "ssd1306", "image", "{fixtures}/picture-30000x1.png"},
+            "a picture of 30000 x 1 pixels becomes 128 x 0 on the 128 x 64 frame: nothing of it would show"},
+        {{"display", "--controller", "ili9341", "--rotation", "90", "image", "{fixtures}/picture-30000x1.png"},
+            "becomes 320 x 0 on the 320 x 240 frame"},
+        {{"display", "--controller", "ssd1306", "export-image", "{fixtures}/picture-30000x1.png", "{dir}/out.c"},
+            "nothing of it would show"},
+        {{"display", "--controller", "ssd1306", "image", "{fixtures}/picture-9000x9000-header.png"},
+            "its 9000 x 9000 pixels take 309 MiB decoded, more than the 256 MiB a picture may take"},
         {{"replay", "{dir}/none.vcd", "--device", "lcd", "--panel", "128x64"}, "--panel is a display's glass"},
         {{"replay", "{dir}/none.vcd", "--device", "st7735", "--panel", "200x200"}, "does not fit"},
     };

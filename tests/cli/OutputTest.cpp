@@ -76,8 +76,13 @@ TEST_P(CliPrints, PlainLinesAndCompleteJson)
 #define IMAGE "--flash-image", "{dir}/image.bin"
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
-    ::testing::Values(TPrintCase{"FlashId", {"flash", "id"}, {"EF 40 14  Winbond W25Q80DV, 1024 KiB"},
+    ::testing::Values(TPrintCase{"FlashId", {"flash", "id"}, {"EF 40 14  Winbond W25Q80DV, 1 MiB"},
                           {"id", "part", "size", "known_by"}},
+        // Sizes as `flash parts` says them: whole MiB as MiB, below that KiB.
+        TPrintCase{"FlashIdOf16MiB", {"--flash-chip", "W25Q128JV", "flash", "id"},
+            {"EF 40 18  Winbond W25Q128JV, 16 MiB"}, {"size"}},
+        TPrintCase{"FlashIdBelowAMiB", {"--flash-chip", "M25P05", "flash", "id"}, {"20 20 10  Micron M25P05, 64 KiB"},
+            {"size"}},
         TPrintCase{"LeadingZeroIsDecimal",
             {IMAGE, "flash", "read", "{dir}/out.bin", "--offset", "010", "--length", "4"},
             {"read 4 bytes from 0x00000A to {dir}/out.bin"}, {"offset", "length", "output"}},
@@ -98,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliPrints,
             "ListCommands", {"spi", "list", "{fixtures}/one-command.cms"}, {"Reset: V1 R1  (LSB first)"}, {"commands"}},
         TPrintCase{
             "Volume", {"decoder", "volume", "20", "0"}, {"volume -10.0 dB left, 0.0 dB right"}, {"left", "right"}},
+        TPrintCase{"NewerVolume", {"decoder", "--chip", "vs1053", "volume", "21", "255"},
+            {"volume -10.5 dB left, -128.0 dB right"}, {"left", "right"}},
         TPrintCase{"Sine", {"decoder", "sine", "on"}, {"sine test on"}, {"sine"}},
         TPrintCase{"DecoderInit", {"decoder", "init", "--crystal", "12.288"},
             {"initialised the decoder for a 12.288 MHz crystal"}, {"crystal"}},
@@ -288,5 +295,74 @@ TEST_F(CliOutput, AFileCutShortWhilePlayingEnds)
     ASSERT_FALSE(Result.TimedOut) << "it went on waiting for the cut bytes";
     EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
 }
+
+// Standard output that takes no more: the write's own cause is said, also for
+// lines still buffered at the end, never a silent exit 0.
+struct TFullOutputCase {
+    const char* Name;
+    const char* Into; // the shell's redirection of standard output
+    std::vector<std::string> Arguments;
+    const char* Cause;
+};
+
+class CliFullOutput : public TCliScratch, public ::testing::WithParamInterface<TFullOutputCase> { };
+
+TEST_P(CliFullOutput, SaysTheWritesCause)
+{
+    std::vector<std::string> Line
+        = {"/bin/bash", "-c", std::string("set -o pipefail; \"$0\" \"$@\" ") + GetParam().Into};
+    for (const std::string& Word : Command(GetParam().Arguments))
+        Line.push_back(Word);
+    const auto Result = RunChild(Line);
+    EXPECT_EQ(Result.ExitCode, 2);
+    EXPECT_EQ(TextLines(Result.Err),
+        std::vector<std::string>{std::string("korvane-cli: cannot write the standard output: ") + GetParam().Cause});
+}
+
+#define LARGE_READ "spi", "send", "03", "00", "00", "00", "R10000"
+INSTANTIATE_TEST_SUITE_P(Cli, CliFullOutput,
+    ::testing::Values(
+        TFullOutputCase{"OneLineLeftInTheBuffer", ">/dev/full", {"flash", "id"}, "No space left on device"},
+        TFullOutputCase{"JsonAtTheEnd", ">/dev/full", {"--json", "flash", "id"}, "No space left on device"},
+        TFullOutputCase{"ManyLines", ">/dev/full", {LARGE_READ}, "No space left on device"},
+        TFullOutputCase{"ManyLinesAsJson", ">/dev/full", {"--json", LARGE_READ}, "No space left on device"},
+        // More than a pipe holds, so the reader's end is closed before the last line.
+        TFullOutputCase{"ClosedPipe", "| head -c 10 >/dev/null", {"spi", "send", "03", "00", "00", "00", "R100000"},
+            "Broken pipe"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// `spi send` says a 1.8 V part, as the flash commands do, before a frame that
+// would change a flash; the rest of the console sends what it always sent.
+struct TLowVoltageCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool Warned;
+};
+
+class CliSpiLowVoltage : public TCliScratch, public ::testing::WithParamInterface<TLowVoltageCase> { };
+
+TEST_P(CliSpiLowVoltage, IsSaidBeforeAChange)
+{
+    const auto Result = Run(GetParam().Arguments);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    const std::vector<std::string> Said = TextLines(Result.Err);
+    if (GetParam().Warned)
+        EXPECT_EQ(Said,
+            std::vector<std::string>{"korvane-cli: the GigaDevice GD25LQ16 is a 1.8 V part (1.65-2.0 V), "
+                                     "which a 3.3 V adapter can damage: use a 1.8 V adapter"});
+    else
+        EXPECT_EQ(Said, std::vector<std::string>{});
+}
+
+#define LOW_VOLTAGE "--flash-chip", "GD25LQ16"
+INSTANTIATE_TEST_SUITE_P(Cli, CliSpiLowVoltage,
+    ::testing::Values(TLowVoltageCase{"ChipErase", {LOW_VOLTAGE, "spi", "send", "06", "C7"}, true},
+        TLowVoltageCase{"ChipEraseInLowerCase", {LOW_VOLTAGE, "spi", "send", "0xc7"}, true},
+        TLowVoltageCase{"SectorErase", {LOW_VOLTAGE, "spi", "send", "20", "00", "10", "00"}, true},
+        TLowVoltageCase{"PageProgram", {LOW_VOLTAGE, "spi", "send", "02", "00", "00", "00", "55"}, true},
+        TLowVoltageCase{"ReadingTheId", {LOW_VOLTAGE, "spi", "send", "9F", "R3"}, false},
+        TLowVoltageCase{"LsbFirstIsNoErase", {LOW_VOLTAGE, "spi", "send", "C7", "--lsb-first"}, false},
+        TLowVoltageCase{"ThreeVoltPart", {"spi", "send", "06", "C7"}, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -68,4 +68,15 @@ TEST_F(CliProgress, IsAbsentInAPipeUnlessAskedFor)
     EXPECT_EQ(Json.Out.find("reading"), std::string::npos) << "the JSON was changed";
 }
 
+// A plugin's load counts SCI writes, as --progress asks on any output.
+TEST_F(CliProgress, CountsAPluginsWrites)
+{
+    // WRAMADDR, then 30,000 repeated WRAM writes.
+    WriteFile("big.bin", std::string("\x00\x07\x00\x01\x80\x00\x00\x06\xF5\x30\x12\x34", 12));
+    const auto Asked = Run({"--progress", "decoder", "--chip", "vs1053", "load-plugin", "{dir}/big.bin"});
+    EXPECT_EQ(Asked.ExitCode, 0) << Asked.Err;
+    EXPECT_NE(Asked.Err.find("loading "), std::string::npos) << Asked.Err;
+    EXPECT_NE(Asked.Err.find(" of 30001 writes"), std::string::npos) << Asked.Err;
+}
+
 } // namespace

@@ -14,8 +14,12 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -45,17 +49,24 @@ std::vector<int> DbBytes(const std::string& Text)
 
 using CliReplay = TCliScratch;
 
+// As VCD and as a sigrok session.
 TEST_F(CliReplay, AFlashWriteRecordedByKorvaneGivesTheSameImage)
 {
     WriteFile("firmware.bin", RandomBytes(3000, 7));
-    ASSERT_EQ(Run({"--flash-image", "{dir}/recorded.bin", "--trace", "{dir}/write.vcd", "flash", "write",
-                      "{dir}/firmware.bin", "--offset", "0x2100"})
-                  .ExitCode,
-        0);
-    const auto Result = Run({"replay", "{dir}/write.vcd", "--device", "flash", "--flash-image", "{dir}/replayed.bin"});
-    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-    EXPECT_EQ(FileText(At("replayed.bin")), FileText(At("recorded.bin")));
-    EXPECT_NE(Result.Out.find("wrote the flash's cells to"), std::string::npos) << Result.Out;
+    for (const std::string Trace : {"write.vcd", "write.sr"}) {
+        std::remove(At("recorded.bin").c_str());
+        std::remove(At("replayed.bin").c_str());
+        const auto Recorded = Run({"--flash-image", "{dir}/recorded.bin", "--trace", "{dir}/" + Trace, "flash", "write",
+            "{dir}/firmware.bin", "--offset", "0x2100"});
+        ASSERT_EQ(Recorded.ExitCode, 0) << Recorded.Err;
+        EXPECT_EQ(Recorded.Err.find("trace"), std::string::npos) << "nothing to say of a regular file";
+        const auto Result
+            = Run({"replay", "{dir}/" + Trace, "--device", "flash", "--flash-image", "{dir}/replayed.bin"});
+        ASSERT_EQ(Result.ExitCode, 0) << Trace << ": " << Result.Err;
+        EXPECT_EQ(FileText(At("replayed.bin")), FileText(At("recorded.bin"))) << Trace;
+        EXPECT_NE(Result.Out.find("wrote the flash's cells to"), std::string::npos) << Result.Out;
+    }
+    EXPECT_EQ(FileText(At("write.sr")).rfind("PK", 0), 0u) << "a zip archive, as sigrok sessions are";
 }
 
 TEST_F(CliReplay, AnMp3PlayRecordedByKorvaneGivesTheSameSound)
@@ -190,10 +201,54 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
     }
     // A session has no lines to point at.
-    const auto NoReset = Run({"replay", "{dir}/good.sr", "--device", "lcd"});
-    EXPECT_EQ(NoReset.ExitCode, 2);
-    EXPECT_EQ(NoReset.Err.rfind("korvane-cli: " + At("good.sr") + ": the capture has no signal for RES", 0), 0u)
-        << NoReset.Err;
+    const auto NoDc = Run({"replay", "{dir}/good.sr", "--device", "lcd"});
+    EXPECT_EQ(NoDc.ExitCode, 2);
+    EXPECT_EQ(NoDc.Err.rfind("korvane-cli: " + At("good.sr") + ": the capture has no signal for DC", 0), 0u)
+        << NoDc.Err;
+}
+
+// The bench's VCD with only the lines an analyser was set up with, under
+// the names it gave them (a line left out by its bench name).
+std::string Probed(const std::string& Vcd, const std::map<std::string, std::string>& Kept)
+{
+    std::istringstream In(Vcd);
+    std::string Text;
+    std::set<std::string> Dropped;
+    for (std::string Line; std::getline(In, Line);) {
+        std::istringstream Words(Line);
+        std::string Keyword, Type, Width, Id, Name;
+        if (Words >> Keyword >> Type >> Width >> Id >> Name && Keyword == "$var") {
+            if (!Kept.contains(Name)) {
+                Dropped.insert(Id);
+                continue;
+            }
+            Line = "$var wire 1 " + Id + " " + Kept.at(Name) + " $end";
+        } else if (Line.size() > 1 && (Line[0] == '0' || Line[0] == '1') && Dropped.contains(Line.substr(1))) {
+            continue;
+        }
+        Text += Line + "\n";
+    }
+    return Text;
+}
+
+// Analysers are mostly set up with four probes: CLK, MOSI, DC and CS.
+TEST_F(CliReplay, AFourProbeSsd1306CaptureReplaysToItsPictureTakingResetAsHigh)
+{
+    const TDisplaySetup Setup{TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306)};
+    const TDisplayCapture Live = RecordDisplayDrawing(At("session.vcd"), Setup, false);
+    WriteFile("probed.vcd",
+        Probed(FileText(At("session.vcd")), {{"SCL", "CLK"}, {"SI", "MOSI"}, {"DC", "DC"}, {"CE", "CS"}}));
+    ASSERT_EQ(FileText(At("probed.vcd")).find("RES"), std::string::npos);
+    const auto Result = Run({"--json", "replay", "{dir}/probed.vcd", "--device", "ssd1306"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const std::string Said = "no RES in the capture: taken as high";
+    const size_t At = Result.Out.find(Said);
+    ASSERT_NE(At, std::string::npos) << Result.Out.substr(0, 2000);
+    EXPECT_EQ(Result.Out.find(Said, At + 1), std::string::npos) << "said once";
+    EXPECT_EQ(Result.Out.find("no SO"), std::string::npos) << "a display has no SO to miss";
+    const std::vector<int> Ram = JsonNumbers(Result.Out, "ram");
+    ASSERT_EQ(Ram.size(), Live.Ram.size());
+    EXPECT_TRUE(std::equal(Ram.begin(), Ram.end(), Live.Ram.begin()));
 }
 
 struct TAssumedCase {
@@ -297,7 +352,7 @@ protected:
         WriteFile("truncated.vcd", Definitions.substr(0, 60));
         WriteFile("unknown.vcd", Definitions + "#0\n1!\n#2\n1?\n");
         WriteFile("backwards.vcd", Definitions + "#5\n1!\n#3\n0!\n");
-        WriteFile("noreset.vcd", Definitions + "#0\n1!\n");
+        WriteFile("nodc.vcd", Definitions + "#0\n1!\n");
         WriteFile("binary.vcd", RandomBytes(5000, 10));
         mkdir(At("dir").c_str(), 0755);
         symlink("truncated.vcd", At("link.vcd").c_str());
@@ -331,8 +386,9 @@ INSTANTIATE_TEST_SUITE_P(Cli, ReplayRefused,
         TRefusedCase{"TimeGoingBackwards", {"replay", "{dir}/backwards.vcd", "--device", "flash", OUTPUTS},
             "line 8: time goes backwards: #3 after #5"},
         TRefusedCase{"MissingMappedLine",
-            {"replay", "{dir}/noreset.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"},
-            "line 5: the capture has no signal for RES (looked for RES, RST or RESET); name one with --map RES=SIGNAL"},
+            {"replay", "{dir}/nodc.vcd", "--device", "lcd", "--lcd-image", "{dir}/glass.png"},
+            "line 5: the capture has no signal for DC (looked for DC, D/C, A0, RS or BSYNC); name one with --map "
+            "DC=SIGNAL"},
         TRefusedCase{"NotAVcdAtAll", {"replay", "{dir}/binary.vcd", "--device", "flash"}, "{dir}/binary.vcd: line "},
         TRefusedCase{"Empty", {"replay", "/dev/null", "--device", "flash"}, "line 1: the file ends before"},
         TRefusedCase{"AFolder", {"replay", "{dir}/dir", "--device", "flash"}, "it is a folder"},
@@ -413,6 +469,53 @@ TEST_F(CliReplay, ASignalStopsAReplayWaitingOnAFifoAndNothingIsWritten)
     EXPECT_EQ(Result.Err, Filled("korvane-cli: stopped by a signal while reading {dir}/capture.fifo\n"));
     EXPECT_EQ(State(), Before);
 }
+
+struct TTraceTarget {
+    const char* Name;
+    const char* Trace;
+    int ExitCode;
+    const char* Says; // on stderr
+};
+
+void PrintTo(const TTraceTarget& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class TraceTargets : public TCliScratch, public ::testing::WithParamInterface<TTraceTarget> { };
+
+// A session asked where none can go: refused before the port opens, or, on a
+// FIFO read as the run goes, VCD and said; what was there is left alone.
+TEST_P(TraceTargets, ASessionWhereNoneCanBeWrittenIsRefusedOrWrittenAsVcdAndSaid)
+{
+    const TTraceTarget& Case = GetParam();
+    ASSERT_EQ(mkdir(At("folder.sr").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(At("fifo.sr").c_str(), 0600), 0);
+    WriteFile("old.sr", "an earlier trace");
+    std::string Read;
+    std::thread Reader([&] {
+        std::ifstream In(At("fifo.sr"));
+        Read.assign(std::istreambuf_iterator<char>(In), {});
+    });
+    const auto Result = Run({"--trace", Case.Trace, "flash", "id"}, std::chrono::seconds(20));
+    if (Case.ExitCode != 0 || Read.empty())
+        std::ofstream(At("fifo.sr")) << ""; // lets the reader go
+    Reader.join();
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
+    EXPECT_EQ(TextLines(Result.Err).size(), 1u) << Result.Err;
+    EXPECT_NE(Result.Err.find(Filled(Case.Says)), std::string::npos) << Result.Err;
+    EXPECT_EQ(FileText(At("old.sr")), "an earlier trace");
+    if (std::string(Case.Trace).ends_with("fifo.sr"))
+        EXPECT_EQ(Read.rfind("$version Korvane bench $end\n$timescale 1 us $end\n", 0), 0u) << Read.substr(0, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TraceTargets,
+    ::testing::Values(TTraceTarget{"AFolder", "{dir}/folder.sr", 2, "cannot write {dir}/folder.sr: it is a folder"},
+        TTraceTarget{"AMissingFolder", "{dir}/none/trace.sr", 2, "cannot write {dir}/none/trace.sr"},
+        TTraceTarget{"AFifo", "{dir}/fifo.sr", 0,
+            "korvane-cli: {dir}/fifo.sr is written as the run goes, so it gets VCD: a sigrok session needs a "
+            "regular file"}),
+    [](const ::testing::TestParamInfo<TTraceTarget>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CliReplay, TwoRunsOnOneFlashImageTheSecondIsRefused)
 {

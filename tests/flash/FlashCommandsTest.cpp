@@ -169,7 +169,7 @@ TEST_F(FlashCommands, APartKnownOnlyByItsSfdpIsUsable)
     Stranger.Id = {0xAB, 0xCD, 0xEF};
     Sim.Flash.SetPart(Stranger);
     const TCliResult Id = Run({"flash", "id"});
-    EXPECT_EQ(Id.Out, "AB CD EF  a part known by its SFDP, 8192 KiB (an ID in no table)\n");
+    EXPECT_EQ(Id.Out, "AB CD EF  a part known by its SFDP, 8 MiB (an ID in no table)\n");
     const TCliResult Write = Run({"flash", "write", At("data.bin"), "--offset", "0x7FE000"});
     ASSERT_EQ(Write.Code, 0) << Write.Err;
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin() + 0x7FE000));

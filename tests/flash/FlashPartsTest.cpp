@@ -4,6 +4,7 @@
 // 64 KiB block is one 64 KiB erase, 4 KiB inside a block one 4 KiB erase
 // (64 KiB on parts without smaller ones), and no 32 KiB opcode on a part
 // without one.
+#include "chips/FlashProtection.h"
 #include "chips/SpiNorFlash.h"
 #include "cli/Cli.h"
 #include "flash/FlashProgrammer.h"
@@ -103,7 +104,8 @@ TEST_P(FlashParts, FlashIdNamesThePartWithItsSize)
     ASSERT_EQ(RunCliOnBench(Sim, {"--flash-chip", GetParam(), "flash", "id"}, Out, Err), 0) << Err.str();
     EXPECT_NE(Out.str().find(IdText(Part().Id) + "  " + Part().Maker), std::string::npos) << Out.str();
     EXPECT_NE(Out.str().find(Part().Name), std::string::npos) << Out.str();
-    EXPECT_NE(Out.str().find(std::to_string(Part().Size / 1024) + " KiB"), std::string::npos) << Out.str();
+    // Its size as `flash parts` says it.
+    EXPECT_NE(Out.str().find(", " + SizeText(Part().Size)), std::string::npos) << Out.str();
 }
 
 TEST_P(FlashParts, WritesReadsAndVerifiesNearTheEndOfTheChip)

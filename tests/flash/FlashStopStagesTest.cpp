@@ -6,10 +6,10 @@
 // is left as it was, and the recovery file is kept only where a block lacks.
 #include "cli/Cli.h"
 #include "flash/FlashRecovery.h"
-#include "port/StopSignals.h"
 #include "sim/SimulatedBench.h"
-#include "support/OpcodeWatch.h"
 #include "support/RandomData.h"
+#include "support/ScratchFolder.h"
+#include "support/SignalledCliRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,17 +55,12 @@ std::string Filled(std::string Text, const std::string& Key, const std::string& 
     return Text;
 }
 
-class FlashStopStages : public ::testing::TestWithParam<TStageCase> {
+class FlashStopStages : public ::testing::TestWithParam<TStageCase>, protected TScratchFolder {
 protected:
     FlashStopStages()
-        : Folder(std::filesystem::temp_directory_path() / ("korvane-stages-" + std::to_string(::getpid())))
+        : TScratchFolder("korvane-stages-")
     {
-        std::filesystem::create_directories(Folder);
     }
-    ~FlashStopStages() override { std::filesystem::remove_all(Folder); }
-    std::string At(const std::string& Name) const { return (Folder / Name).string(); }
-
-    std::filesystem::path Folder;
 };
 
 TEST_P(FlashStopStages, SaysWhatThatStageLeftAndKeepsWhatMustBeKept)
@@ -76,45 +69,24 @@ TEST_P(FlashStopStages, SaysWhatThatStageLeftAndKeepsWhatMustBeKept)
     const std::vector<uint8_t> Old = RandomData(1u << 20, 21), Data = RandomData(Case.Length, 22);
     Put(At("image.bin"), Old);
     Put(At("data.bin"), Data);
-    const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-        CatchStopSignals();
-        TSimulatedBench Sim;
-        TOpcodeWatch Stopper;
-        Stopper.When(Case.StopAt, Case.Nth, [] { std::raise(SIGINT); });
-        Sim.Bench.AttachTraceSink(&Stopper);
-        std::ostringstream Out, Err;
-        const int Code = RunCliOnBench(Sim,
-            {"--flash-image", At("image.bin"), "flash", "write", At("data.bin"), "--offset",
-                std::to_string(Case.Offset)},
-            Out, Err);
-        Sim.Bench.AttachTraceSink(nullptr);
-        std::ofstream(At("said.txt")) << Code << "\n" << Err.str();
-        Put(At("chip.bin"), Sim.Flash.Memory());
-        _exit(0);
-    }
-    int Status = 0;
-    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-    ASSERT_TRUE(WIFEXITED(Status));
+    const TSignalledCliRun Run = RunCliSignalledAt(
+        {"--flash-image", At("image.bin"), "flash", "write", At("data.bin"), "--offset", std::to_string(Case.Offset)},
+        Case.StopAt, Case.Nth, SIGINT,
+        [](TSimulatedBench& Sim) { return std::string(Sim.Flash.Memory().begin(), Sim.Flash.Memory().end()); });
+    ASSERT_TRUE(Run.Ended) << "the run crashed before it said what it did";
 
-    std::ifstream SaidFile(At("said.txt"));
-    int Code = 0;
-    SaidFile >> Code;
-    SaidFile.ignore();
-    const std::string Said{std::istreambuf_iterator<char>(SaidFile), {}};
-    EXPECT_EQ(Code, 130) << Said;
+    EXPECT_EQ(Run.ExitCode, 130) << Run.Err;
     std::string Expected = Filled(Case.Says, "{file}", At("data.bin"));
     Expected = Filled(Expected, "{recovery}", At("data.bin.recovery"));
     Expected = Filled(Expected, "{image}", At("image.bin"));
-    EXPECT_EQ(Said,
+    EXPECT_EQ(Run.Err,
         "korvane-cli: stopped by a signal " + Expected + "; the flash image " + At("image.bin")
             + " was left as it was\n");
 
     EXPECT_EQ(FileBytes(At("image.bin")), Old) << "a stopped run leaves the image as it was";
     std::vector<uint8_t> Chip = Old;
     std::copy_n(Data.begin(), Case.Written, Chip.begin() + Case.Offset);
-    const std::vector<uint8_t> Cut = FileBytes(At("chip.bin"));
+    const std::vector<uint8_t> Cut(Run.Kept.begin(), Run.Kept.end());
     if (Case.Kept) {
         // The restore it names puts back what the block held, on the chip as
         // the stop left it.

@@ -18,7 +18,8 @@ TEST(FuzzCases, EveryStoredCaseKeepsItsTargetsPromise)
         void (*Target)(const uint8_t*, size_t);
     } Targets[] = {{"CommandSet", Fuzz::CommandSet}, {"FlashImage", Fuzz::FlashImage}, {"Sfdp", Fuzz::Sfdp},
         {"Picture", Fuzz::Picture}, {"DecoderModel", Fuzz::DecoderModel}, {"DisplayModels", Fuzz::DisplayModels},
-        {"MpegAudio", Fuzz::MpegAudio}, {"CliText", Fuzz::CliText}, {"Vs10xx", Fuzz::Vs10xx}};
+        {"MpegAudio", Fuzz::MpegAudio}, {"CliText", Fuzz::CliText}, {"Vs10xx", Fuzz::Vs10xx},
+        {"BenchState", Fuzz::BenchState}};
     size_t Cases = 0;
     for (const auto& [Folder, Target] : Targets) {
         const std::filesystem::path Dir = std::filesystem::path(KORVANE_FIXTURES) / "fuzz" / Folder;

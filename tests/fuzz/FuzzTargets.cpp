@@ -14,6 +14,7 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/BenchCrystals.h"
+#include "sim/BenchState.h"
 #include "sim/OledController.h"
 #include "sim/SpiFlash.h"
 #include "sim/TftController.h"
@@ -263,14 +264,14 @@ void Fuzz::Vs10xx(const uint8_t* Data, size_t Size)
                 Require(Register < Vs10xx::RegisterCount);
                 ++Writes;
             });
-            Require(Writes == Plugin.Writes && Plugin.Records > 0);
+            Require(Writes == Plugin.Writes && Plugin.Records > 0 && Writes <= MostPluginWrites);
         } catch (const TPluginError&) {
         }
         return;
     }
     TBench Bench;
     TVs10xx Chip(Choice & 1 ? TVs10xxChip::Vs1053 : TVs10xxChip::Vs1003);
-    Chip.StrapMidi(Choice & 2);
+    Chip.SetStraps({.Gpio0High = (Choice & 4) != 0, .Gpio1High = (Choice & 2) != 0});
     Chip.PowerOn(0);
     TPlayedSound Played;
     Chip.AttachSink(&Played);
@@ -389,4 +390,23 @@ void Fuzz::DisplayModels(const uint8_t* Data, size_t Size)
     const std::vector<uint8_t> Saved = Display.SavedState();
     if (!Display.LoadState(Saved) || Display.SavedState() != Saved || Display.RamBytes().empty())
         std::abort();
+}
+
+void Fuzz::BenchState(const uint8_t* Data, size_t Size)
+{
+    if (Size > MostBenchStateBytes)
+        return; // its file is refused before it is read
+    const std::vector<uint8_t> Bytes(Data, Data + Size);
+    TSimulatedBench Sim;
+    const std::vector<uint8_t> Before = BenchStateBytes(Sim);
+    TBenchState State;
+    if (!State.Load(Sim, Bytes)) {
+        Require(BenchStateBytes(Sim) == Before);
+        return;
+    }
+    const std::vector<uint8_t> Kept = State.Bytes(Sim, TSimulatedBench::TDevice::None);
+    Require(Kept.size() <= MostBenchStateBytes);
+    TSimulatedBench Next;
+    TBenchState Again;
+    Require(Again.Load(Next, Kept) && Again.Bytes(Next, TSimulatedBench::TDevice::None) == Kept);
 }

@@ -36,4 +36,7 @@ void MpegAudio(const uint8_t* Data, size_t Size);
 // Text from files and the command line as korvane-cli prints it: no control
 // character reaches the terminal, and its JSON strings read back as given.
 void CliText(const uint8_t* Data, size_t Size);
+// A bench state is refused, the bench unchanged, or loaded; written back by a
+// run that used no device, it loads again to the same bytes.
+void BenchState(const uint8_t* Data, size_t Size);
 } // namespace Fuzz

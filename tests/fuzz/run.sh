@@ -11,7 +11,7 @@ root=$(cd "$here/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText Vs10xx}
+targets=${*:-CommandSet FlashImage Sfdp Picture DecoderModel MpegAudio CliText Vs10xx BenchState}
 
 "$root/scripts/install-deps"
 if ! command -v clang++ >/dev/null; then
@@ -37,6 +37,7 @@ seed DisplayModels
 seed MpegAudio "$root"/tests/fixtures/*.mp3 "$root"/tests/fixtures/*.bmp
 seed CliText "$root"/tests/fixtures/*.cms "$root"/tests/fixtures/*.txt
 seed Vs10xx
+seed BenchState
 # Each MP3 fixture as the decoder's input: CLOCKF, then its first 16 KiB in
 # runs of stream bytes, with time passing between.
 for mp3 in "$root"/tests/fixtures/*.mp3; do

@@ -1,5 +1,6 @@
 #include "BenchWindow.h"
 #include "DecoderView.h"
+#include "DisplayPanelView.h"
 #include "FileDialogAnswer.h"
 #include "FlashView.h"
 #include "LogicAnalyserView.h"
@@ -12,14 +13,18 @@
 
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
+#include "decoder/page/Vs10xxPage.h"
 #include "lcd/LcdController.h"
 #include "port/ChipEnableFrame.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "sim/VcdWriter.h"
 #include "support/AnalyserCapture.h"
+#include "support/BusProbe.h"
 #include "support/DisplayCapture.h"
+#include "support/ModelTap.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -442,7 +447,7 @@ TEST_F(BenchWindow, TheNewerDecodersOnTheDeviceListAndTheirView)
         Vs10xxSineTest(Session, false);
     }
     Bench->cmbDevice->setCurrentText("VS1053b decoder");
-    Sim.Vs1053.StrapMidi(true);
+    Sim.Vs1053.SetStraps({.Gpio0High = false, .Gpio1High = true});
     ASSERT_TRUE(Vs10xxInitialise(Session, TVs10xxChip::Vs1053));
     Bench->Refresh();
     EXPECT_TRUE(Bench->Vs1053View->State->text().startsWith("real-time MIDI mode"));
@@ -659,4 +664,129 @@ TEST_F(BenchWindow, TheDisplaysOnTheDeviceListAndTheirPanel)
     EXPECT_EQ(Bench->edtPanel->text(), "135x240+52+40");
     ASSERT_EQ(Answers.Boxes.size(), 1u);
     EXPECT_EQ(Answers.Boxes[0].Text, "The panel 241x240 does not fit the ST7789's RAM of 240 x 320.");
+}
+
+// A TFT's glass is shown whole, not cut at its top and bottom, beside the
+// main window on a 1366 x 768 screen and at 1920 x 1080; a window too small
+// for it scrolls to it instead.
+TEST_F(BenchWindow, ATallGlassIsShownWholeOrScrolledNeverCut)
+{
+    auto* Area = Bench->findChild<QScrollArea*>();
+    ASSERT_NE(Area, nullptr);
+    const QSize Title(0, 30);
+    const QSize Wanted = Bench->size();
+    const auto GlassShown = [this] {
+        const QSize Glass = TDisplayPanelView::Glass(Sim.Display(), 1).size();
+        const QWidget* View = Bench->DisplayView;
+        const QRect Place(QPoint((View->width() - Glass.width()) / 2, (View->height() - Glass.height()) / 2), Glass);
+        return View->visibleRegion().boundingRect().contains(Place);
+    };
+    for (const QSize Screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(Screen.width());
+        const TWindowPlaces Places = PlaceWindows(
+            {QPoint(0, 0), Screen}, Window->size() + Title, Wanted + Title, Bench->minimumSizeHint() + Title);
+        Bench->resize(Places.Bench.size() - Title);
+        Bench->show();
+        for (const char* Device : {"SSD1306 OLED", "ILI9341 TFT"}) {
+            SCOPED_TRACE(Device);
+            Bench->cmbDevice->setCurrentText(Device);
+            QCoreApplication::processEvents();
+            Bench->Refresh();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(GlassShown()) << "the glass is cut";
+            EXPECT_EQ(Area->verticalScrollBar()->maximum(), 0) << "the glass scrolls on a screen it fits";
+        }
+    }
+    Bench->resize(Bench->minimumSizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(GlassShown());
+    EXPECT_GE(Bench->DisplayView->height(), 320) << "the glass is squeezed";
+    EXPECT_GT(Area->verticalScrollBar()->maximum(), 0) << "a window too small for the glass does not scroll";
+}
+
+// A VS1003 or VS1053b plugged shows its board's 12.288 MHz, which cannot be
+// chosen otherwise; the VS1001's board keeps the crystal chosen for it.
+TEST_F(BenchWindow, TheCrystalShownIsThePluggedDecoderBoards)
+{
+    Bench->cmbDevice->setCurrentText("MP3 decoder");
+    Bench->Refresh();
+    Bench->cmbCrystal->setCurrentText("24.576 MHz");
+    for (const char* Device : {"VS1003 decoder", "VS1053b decoder"}) {
+        SCOPED_TRACE(Device);
+        Bench->cmbDevice->setCurrentText(Device);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->cmbCrystal->currentText(), "12.288 MHz");
+        EXPECT_FALSE(Bench->cmbCrystal->isEnabled());
+        EXPECT_EQ(Sim.Decoder.CrystalHz(), 24'576'000u) << "the VS1001's board changed with the other's";
+    }
+    for (const char* Device : {"MP3 decoder", "LCD"}) {
+        SCOPED_TRACE(Device);
+        Bench->cmbDevice->setCurrentText(Device);
+        Bench->Refresh();
+        EXPECT_EQ(Bench->cmbCrystal->currentText(), "24.576 MHz");
+        EXPECT_TRUE(Bench->cmbCrystal->isEnabled());
+    }
+    Bench->cmbCrystal->setCurrentText("12.288 MHz");
+    EXPECT_EQ(Sim.Decoder.CrystalHz(), 12'288'000u);
+}
+
+// The VS1053b's boot straps, set in the bench window, are what the chip
+// reads at the page's Init: GPIO0 low and GPIO1 high boot it into real-time
+// MIDI mode; GPIO0 high looks for a boot EEPROM, finds none and starts the
+// decoder. Booted into MIDI, the page's Leave MIDI Mode drives both pins low
+// and resets the chip, which leaves it.
+TEST_F(BenchWindow, TheBootStrapsSetHereAreReadAtTheChipsNextReset)
+{
+    const struct {
+        bool Gpio0High;
+        bool Gpio1High;
+        bool Midi;
+        bool LooksForEeprom;
+    } Cases[] = {{false, false, false, false}, {false, true, true, false}, {true, false, false, true},
+        {true, true, false, true}};
+    ui->PageControl1->setCurrentWidget(Window->Vs10xxPage);
+    Bench->cmbDevice->setCurrentText("VS1053b decoder");
+    TVs10xxView& View = *Bench->Vs1053View;
+    for (QCheckBox* Strap : {View.chkGpio0High, View.chkGpio1High}) {
+        QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(Strap);
+        ASSERT_NE(Accessible, nullptr);
+        EXPECT_EQ(Accessible->text(QAccessible::Name), Strap->text());
+    }
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "GPIO0 " << Case.Gpio0High << " GPIO1 " << Case.Gpio1High);
+        Sim.Log.Clear();
+        if (View.chkGpio0High->isChecked() != Case.Gpio0High)
+            View.chkGpio0High->click();
+        if (View.chkGpio1High->isChecked() != Case.Gpio1High)
+            View.chkGpio1High->click();
+        EXPECT_EQ(Sim.Vs1053.Straps().Gpio0High, Case.Gpio0High);
+        EXPECT_EQ(Sim.Vs1053.Straps().Gpio1High, Case.Gpio1High);
+        Window->Vs10xxPage->btnInit->click();
+        Bench->Refresh();
+        EXPECT_EQ(Sim.Vs1053.MidiMode(), Case.Midi);
+        EXPECT_EQ(View.State->text().startsWith("real-time MIDI mode (GPIO0 low, GPIO1 high at boot)"), Case.Midi)
+            << View.State->text().toStdString();
+        EXPECT_EQ(Sim.Log.Entries().size(), Case.LooksForEeprom ? 1u : 0u);
+        EXPECT_EQ(View.chkGpio0High->isChecked(), Case.Gpio0High) << "the box shows the chip's strap";
+    }
+
+    View.chkGpio0High->click();
+    ASSERT_FALSE(Sim.Vs1053.Straps().Gpio0High);
+    ASSERT_TRUE(Sim.Vs1053.Straps().Gpio1High);
+    Window->Vs10xxPage->btnInit->click();
+    ASSERT_TRUE(Sim.Vs1053.MidiMode());
+    TBusProbe Wire;
+    TModelTap Tap(Sim.Vs1053, [&Wire](uint64_t TimeNs, uint8_t, uint8_t After) { Wire.LinesChanged(TimeNs, After); });
+    Sim.Bench.Plug(&Tap);
+    Window->Vs10xxPage->btnMidiFix->click();
+    Sim.Bench.Plug(&Sim.Vs1053);
+    // WRAMADDR GPIO_DDR, both pins outputs; WRAMADDR GPIO_ODATA, both low;
+    // then SM_RESET with SM_SDINEW.
+    EXPECT_EQ(Wire.FrameTexts(),
+        (std::vector<std::string>{"CE0 D/C1 02 07 C0 17 CE1", "CE0 D/C1 02 06 00 03 CE1", "CE0 D/C1 02 07 C0 19 CE1",
+            "CE0 D/C1 02 06 00 00 CE1", "CE0 D/C1 02 00 08 04 CE1"}));
+    EXPECT_FALSE(Sim.Vs1053.MidiMode());
+    Bench->Refresh();
+    EXPECT_TRUE(View.State->text().startsWith("idle")) << View.State->text().toStdString();
+    EXPECT_TRUE(View.chkGpio1High->isChecked()) << "the board's strap stays for the next reset";
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@ protected:
                 Page->cmbController->setCurrentIndex(int(I));
     }
     void Click(QPushButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
+    QString Status() const { return Window->ui->StatusBar1->currentMessage(); }
 
     TDisplayPage* Page = nullptr;
 };
@@ -202,6 +204,153 @@ TEST_F(DisplayPage, WhileAFrameGoesOutThePageStaysAndClosingWaits)
     EXPECT_FALSE(Page->Busy());
     EXPECT_TRUE(Page->isEnabled());
     EXPECT_EQ(Sim.Display().PixelShown(239, 319), 0x0000FFu) << "the frame went out whole";
+}
+
+} // namespace
+
+namespace {
+
+// Rotation changed after Init Display: the next frame takes the turn with
+// it (the TFTs' MADCTL), landing whole and turned, as the glass shows.
+TEST_F(DisplayPage, ARotationChosenAfterInitIsDrawnTurned)
+{
+    const struct {
+        TDisplayController Controller;
+        int Rotation;
+    } Cases[] = {{TDisplayController::Ili9341, 1}, {TDisplayController::Ili9341, 2}, {TDisplayController::St7735, 3},
+        {TDisplayController::Ssd1306, 1}};
+    for (const auto& Case : Cases) {
+        Choose(Case.Controller);
+        Page->cmbRotation->setCurrentIndex(0);
+        Click(Page->btnInitDisplay);
+        Page->cmbRotation->setCurrentIndex(Case.Rotation);
+        Page->cmbFillColour->setCurrentText("Black");
+        Page->edtText->setText("A");
+        Page->spnTextScale->setValue(2);
+        Page->spnTextX->setValue(Page->Frame().Width - 12);
+        Page->spnTextY->setValue(Page->Frame().Height - 16);
+        Click(Page->btnSendText);
+        // The A's first column is its rows 1..6, at twice the size; where
+        // its top dot lands for the turn.
+        const int W = Page->Setup().Panel.Width, H = Page->Setup().Panel.Height;
+        const int X = Page->Frame().Width - 12, Y = Page->Frame().Height - 16 + 2 * 1;
+        const std::pair<int, int> Places[4] = {{X, Y}, {W - 1 - Y, X}, {W - 1 - X, H - 1 - Y}, {Y, H - 1 - X}};
+        const auto [GX, GY] = Places[Case.Rotation];
+        EXPECT_NE(Sim.Display().PixelShown(GX, GY), 0u) << "turned " << Case.Rotation << " on the controller's glass";
+        EXPECT_EQ(Status(),
+            QStringLiteral("Sent the text to the %1 %2")
+                .arg(QLatin1StringView(DisplayControllerFacts(Case.Controller).Title),
+                    QString::fromStdString(PanelText(Page->Setup().Panel))));
+        for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+            ADD_FAILURE() << Entry.Text;
+    }
+}
+
+// The status line says what Init, the drawings and the saves did.
+TEST_F(DisplayPage, TheStatusLineSaysWhatWasDone)
+{
+    QTemporaryDir Dir;
+    TDialogAnswers Answers;
+    Page->cmbRotation->setCurrentIndex(2);
+    Click(Page->btnInitDisplay);
+    EXPECT_EQ(Status(), QStringLiteral("Initialised the SSD1306 128x64, turned 180°"));
+    Page->cmbFillColour->setCurrentText("White");
+    Click(Page->btnFill);
+    EXPECT_EQ(Status(), "Filled the SSD1306 128x64 with white");
+    Click(Page->btnClear);
+    EXPECT_EQ(Status(), "Cleared the SSD1306 128x64");
+    Answers.SetNextFile(Dir.filePath("frame.c"));
+    Click(Page->btnSaveFrame);
+    EXPECT_EQ(Status(), "Saved the frame as a pages C array to " + Dir.filePath("frame.c"));
+    Answers.SetNextFile(Dir.filePath("frame.bin"));
+    Click(Page->btnSaveFrame);
+    EXPECT_EQ(Status(), "Saved the frame's 1024 bytes as pages to " + Dir.filePath("frame.bin"));
+    Answers.SetNextFile(Dir.filePath("glass.png"));
+    Click(Page->btnSaveGlass);
+    EXPECT_EQ(Status(), "Saved the glass to " + Dir.filePath("glass.png"));
+    EXPECT_TRUE(Answers.Boxes.empty());
+}
+
+// Text as the libraries' examples draw it: on a frame cleared to the fill
+// colour, its lines broken at "\\n", Latin-1's letters drawn.
+TEST_F(DisplayPage, TextStartsFromTheFillColourAndBreaksItsLines)
+{
+    Choose(TDisplayController::Ili9341);
+    Click(Page->btnInitDisplay);
+    Page->cmbFillColour->setCurrentText("Red");
+    Click(Page->btnFill);
+    Page->cmbFillColour->setCurrentText("Blue");
+    Page->cmbTextColour->setCurrentText("White");
+    Page->edtText->setText(QStringLiteral("A\\n\u00C9"));
+    Click(Page->btnSendText);
+    EXPECT_EQ(Sim.Display().PixelShown(100, 100), 0x0000FFu) << "the frame started in the fill colour";
+    EXPECT_EQ(Sim.Display().PixelShown(0, 1), 0xFFFFFFu) << "the A's first column";
+    // É on the second line: its E's upright, a row lower for the accent.
+    EXPECT_EQ(Sim.Display().PixelShown(0, 8 + 3), 0xFFFFFFu);
+    EXPECT_EQ(Sim.Display().PixelShown(8, 1), 0x0000FFu) << "nothing after the A on its line";
+}
+
+// A stop signal to the window while a frame goes out ends the frame after
+// the piece under way; the status line says how much went, and the next
+// frame goes whole.
+TEST_F(DisplayPage, AStopSignalEndsAFrameBetweenItsPieces)
+{
+    Choose(TDisplayController::Ili9341);
+    Click(Page->btnInitDisplay);
+    Click(Page->btnClear);
+    QTimer::singleShot(0, Window.get(), [&] { Window->StopForSignal(); });
+    Page->cmbFillColour->setCurrentText("Blue");
+    Click(Page->btnFill);
+    EXPECT_EQ(Status(),
+        "Stopped after 4096 of the frame's 153600 bytes; the rest of the ILI9341 240x320's RAM is as "
+        "it was");
+    EXPECT_EQ(Sim.Display().PixelShown(0, 0), 0x0000FFu) << "the first piece went";
+    EXPECT_EQ(Sim.Display().PixelShown(239, 319), 0u) << "the last did not";
+    EXPECT_FALSE(Page->Busy());
+    Click(Page->btnFill);
+    EXPECT_EQ(Sim.Display().PixelShown(239, 319), 0x0000FFu);
+    EXPECT_EQ(Status(), "Filled the ILI9341 240x320 with blue");
+}
+
+} // namespace
+
+namespace {
+
+// Pictures at the bounds: one past Qt's own 128 MB read and sent; one past
+// ours refused as it is opened, the picture opened before it kept; one that
+// no scaling keeps refused as it is sent, nothing sent.
+TEST_F(DisplayPage, PicturesAtTheBoundsAreReadOrRefusedInWords)
+{
+    Click(Page->btnInitDisplay);
+    const auto Open = [this](const char* File) {
+        TDialogAnswers Answers;
+        Answers.SetNextFile(QStringLiteral(KORVANE_FIXTURES "/") + QLatin1String(File));
+        Click(Page->btnOpenPicture);
+        return Answers.Boxes;
+    };
+    EXPECT_TRUE(Open("picture-6000x6000.png").empty());
+    const QString Opened = Page->labPicture->text();
+    EXPECT_TRUE(Opened.endsWith("picture-6000x6000.png (6000 x 6000)")) << Opened.toStdString();
+    Click(Page->btnSendPicture);
+    EXPECT_TRUE(Status().startsWith("Sent ")) << Status().toStdString();
+    EXPECT_NE(Sim.Display().PixelShown(64, 32), 0u) << "a white picture";
+
+    const auto TooLarge = Open("picture-9000x9000-header.png");
+    ASSERT_EQ(TooLarge.size(), 1u);
+    EXPECT_TRUE(TooLarge[0].Text.contains(
+        "its 9000 x 9000 pixels take 309 MiB decoded, more than the 256 MiB a picture may take"))
+        << TooLarge[0].Text.toStdString();
+    EXPECT_EQ(Page->labPicture->text(), Opened);
+
+    EXPECT_TRUE(Open("picture-30000x1.png").empty());
+    Click(Page->btnClear);
+    TDialogAnswers Answers;
+    Click(Page->btnSendPicture);
+    ASSERT_EQ(Answers.Boxes.size(), 1u);
+    EXPECT_EQ(Answers.Boxes[0].Text,
+        "The picture cannot be sent: a picture of 30000 x 1 pixels becomes 128 x 0 on "
+        "the 128 x 64 frame: nothing of it would show.");
+    EXPECT_EQ(Status(), "Cleared the SSD1306 128x64") << "nothing sent";
 }
 
 } // namespace

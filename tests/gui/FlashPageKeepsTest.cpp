@@ -242,7 +242,8 @@ TEST_F(FlashPageKeeps, AStartAfterACutWriteOffersToPutItBack)
 }
 
 // A 1.8 V part: said at Detect; Write asks whether the adapter drives 1.8 V,
-// changes nothing when told no, and asks no more once told yes.
+// changes nothing when told no (a cancel in the log), and asks no more once
+// told yes.
 TEST_F(FlashPageKeeps, ALowVoltagePartIsWrittenOnlyOnceTheVoltageIsConfirmed)
 {
     Sim.Flash.SetPart(*FlashPartNamed("GD25LQ16"));
@@ -255,9 +256,13 @@ TEST_F(FlashPageKeeps, ALowVoltagePartIsWrittenOnlyOnceTheVoltageIsConfirmed)
     TypeAt(0x100, QStringLiteral("00"));
     Answers.RefuseNextQuestion();
     Press(Page->btnWrite);
-    EXPECT_TRUE(Answers.Boxes.back().Text.endsWith(
-        QStringLiteral("the adapter's voltage was not confirmed; nothing was changed")))
+    // A cancel is the user's choice: said in the log, no error box after the question.
+    EXPECT_TRUE(Answers.Boxes.back().Text.contains(QStringLiteral("Does the adapter drive the chip at 1.8 V?")))
         << Answers.Boxes.back().Text.toStdString();
+    EXPECT_TRUE(Log().back().endsWith(QStringLiteral("Write: cancelled: the GigaDevice GD25LQ16 is a 1.8 V part "
+                                                     "(1.65-2.0 V) and the adapter's voltage was not confirmed; "
+                                                     "nothing was changed")))
+        << Log().back().toStdString();
     EXPECT_EQ(Sim.Flash.CommandsHeard(OpPageProgram), 0u);
 
     const size_t Asked = Answers.Boxes.size();

@@ -45,12 +45,12 @@ TEST_P(FlashPageDetect, SaysWhichPartAndHowItWasKnown)
 INSTANTIATE_TEST_SUITE_P(Flash, FlashPageDetect,
     ::testing::Values(
         TDetectCase{"TablePart", "W25Q80DV", {}, "Winbond W25Q80DV (EF 40 14), 1 MiB, known by the table and its SFDP",
-            "Detect: EF 40 14  Winbond W25Q80DV, 1024 KiB"},
+            "Detect: EF 40 14  Winbond W25Q80DV, 1 MiB"},
         TDetectCase{"TablePartWithoutSfdp", "M25P16", {}, "Micron M25P16 (20 20 15), 2 MiB, known by the table",
-            "Detect: 20 20 15  Micron M25P16, 2048 KiB"},
+            "Detect: 20 20 15  Micron M25P16, 2 MiB"},
         TDetectCase{"SfdpOnly", "W25Q64JV", {0xAB, 0xCD, 0xEF},
             "a part known by its SFDP (AB CD EF), 8 MiB, known by its SFDP",
-            "Detect: AB CD EF  a part known by its SFDP, 8192 KiB (an ID in no table)"},
+            "Detect: AB CD EF  a part known by its SFDP, 8 MiB (an ID in no table)"},
         TDetectCase{"NeitherTableNorSfdp", "M25P16", {0xAB, 0xCD, 0xEF}, "No chip detected",
             "Detect: unknown flash ID AB CD EF, and no SFDP answers: its size is not known, so nothing is risked"}),
     [](const ::testing::TestParamInfo<TDetectCase>& Info) { return std::string(Info.param.Name); });

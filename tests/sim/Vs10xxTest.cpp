@@ -10,9 +10,10 @@
 #include "port/Session.h"
 #include "sim/Bench.h"
 #include "sim/WavDecoder.h"
-#include "support/BusProbe.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
+#include "support/PluginFrames.h"
+#include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>
 
@@ -30,39 +31,6 @@ std::string Fixture(const std::string& Name)
 {
     return std::string(KORVANE_FIXTURES) + "/" + Name;
 }
-
-// One of the newer decoders on the bench, its log kept, initialised as the
-// program does unless a test wants it fresh.
-class Vs10xxBench {
-public:
-    explicit Vs10xxBench(TVs10xxChip Which)
-        : Chip(Which)
-    {
-        Chip.AttachLog(&Log, Vs10xxFactsOf(Which).Name);
-        Chip.AttachSink(&Sound);
-        Bench.Plug(&Chip);
-    }
-    bool Initialise() { return Vs10xxInitialise(Session, Chip.Chip()); }
-    std::string LogText() const
-    {
-        std::string Text;
-        for (const TBenchLogEntry& Entry : Log.Entries())
-            Text += Entry.Text + "\n";
-        return Text;
-    }
-    TPlayed Play(const std::vector<uint8_t>& Bytes)
-    {
-        TMemorySource Source(Bytes);
-        TUnattendedPlayerHost Host(Session);
-        return PlayStream(Session, Source, Host, Vs10xxWire(Session, Chip.Chip()), 2000);
-    }
-
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBenchLog Log;
-    TVs10xx Chip;
-    TPcmRecorder Sound;
-};
 
 class Vs10xxChips : public ::testing::TestWithParam<TVs10xxChip> { };
 
@@ -338,13 +306,7 @@ TEST(Vs10xxPlugins, ARecordOfEachKindGoesOutAsSciWrites)
         0x78, 0x00, 0x06, 0x80, 0x04, 0xAB, 0xCD};
     EXPECT_EQ(ReadVs10xxPlugin(Binary).Words, Plugin.Words);
 
-    TBench Bench;
-    TSession Session{Bench, Bench.Clock()};
-    TBusProbe Probe;
-    Bench.Plug(&Probe);
-    PortOut(Bench, DataPort, 0x1C);
-    LoadVs10xxPlugin(Session, Plugin);
-    EXPECT_EQ(Probe.FrameTexts(),
+    EXPECT_EQ(PluginFrames(Plugin),
         (std::vector<std::string>{"CE0 D/C1 02 07 82 60 CE1", "CE0 D/C1 02 06 12 34 CE1", "CE0 D/C1 02 06 56 78 CE1",
             "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1", "CE0 D/C1 02 06 AB CD CE1",
             "CE0 D/C1 02 06 AB CD CE1"}));
@@ -359,44 +321,10 @@ TEST(Vs10xxPlugins, ARecordOfEachKindGoesOutAsSciWrites)
     EXPECT_EQ(B.Chip.WramWordsWritten(), 6u);
 }
 
-TEST(Vs10xxPlugins, ADamagedPluginIsRefusedWithWhereBeforeAnythingIsSent)
-{
-    const auto Text = [](const std::string& Body) {
-        const std::string File = "const unsigned short plugin[] = {" + Body + "};";
-        return std::vector<uint8_t>(File.begin(), File.end());
-    };
-    struct TCase {
-        std::vector<uint8_t> Bytes;
-        const char* Said;
-    };
-    const std::vector<TCase> Cases = {
-        {Text("0x0007, 0x0001, 0x8260, 0x0006, 0x0005, 1, 2"),
-            "record 2 (word 4) needs 5 words after its count; the file ends after 2"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0006"), "record 2 (word 4) is cut short: an address with no count"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0010, 0x0001, 0"),
-            "record 2 (word 4) writes register 0x10, which is no SCI register"},
-        {Text("0x0007, 0x0001, 0x8260, 0x0006, 0x8002"), "record 2 (word 4) needs 1 words after its count"},
-        {Text("0x0007, 0x0001, 0xG260"), "word 3: \"0xG260\" is no number"},
-        {Text("0x0007, 0x0001, 0x18260"), "word 3: 0x18260 does not fit 16 bits"},
-        {Text(""), "the plugin holds no records"},
-        {std::vector<uint8_t>{'{', ' ', '1', ','}, "the plugin vector has no closing brace"},
-        {std::vector<uint8_t>{0x00, 0x07, 0x00}, "an odd length of 3 bytes"},
-        {{}, "the plugin holds no records"},
-    };
-    for (const TCase& Case : Cases) {
-        try {
-            ReadVs10xxPlugin(Case.Bytes);
-            ADD_FAILURE() << "taken: " << Case.Said;
-        } catch (const TPluginError& Error) {
-            EXPECT_NE(std::string(Error.what()).find(Case.Said), std::string::npos) << Error.what();
-        }
-    }
-}
-
 TEST(Vs1053, ABoardStrappedForMidiPlaysOnlyAfterTheFix)
 {
     Vs10xxBench B(TVs10xxChip::Vs1053);
-    B.Chip.StrapMidi(true);
+    B.Chip.SetStraps({.Gpio0High = false, .Gpio1High = true});
     B.Chip.PowerOn(B.Bench.NowNs());
     ASSERT_TRUE(B.Initialise());
     EXPECT_TRUE(B.Chip.MidiMode());

@@ -24,7 +24,10 @@ TDisplayCapture RecordDisplayDrawing(const std::string& Path, const TDisplaySetu
     TVcdFile Vcd(Path);
     if (!Midway)
         Sim.Bench.AttachTraceSink(&Vcd);
-    DisplayInitialise(Session, Setup);
+    // A program that set the chip up knows what it told it: its frames
+    // carry no MADCTL, so a capture begun after the set-up has none.
+    TDisplayTold Told;
+    DisplayInitialise(Session, Setup, &Told);
     if (Midway)
         Sim.Bench.AttachTraceSink(&Vcd);
     for (int Shade = 0; Shade < 2; ++Shade) {
@@ -33,7 +36,7 @@ TDisplayCapture RecordDisplayDrawing(const std::string& Path, const TDisplaySetu
         for (int Y = 0; Y < Frame.Height; ++Y)
             for (int X = 0; X < Frame.Width; ++X)
                 Frame.Set(X, Y, (X * 7 + Y * 3 + Shade) % 5 == 0 ? 0xFFFFFF : uint32_t((X * 9) << 16 | (Y * 5) << 8));
-        DisplaySendFrame(Session, Setup, Frame);
+        DisplaySendFrame(Session, Setup, Frame, &Told);
     }
     Session.Port().Flush();
     Sim.Bench.Advance(10'000);
