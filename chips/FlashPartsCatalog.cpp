@@ -725,6 +725,11 @@ void Amend(TFlashPart& Part)
         Part.PowersUpProtected = false;
         Part.Source = "Atmel AT26DF041 datasheet";
     }
+    // The JW and NW take 1.70-1.95 V, not the older BW/DW/EW/FW's 1.65 V
+    // (Winbond W25Q128JW datasheet, revision H, as a board's notes quote it;
+    // the family's other JW and NW parts taken alike [unconfirmed]).
+    if (Name.find("JW") != std::string_view::npos || Name.find("NW") != std::string_view::npos)
+        Supply(Part, 1700, 1950);
     // 32 KiB blocks under D8 on the 512 Kbit and 1 Mbit parts (Eon EN25F05
     // and EN25F10 datasheets).
     if (Name == "EN25F05" || Name == "EN25F10") {

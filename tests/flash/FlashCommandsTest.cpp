@@ -340,8 +340,8 @@ TEST_F(FlashCommands, ALowVoltagePartIsChangedOnlyOnceTheVoltageIsChecked)
 }
 
 // The rows whose supply was corrected warn as their datasheets ask: the
-// AT25DF081 and the AT25DL081 sharing its ID are 1.65-1.95 V parts; a 3 V
-// part beside them does not warn.
+// AT25DF081 and the AT25DL081 sharing its ID are 1.65-1.95 V parts, the JW
+// 1.70-1.95 V; a 3 V part beside them does not warn.
 TEST_F(FlashCommands, CorrectedSupplyRowsWarnOfTheirVoltage)
 {
     const struct {
@@ -350,6 +350,7 @@ TEST_F(FlashCommands, CorrectedSupplyRowsWarnOfTheirVoltage)
     } Cases[] = {
         {"AT25DF081", "the Adesto AT25DF081 is a 1.8 V part (1.65-1.95 V): use a 1.8 V adapter"},
         {"AT25DL081", "the Adesto AT25DL081 is a 1.8 V part (1.65-1.95 V): use a 1.8 V adapter"},
+        {"W25Q128JW-IM", "the Winbond W25Q128JW-IM is a 1.8 V part (1.7-1.95 V): use a 1.8 V adapter"},
         {"AT25DF041A", ""},
     };
     for (const auto& Case : Cases) {
