@@ -5,7 +5,7 @@
 #include "files/KeptFile.h"
 #include "sim/SimulatedBench.h"
 #include "sim/TraceFile.h"
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
 #include "sim/TraceFile.h"
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 
 #include <CLI/App.hpp>
 
