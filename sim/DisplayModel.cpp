@@ -136,9 +136,11 @@ void TDisplayModel::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
 void TDisplayModel::ClockRose(uint64_t TimeNs)
 {
     if (LastRiseNs != Never && TimeNs - LastRiseNs < Timing.ShortestClockPeriodNs && !SaidClock) {
-        Report(TimeNs,
-            "SCL at " + Megahertz(TimeNs - LastRiseNs) + ", faster than the " + Title() + "'s "
-                + Megahertz(Timing.ShortestClockPeriodNs));
+        // A bench with no access time has its edges at one moment: no rate.
+        const std::string Clock = TimeNs == LastRiseNs
+            ? "SCL edges with no bench time between them (an access time of 0)"
+            : "SCL at " + Megahertz(TimeNs - LastRiseNs);
+        Report(TimeNs, Clock + ", faster than the " + Title() + "'s " + Megahertz(Timing.ShortestClockPeriodNs));
         SaidClock = true;
     }
     LastRiseNs = TimeNs;

@@ -8,8 +8,6 @@
 #include <numbers>
 
 namespace {
-constexpr std::array<uint8_t, 3> SineStart = {0x53, 0xEF, 0x6E};
-constexpr std::array<uint8_t, 4> SineExit = {0x45, 0x78, 0x69, 0x74};
 constexpr std::array<unsigned, 9> SineRates = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
 constexpr uint8_t SineFirstCode = 48;
 constexpr uint8_t SineLastCode = 119;
@@ -38,15 +36,10 @@ uint64_t Scaled(uint64_t Value, uint64_t Numerator, uint64_t Denominator)
 {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(Value) * Numerator / Denominator);
 }
-
-bool EndsWith(const std::array<uint8_t, 8>& Last, const std::array<uint8_t, 4>& Tail)
-{
-    return Last[4] == 0 && Last[5] == 0 && Last[6] == 0 && Last[7] == 0
-        && std::equal(Tail.begin(), Tail.end(), Last.begin());
-}
 } // namespace
 
 TVs1001::TVs1001()
+    : TVlsiDecoder(FifoSize, false, "FIFO full")
 {
     PowerOn(0);
 }
@@ -54,7 +47,7 @@ TVs1001::TVs1001()
 void TVs1001::PowerOn(uint64_t TimeNs)
 {
     NowNs = TimeNs;
-    Reset(TimeNs);
+    HardwareReset(TimeNs);
     HeldInReset = !Line::Level(Lines, Line::RES);
 }
 
@@ -77,7 +70,7 @@ uint64_t TVs1001::StartUpNs() const
 void TVs1001::StartUp(uint64_t TimeNs)
 {
     StartUpEndNs = TimeNs + StartUpNs();
-    AudioEndNs = StartUpEndNs;
+    Sound.StartAt(StartUpEndNs);
 }
 
 // CLOCKF gives the crystal in 2 kHz steps, 0 for the nominal 24.576 MHz; bit
@@ -119,35 +112,25 @@ void TVs1001::ClockChanging()
 }
 
 // Hardware reset: every register and the FIFO start afresh.
-void TVs1001::Reset(uint64_t TimeNs)
+void TVs1001::HardwareReset(uint64_t TimeNs)
 {
     ModeValue = StatusValue = ClockFValue = VolumeValue = 0;
     SaidWrongClock = false;
-    SciShift = 0;
-    SciBits = 0;
-    SerialOutLevel = true;
+    Sci.Restart();
     SoftwareReset(TimeNs);
-}
-
-void TVs1001::SayLostBytes()
-{
-    if (LostBytes != 0)
-        Report(LostSinceNs, std::to_string(LostBytes) + " stream bytes lost, FIFO full");
-    LostBytes = 0;
 }
 
 void TVs1001::SoftwareReset(uint64_t TimeNs)
 {
     SayLostBytes();
-    FifoHead = FifoCount = 0;
-    SdiBits = -1;
-    LastBytes.fill(0xFF);
+    Fifo.Clear();
+    Sdi.Restart(true);
+    Sequences.Clear();
     Decoder.Restart();
     AuDataValue = 0;
     DecodedNs = 0;
     StartUp(TimeNs);
-    Starved = true;
-    Dry = false;
+    Sound.Restart(StartUpEndNs);
     SineStep = 0;
     Output.ClearPeaks();
     MarkChanged();
@@ -233,156 +216,40 @@ void TVs1001::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
     }
 }
 
-void TVs1001::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
+void TVs1001::SerialLines(uint64_t TimeNs, uint8_t Differs, uint8_t Outputs)
 {
-    NowNs = TimeNs;
-    const uint8_t Before = Lines;
-    Lines = Outputs;
-    if (!Line::Level(Outputs, Line::RES)) {
-        if (!HeldInReset)
-            Reset(TimeNs);
-        HeldInReset = true;
-        return;
-    }
-    if (HeldInReset) {
-        HeldInReset = false;
-        StartUp(TimeNs);
-    }
-    RunUntil(TimeNs);
-    const uint8_t Differs = Before ^ Outputs;
-    if (Line::Level(Differs, Line::CE)) {
-        SciShift = 0;
-        SciBits = 0;
-        SciOpcode = 0;
-        SerialOutLevel = true;
-    }
     if (!Line::Level(Differs, Line::SCL))
         return;
     const bool Rising = Line::Level(Outputs, Line::SCL);
     if (!Line::Level(Outputs, Line::CE))
-        SciEdge(Rising, TimeNs);
-    if (Rising)
-        SdiRisingEdge(Line::Level(Outputs, Line::SI), Line::Level(Outputs, Line::DC), TimeNs);
-}
-
-void TVs1001::SciEdge(bool Rising, uint64_t TimeNs)
-{
-    if (!Rising) {
-        // After the address, a read shifts the register out, MSB first.
-        if (SciOpcode == Vs1001::OpRead && SciBits >= 16 && SciBits < 32)
-            SerialOutLevel = ((SciReadValue >> (31 - SciBits)) & 1u) != 0;
+        SciClock(Rising, TimeNs);
+    if (!Rising)
         return;
-    }
-    SciShift = static_cast<uint16_t>((SciShift << 1) | (Line::Level(Lines, Line::SI) ? 1u : 0u));
-    switch (++SciBits) {
-    case 8:
-        SciOpcode = static_cast<uint8_t>(SciShift);
-        break;
-    case 16:
-        SciAddress = static_cast<uint8_t>(SciShift);
-        if (SciOpcode == Vs1001::OpRead)
-            SciReadValue = Register(SciAddress);
-        break;
-    case 32:
-        if (SciOpcode == Vs1001::OpWrite)
-            WriteRegister(SciAddress, SciShift, TimeNs);
-        break;
-    default:
-        break;
-    }
-}
-
-void TVs1001::SdiRisingEdge(bool Data, bool Sync, uint64_t TimeNs)
-{
-    if (SdiBits < 0) {
-        if (!Sync)
-            return;
-        SdiBits = 0;
-    }
-    SdiShift = static_cast<uint8_t>((SdiShift << 1) | (Data ? 1u : 0u));
-    if (++SdiBits == 8) {
-        SdiBits = -1;
-        StreamByte(SdiShift, TimeNs);
-    }
+    if (const auto Byte = Sdi.Rise(Line::Level(Outputs, Line::SI), Line::Level(Outputs, Line::DC)))
+        StreamByte(*Byte, TimeNs);
 }
 
 void TVs1001::StreamByte(uint8_t Byte, uint64_t TimeNs)
 {
-    std::rotate(LastBytes.begin(), LastBytes.begin() + 1, LastBytes.end());
-    LastBytes.back() = Byte;
+    Sequences.Add(Byte);
     if (SineStep != 0) {
-        if (EndsWith(LastBytes, SineExit)) {
+        if (Sequences.SineExit()) {
             PlaySine(TimeNs);
             SoftwareReset(TimeNs);
         }
         return;
     }
-    const uint8_t Code = LastBytes[3];
-    if (EndsWith(LastBytes, {SineStart[0], SineStart[1], SineStart[2], Code}) && Code >= SineFirstCode
-        && Code <= SineLastCode) {
+    const std::optional<uint8_t> Code = Sequences.SineStart();
+    if (Code && *Code >= SineFirstCode && *Code <= SineLastCode) {
         SoftwareReset(TimeNs);
-        SineRate = SineRates[(Code - SineFirstCode) % SineRates.size()];
-        SineStep = (Code - SineFirstCode) / SineRates.size() + 1;
+        SineRate = SineRates[(*Code - SineFirstCode) % SineRates.size()];
+        SineStep = (*Code - SineFirstCode) / SineRates.size() + 1;
         SineStartNs = TimeNs;
         SineFramesBefore = SineFramesPlayed = 0;
         SayWrongClock(TimeNs);
         return;
     }
-    if (FifoCount == FifoSize) {
-        // A player that ignores DREQ loses bytes, as on the chip.
-        if (LostBytes++ == 0)
-            LostSinceNs = TimeNs;
-        return;
-    }
-    SayLostBytes();
-    Fifo[(FifoHead + FifoCount) % FifoSize] = Byte;
-    ++FifoCount;
-    if (Starved) {
-        // Sound that ran dry starts again from now.
-        Starved = false;
-        AudioEndNs = std::max(AudioEndNs, TimeNs);
-    }
-    MarkChanged();
-}
-
-bool TVs1001::SerialOut(uint64_t)
-{
-    return Line::Level(Lines, Line::CE) || SerialOutLevel;
-}
-
-// SO carries a register's value after a read's address, and nothing else.
-TDrive TVs1001::SerialOutDrive(uint64_t)
-{
-    const bool Reading = SciOpcode == Vs1001::OpRead && SciBits >= 16 && SciBits < 32;
-    return !Line::Level(Lines, Line::CE) && Reading ? TDrive::Known : TDrive::Open;
-}
-
-bool TVs1001::DataRequest(uint64_t TimeNs)
-{
-    NowNs = TimeNs;
-    if (!HeldInReset)
-        RunUntil(TimeNs);
-    return WantsData();
-}
-
-void TVs1001::TimePassed(uint64_t TimeNs)
-{
-    NowNs = TimeNs;
-    if (!HeldInReset)
-        RunUntil(TimeNs);
-}
-
-// DREQ moves only when start-up ends or a frame is decoded, which takes bytes
-// from the FIFO.
-uint64_t TVs1001::NextInputChangeNs(uint64_t TimeNs)
-{
-    if (HeldInReset)
-        return UINT64_MAX;
-    if (TimeNs < StartUpEndNs)
-        return StartUpEndNs;
-    if (SineStep != 0 || Starved || AudioEndNs <= TimeNs)
-        return UINT64_MAX;
-    return AudioEndNs;
+    Queue(Byte, TimeNs);
 }
 
 void TVs1001::RunUntil(uint64_t TimeNs)
@@ -391,44 +258,27 @@ void TVs1001::RunUntil(uint64_t TimeNs)
         PlaySine(TimeNs);
         return;
     }
-    while (AudioEndNs <= TimeNs && !Starved) {
-        if (!DecodeNextFrame()) {
-            Starved = true;
-            // Once a stream has begun to play, running out is heard.
-            if (DecodedNs > 0 && !Dry) {
-                Dry = true;
-                DryFromNs = AudioEndNs;
-            }
-        }
-    }
+    Sound.Run(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
 }
 
 bool TVs1001::DecodeNextFrame()
 {
     for (;;) {
         if (const auto Frame = Decoder.NextFrame()) {
-            // Sound again after running dry: the silence between was a gap.
-            if (Dry && AudioEndNs > DryFromNs) {
-                ++Gaps;
-                GapNs += AudioEndNs - DryFromNs;
-                Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
-            }
-            Dry = false;
-            SayWrongClock(AudioEndNs);
+            Sound.Sounding();
+            SayWrongClock(Sound.SoundEndNs());
             const uint64_t Duration = Frame->Frames * NsPerSecond / Frame->SampleRate;
-            AudioEndNs += ChipTimeNs(Duration);
+            Sound.Played(ChipTimeNs(Duration));
             DecodedNs += Duration;
             AuDataValue = static_cast<uint16_t>((Frame->Stereo ? 0x8000u : 0u) | SampleRateCode(Frame->SampleRate) << 9
                 | (Frame->BitRateKbps & 0x1FFu));
             Play(Frame->Samples, Frame->Frames, Frame->Channels, Frame->SampleRate);
             return true;
         }
-        if (FifoCount == 0)
+        if (Fifo.Fill() == 0)
             return false;
-        const size_t Count = std::min({FifoReserve, FifoCount, FifoSize - FifoHead});
-        Decoder.Feed(&Fifo[FifoHead], Count);
-        FifoHead = (FifoHead + Count) % FifoSize;
-        FifoCount -= Count;
+        const std::span<const uint8_t> Bytes = Fifo.Take(FifoReserve);
+        Decoder.Feed(Bytes.data(), Bytes.size());
         MarkChanged();
     }
 }

@@ -10,21 +10,11 @@
 
 namespace {
 constexpr uint64_t NsPerSecond = 1'000'000'000;
-constexpr std::array<uint8_t, 3> SineStart = {0x53, 0xEF, 0x6E};
-constexpr std::array<uint8_t, 4> SineExit = {0x45, 0x78, 0x69, 0x74};
 constexpr std::array<unsigned, 8> SineRates = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000};
-// Stream bytes an Ogg decoder is given ahead of its pages.
-constexpr size_t OggAheadBytes = 16 * 1024;
 // [unconfirmed] The sheets give no level for the sine test.
 constexpr double SineAmplitude = 0x4000;
 // AUDATA once the firmware runs: 44100 Hz stereo [unconfirmed].
 constexpr uint16_t AuDataAtStart = 0xAC45;
-
-bool EndsWith(const std::array<uint8_t, 8>& Last, const std::array<uint8_t, 4>& Tail)
-{
-    return Last[4] == 0 && Last[5] == 0 && Last[6] == 0 && Last[7] == 0
-        && std::equal(Tail.begin(), Tail.end(), Last.begin());
-}
 
 bool Starts(const std::vector<uint8_t>& Head, const char* Magic, size_t At = 0)
 {
@@ -41,9 +31,9 @@ std::string Hex4(uint16_t Value)
 } // namespace
 
 TVs10xx::TVs10xx(TVs10xxChip Chip)
-    : Which(Chip)
+    : TVlsiDecoder(Vs10xxFactsOf(Chip).FifoBytes, true, "FIFO full (sent while DREQ was low)")
+    , Which(Chip)
     , ChipFacts(Vs10xxFactsOf(Chip))
-    , Fifo(ChipFacts.FifoBytes)
 {
     PowerOn(0);
 }
@@ -66,24 +56,18 @@ uint64_t TVs10xx::ClockInHz() const
     return uint64_t(BoardCrystalHz) * ChipFacts.Multipliers[Regs[Vs10xx::ClockF] >> 13] / 10;
 }
 
-bool TVs10xx::WantsData() const
-{
-    return !HeldInReset && NowNs >= StartUpEndNs && Fifo.size() - FifoCount >= FifoReserve;
-}
-
 // A hardware reset clears the registers, WRAM and the GPIO directions.
 void TVs10xx::HardwareReset(uint64_t TimeNs)
 {
     Regs.fill(0);
     Regs[Vs10xx::Mode] = ChipFacts.ModeAtReset;
+    LastStreamNs = 0;
+    NotDecoded.clear();
     WramWords.clear();
     WramAddress = 0;
     WramSecondHalf = false;
     WramWrites = 0;
-    SciShift = 0;
-    SciBits = 0;
-    SciOpcode = 0;
-    SerialOutLevel = true;
+    Sci.Restart();
     SaidFastClock = false;
     Boot(TimeNs);
 }
@@ -112,14 +96,12 @@ void TVs10xx::Boot(uint64_t TimeNs)
     Regs[Vs10xx::Hdat0] = Regs[Vs10xx::Hdat1] = 0;
     DecodedNs = 0;
     BytesTaken = 0;
-    SdiBits = (Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) ? 0 : -1;
-    LastBytes.fill(0xFF);
+    Sdi.Restart((Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) == 0);
+    Sequences.Clear();
     ForgetStream();
     CancelAsked = false;
     StartUpEndNs = TimeNs + XtalNs(ChipFacts.StartUpCycles);
-    AudioEndNs = StartUpEndNs;
-    Starved = true;
-    Dry = false;
+    Sound.Restart(StartUpEndNs);
     SineHz = 0;
     Output.ClearPeaks();
     ReadStraps(TimeNs);
@@ -235,7 +217,7 @@ void TVs10xx::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
         const uint16_t Before = Regs[Vs10xx::Mode];
         Regs[Vs10xx::Mode] = static_cast<uint16_t>(Value & ~Vs10xx::SmReset);
         if ((Before ^ Value) & Vs10xx::SmSdiNew)
-            SdiBits = (Value & Vs10xx::SmSdiNew) ? 0 : -1;
+            Sdi.Restart((Value & Vs10xx::SmSdiNew) == 0);
         if (Value & Vs10xx::SmReset)
             SoftwareReset(TimeNs);
         else if (ChipFacts.HasCancel && (Value & Vs10xx::SmCancel))
@@ -277,43 +259,28 @@ void TVs10xx::WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs)
     }
 }
 
-void TVs10xx::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
+void TVs10xx::SerialLines(uint64_t TimeNs, uint8_t Differs, uint8_t Outputs)
 {
-    NowNs = TimeNs;
-    const uint8_t Before = Lines;
-    Lines = Outputs;
-    if (!Line::Level(Outputs, Line::RES)) {
-        if (!HeldInReset)
-            HardwareReset(TimeNs);
-        HeldInReset = true;
-        return;
-    }
-    if (HeldInReset) {
-        HeldInReset = false;
-        Boot(TimeNs);
-    }
-    RunUntil(TimeNs);
-    const uint8_t Differs = Before ^ Outputs;
     const bool NewMode = (Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) != 0;
-    if (Line::Level(Differs, Line::CE)) {
-        SciShift = 0;
-        SciBits = 0;
-        SciOpcode = 0;
-        SerialOutLevel = true;
+    if (Line::Level(Differs, Line::CE))
         SaidBothSelected = false;
-    }
     // XDCS rising ends a byte: a part of one is dropped.
-    if (NewMode && Line::Level(Differs, Line::DC) && Line::Level(Outputs, Line::DC) && SdiBits > 0) {
+    if (NewMode && Line::Level(Differs, Line::DC) && Line::Level(Outputs, Line::DC) && Sdi.PartWay()) {
         if (CutBytes++ == 0)
             CutSinceNs = TimeNs;
-        SdiBits = 0;
+        Sdi.Restart(false);
     }
     if (!Line::Level(Differs, Line::SCL))
         return;
     const bool Rising = Line::Level(Outputs, Line::SCL);
     const bool SciSelected = !Line::Level(Outputs, Line::CE);
-    if (SciSelected)
-        SciEdge(Rising, TimeNs);
+    if (SciSelected) {
+        if (Rising && Sci.Bits() > 0)
+            CheckClock(TimeNs, Sci.Reading());
+        else if (Rising)
+            LastRiseNs = TimeNs;
+        SciClock(Rising, TimeNs);
+    }
     if (!Rising)
         return;
     const bool Data = Line::Level(Outputs, Line::SI);
@@ -326,15 +293,12 @@ void TVs10xx::LinesChanged(uint64_t TimeNs, uint8_t Outputs)
         }
         if (!SciSelected)
             CheckClock(TimeNs, false);
-        SdiBit(Data, TimeNs);
-        return;
     }
-    if (SdiBits < 0) {
-        if (!Line::Level(Outputs, Line::DC))
-            return;
-        SdiBits = 0;
+    // In the new mode XDCS low frames the bytes; BSYNC in the old.
+    if (const auto Byte = Sdi.Rise(Data, NewMode || Line::Level(Outputs, Line::DC))) {
+        SayCutBytes();
+        StreamByte(*Byte, TimeNs);
     }
-    SdiBit(Data, TimeNs);
 }
 
 void TVs10xx::CheckClock(uint64_t TimeNs, bool Reading)
@@ -355,56 +319,6 @@ void TVs10xx::CheckClock(uint64_t TimeNs, bool Reading)
     Report(TimeNs, Text);
 }
 
-void TVs10xx::SciEdge(bool Rising, uint64_t TimeNs)
-{
-    const bool Reading = SciOpcode == Vs10xx::OpRead && SciBits >= 16 && SciBits < 32;
-    if (!Rising) {
-        if (Reading)
-            SerialOutLevel = ((SciReadValue >> (31 - SciBits)) & 1u) != 0;
-        return;
-    }
-    if (SciBits > 0)
-        CheckClock(TimeNs, Reading);
-    else
-        LastRiseNs = TimeNs;
-    SciShift = static_cast<uint16_t>((SciShift << 1) | (Line::Level(Lines, Line::SI) ? 1u : 0u));
-    switch (++SciBits) {
-    case 8:
-        SciOpcode = static_cast<uint8_t>(SciShift);
-        break;
-    case 16:
-        SciAddress = static_cast<uint8_t>(SciShift & 0x0F);
-        if (SciOpcode == Vs10xx::OpRead)
-            SciReadValue = ReadRegister(SciAddress);
-        break;
-    case 32:
-        if (SciOpcode == Vs10xx::OpWrite)
-            WriteRegister(SciAddress, SciShift, TimeNs);
-        // A frame may go on with the next register access.
-        SciBits = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-void TVs10xx::SdiBit(bool Data, uint64_t TimeNs)
-{
-    SdiShift = static_cast<uint8_t>((SdiShift << 1) | (Data ? 1u : 0u));
-    if (++SdiBits < 8)
-        return;
-    SdiBits = (Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) ? 0 : -1;
-    SayCutBytes();
-    StreamByte(SdiShift, TimeNs);
-}
-
-void TVs10xx::SayLostBytes()
-{
-    if (LostBytes != 0)
-        Report(LostSinceNs, std::to_string(LostBytes) + " stream bytes lost, FIFO full (sent while DREQ was low)");
-    LostBytes = 0;
-}
-
 void TVs10xx::SayCutBytes()
 {
     if (CutBytes != 0)
@@ -416,23 +330,23 @@ void TVs10xx::SayCutBytes()
 
 void TVs10xx::StreamByte(uint8_t Byte, uint64_t TimeNs)
 {
-    std::rotate(LastBytes.begin(), LastBytes.begin() + 1, LastBytes.end());
-    LastBytes.back() = Byte;
+    Sequences.Add(Byte);
     if (SineHz != 0) {
-        if (EndsWith(LastBytes, SineExit)) {
+        if (Sequences.SineExit()) {
             PlaySine(TimeNs);
             Boot(TimeNs);
-            StartUpEndNs = AudioEndNs = TimeNs;
+            StartUpEndNs = TimeNs;
+            Sound.StartAt(TimeNs);
         }
         return;
     }
-    const uint8_t Code = LastBytes[3];
-    if ((Regs[Vs10xx::Mode] & Vs10xx::SmTests)
-        && EndsWith(LastBytes, {SineStart[0], SineStart[1], SineStart[2], Code})) {
+    const std::optional<uint8_t> Code = Sequences.SineStart();
+    if ((Regs[Vs10xx::Mode] & Vs10xx::SmTests) && Code) {
         Boot(TimeNs);
-        StartUpEndNs = AudioEndNs = TimeNs;
-        SineRate = SineRates[Code >> 5];
-        SineHz = SineRate * (Code & 0x1Fu) / 128.0;
+        StartUpEndNs = TimeNs;
+        Sound.StartAt(TimeNs);
+        SineRate = SineRates[*Code >> 5];
+        SineHz = SineRate * (*Code & 0x1Fu) / 128.0;
         SineStartNs = TimeNs;
         SineFramesPlayed = 0;
         if (SineHz == 0)
@@ -440,55 +354,8 @@ void TVs10xx::StreamByte(uint8_t Byte, uint64_t TimeNs)
         SineHz = SineHz == 0 ? -1 : SineHz;
         return;
     }
-    if (FifoCount == Fifo.size()) {
-        if (LostBytes++ == 0)
-            LostSinceNs = TimeNs;
-        return;
-    }
-    SayLostBytes();
-    Fifo[(FifoHead + FifoCount) % Fifo.size()] = Byte;
-    ++FifoCount;
-    ++BytesTaken;
-    if (Starved) {
-        Starved = false;
-        AudioEndNs = std::max(AudioEndNs, TimeNs);
-    }
-    MarkChanged();
-}
-
-bool TVs10xx::SerialOut(uint64_t)
-{
-    return Line::Level(Lines, Line::CE) || SerialOutLevel;
-}
-
-TDrive TVs10xx::SerialOutDrive(uint64_t)
-{
-    const bool Reading = SciOpcode == Vs10xx::OpRead && SciBits >= 16 && SciBits < 32;
-    return !Line::Level(Lines, Line::CE) && Reading ? TDrive::Known : TDrive::Open;
-}
-
-bool TVs10xx::DataRequest(uint64_t TimeNs)
-{
-    NowNs = TimeNs;
-    RunUntil(TimeNs);
-    return WantsData();
-}
-
-void TVs10xx::TimePassed(uint64_t TimeNs)
-{
-    NowNs = TimeNs;
-    RunUntil(TimeNs);
-}
-
-uint64_t TVs10xx::NextInputChangeNs(uint64_t TimeNs)
-{
-    if (HeldInReset)
-        return UINT64_MAX;
-    if (TimeNs < StartUpEndNs)
-        return StartUpEndNs;
-    if (SineHz != 0 || Recorder.On || Starved || AudioEndNs <= TimeNs)
-        return UINT64_MAX;
-    return AudioEndNs;
+    if (Queue(Byte, TimeNs))
+        ++BytesTaken;
 }
 
 void TVs10xx::RunUntil(uint64_t TimeNs)
@@ -505,28 +372,13 @@ void TVs10xx::RunUntil(uint64_t TimeNs)
     }
     if (CancelAsked)
         Cancel();
-    while (AudioEndNs <= TimeNs && !Starved) {
-        if (!DecodeNextFrame()) {
-            Starved = true;
-            if (DecodedNs > 0 && !Dry) {
-                Dry = true;
-                DryFromNs = AudioEndNs;
-            }
-        }
-    }
-    // An Ogg page must be whole before its packets decode, and pages are
-    // larger than the FIFO: the next one is taken in ahead, as the chip
-    // takes packets in without waiting for whole pages.
-    while (Format == TFormat::Ogg && !CancelAsked && FifoCount > 0 && Ogg.HeldBytes() < OggAheadBytes)
-        FeedFromFifo();
+    Sound.Run(TimeNs, DecodedNs > 0, [this] { return DecodeNextFrame(); });
 }
 
 void TVs10xx::FeedFromFifo()
 {
-    const size_t Count = std::min({FifoReserve, FifoCount, Fifo.size() - FifoHead});
-    FeedDecoder(&Fifo[FifoHead], Count);
-    FifoHead = (FifoHead + Count) % Fifo.size();
-    FifoCount -= Count;
+    const std::span<const uint8_t> Bytes = Fifo.Take(FifoReserve);
+    FeedDecoder(Bytes.data(), Bytes.size());
     MarkChanged();
 }
 
@@ -536,20 +388,20 @@ void TVs10xx::FeedFromFifo()
 void TVs10xx::Cancel()
 {
     CancelAsked = false;
-    AudioEndNs = std::max(AudioEndNs, NowNs);
+    Sound.StartAt(std::max(Sound.SoundEndNs(), NowNs));
     while (const auto Frame = DecodedFrame())
         PlayFrame(*Frame);
     Regs[Vs10xx::Mode] &= static_cast<uint16_t>(~Vs10xx::SmCancel);
     Regs[Vs10xx::Hdat0] = Regs[Vs10xx::Hdat1] = 0;
     ForgetStream();
-    Dry = false;
+    Sound.Stopped();
     MarkChanged();
 }
 
 // The FIFO and the decoders empty, waiting for a stream's first bytes.
 void TVs10xx::ForgetStream()
 {
-    FifoHead = FifoCount = 0;
+    Fifo.Clear();
     Mp3.Restart();
     Ogg.Restart();
     Wav.Restart();
@@ -562,19 +414,19 @@ bool TVs10xx::DecodeNextFrame()
 {
     for (;;) {
         if (InMidiMode) {
-            if (!SaidMidi && FifoCount > 0) {
+            if (!SaidMidi && Fifo.Fill() > 0) {
                 SaidMidi = true;
-                Report(AudioEndNs,
+                Report(Sound.SoundEndNs(),
                     "in real-time MIDI mode (GPIO1 high at boot): stream bytes are taken as MIDI, nothing is decoded");
             }
-            FifoHead = FifoCount = 0;
+            Fifo.Clear();
             return false;
         }
         if (const auto Frame = DecodedFrame()) {
             PlayFrame(*Frame);
             return true;
         }
-        if (FifoCount == 0)
+        if (Fifo.Fill() == 0)
             return false;
         FeedFromFifo();
     }
@@ -582,13 +434,10 @@ bool TVs10xx::DecodeNextFrame()
 
 void TVs10xx::PlayFrame(const TSoundFrame& Frame)
 {
-    if (Dry && AudioEndNs > DryFromNs) {
-        ++Gaps;
-        Report(DryFromNs, "ran dry for " + LogDuration(AudioEndNs - DryFromNs));
-    }
-    Dry = false;
+    Sound.Sounding();
     const uint64_t Duration = Frame.Frames * NsPerSecond / Frame.SampleRate;
-    AudioEndNs += Duration;
+    Sound.Played(Duration);
+    LastStreamNs += Duration;
     DecodedNs += Duration;
     Regs[Vs10xx::AuData] = static_cast<uint16_t>((Frame.SampleRate & 0xFFFEu) | (Frame.Channels == 2));
     Output.Play(Frame.Samples, Frame.Frames, Frame.Channels, Regs[Vs10xx::Volume], Frame.SampleRate);
@@ -628,16 +477,32 @@ void TVs10xx::FeedDecoder(const uint8_t* Bytes, size_t Count)
     }
 }
 
+// Said once: the rest of the stream is taken in silence.
+void TVs10xx::Refuse(const std::string& What, const std::string& Why)
+{
+    Format = TFormat::Silent;
+    NotDecoded = What;
+    Report(Sound.SoundEndNs(), Why);
+    MarkChanged();
+}
+
+size_t TVs10xx::BytesHeld() const
+{
+    return Head.size() + Wav.HeldBytes() + Ogg.HeldBytes();
+}
+
 // The chip tells a stream by its first bytes.
 void TVs10xx::Recognise()
 {
     if (Head.size() < 4)
         return;
     const bool Vs1053 = Which == TVs10xxChip::Vs1053;
+    // A new stream: what is known of the last one goes.
+    LastStreamNs = 0;
+    NotDecoded.clear();
     const auto Silent = [this](const char* Name, const std::string& Why) {
-        Format = TFormat::Silent;
         FormatName = Name;
-        Report(AudioEndNs, std::string(Name) + " stream: " + Why + "; nothing is heard");
+        Refuse(Name, std::string(Name) + " stream: " + Why + "; nothing is heard");
     };
     const std::string NotModelled = std::string("a real ") + ChipFacts.Name + " plays it, the bench does not decode it";
     const std::string NotPlayed = std::string("the ") + ChipFacts.Name + " does not decode it";
@@ -689,8 +554,7 @@ std::optional<TSoundFrame> TVs10xx::DecodedFrame()
             Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Ogg;
             Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<long>(Ogg.NominalBitRate() / 8, 0xFFFF));
         } else if (Ogg.Refused()) {
-            Format = TFormat::Silent;
-            Report(AudioEndNs, "Ogg stream with no Vorbis headers: nothing is heard");
+            Refuse("Ogg with no Vorbis headers", "Ogg stream with no Vorbis headers: nothing is heard");
         }
         return Frame;
     }
@@ -700,8 +564,7 @@ std::optional<TSoundFrame> TVs10xx::DecodedFrame()
             Regs[Vs10xx::Hdat1] = Vs10xx::Hdat1Wav;
             Regs[Vs10xx::Hdat0] = static_cast<uint16_t>(std::min<uint32_t>(Wav.ByteRate(), 0xFFFF));
         } else if (!Wav.Refusal().empty()) {
-            Format = TFormat::Silent;
-            Report(AudioEndNs, "WAV stream with " + Wav.Refusal() + ": not played, nothing is heard");
+            Refuse("WAV with " + Wav.Refusal(), "WAV stream with " + Wav.Refusal() + ": not played, nothing is heard");
         }
         return Frame;
     }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "DecoderOutput.h"
-#include "DeviceModel.h"
 #include "ImaAdpcm.h"
 #include "Mp3Decoder.h"
 #include "OggDecoder.h"
+#include "VlsiDecoder.h"
 #include "WavDecoder.h"
 
 #include "chips/Vs10xxRegisters.h"
@@ -28,15 +27,14 @@ struct TVs10xxStraps {
 // VS1001 (xCS on CE). SDI in the new mode (SM_SDINEW) takes bytes while XDCS,
 // on DC, is low; without it, BSYNC on DC marks each byte's first bit. The
 // stream buffer is decoded at the stream's own rate in bench time: MP3 with
-// libmpg123, Ogg Vorbis with libvorbisfile, WAV PCM and IMA ADPCM; formats
+// libmpg123, Ogg Vorbis with libvorbis packet by packet, WAV PCM and IMA ADPCM; formats
 // the chip plays that the bench cannot are said and taken as silence. WRAM
 // through SCI_WRAMADDR/SCI_WRAM (GPIO, endFillByte, a plugin's words);
 // SM_CANCEL ends a stream; on the VS1053b, SM_ADPCM at a software reset
 // records a test tone from its microphone as IMA ADPCM into HDAT0/HDAT1.
 // The boot straps on GPIO0 and GPIO1 choose how either chip starts.
-class TVs10xx final : public TDeviceModel {
+class TVs10xx final : public TVlsiDecoder {
 public:
-    static constexpr size_t FifoReserve = 32;
     static constexpr uint32_t BoardCrystalHz = 12'288'000;
     // The recording buffer in 16-bit words [unconfirmed: VLSI gives none].
     static constexpr size_t RecordBufferWords = 1024;
@@ -45,19 +43,10 @@ public:
 
     explicit TVs10xx(TVs10xxChip Chip);
 
-    void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
-    bool SerialOut(uint64_t TimeNs) override;
-    bool DataRequest(uint64_t TimeNs) override;
-    TDrive SerialOutDrive(uint64_t TimeNs) override;
-    TDrive DataRequestDrive(uint64_t /*TimeNs*/) override { return TDrive::Known; }
-    void TimePassed(uint64_t TimeNs) override;
-    uint64_t NextInputChangeNs(uint64_t TimeNs) override;
     void PowerOn(uint64_t TimeNs) override;
 
     TVs10xxChip Chip() const { return Which; }
     const TVs10xxFacts& Facts() const { return ChipFacts; }
-    void AttachSink(TPcmSink* Sink) { Output.AttachSink(Sink); }
-    void DetachSink(TPcmSink* Sink) { Output.DetachSink(Sink); }
 
     // A register as a read would give it, without a read's effects.
     uint16_t Register(uint8_t Address) const;
@@ -65,11 +54,8 @@ public:
     uint32_t Wram(uint16_t Address) const;
     // Words written through SCI_WRAM since the last hardware reset.
     size_t WramWordsWritten() const { return WramWrites; }
-    size_t FifoFill() const { return FifoCount; }
     // Stream bytes the FIFO took since the chip last started.
     uint64_t StreamBytesTaken() const { return BytesTaken; }
-    bool InReset() const { return HeldInReset; }
-    bool WantsData() const;
     // Taken at the next boot, as a board's resistors changed with power on.
     void SetStraps(TVs10xxStraps NewStraps);
     TVs10xxStraps Straps() const { return BootStraps; }
@@ -79,8 +65,15 @@ public:
     double SineFrequency() const { return SineHz > 0 ? SineHz : 0; }
     // The stream's format once the chip has seen its start: "MP3".
     const std::string& StreamFormat() const { return FormatName; }
-    std::array<int, 2> PeakLevels() const { return Output.PeakLevels(); }
-    unsigned DryGaps() const { return Gaps; }
+    // Of the last stream the chip saw (kept after it ends, until the next
+    // begins or a hardware reset): the sound decoded from it, and what in
+    // it was not decoded ("Ogg Vorbis", "WAV with 24-bit PCM"), empty when
+    // nothing was refused.
+    uint64_t StreamSoundNs() const { return LastStreamNs; }
+    const std::string& StreamNotDecoded() const { return NotDecoded; }
+    // Stream bytes the decoders keep beyond the FIFO: a start not yet known,
+    // a header or frame not yet whole (libmpg123's own buffer not counted).
+    size_t BytesHeld() const;
 
     // What a command needs of the chip in the next run as bytes: registers,
     // WRAM, straps, whether it runs or is held in reset, MIDI mode. False,
@@ -91,26 +84,33 @@ public:
 private:
     enum class TFormat { Unknown, Mp3, Ogg, Wav, Silent };
 
-    void HardwareReset(uint64_t TimeNs);
+    void HardwareReset(uint64_t TimeNs) override;
+    void ResetReleased(uint64_t TimeNs) override { Boot(TimeNs); }
+    void RunUntil(uint64_t TimeNs) override;
+    void SerialLines(uint64_t TimeNs, uint8_t Differs, uint8_t Outputs) override;
+    // Only the address's low four bits count.
+    uint16_t SciRead(uint8_t Address) override { return ReadRegister(Address & 0x0F); }
+    void SciWrite(uint8_t Address, uint16_t Value, uint64_t TimeNs) override
+    {
+        WriteRegister(Address & 0x0F, Value, TimeNs);
+    }
     void SoftwareReset(uint64_t TimeNs);
     void Boot(uint64_t TimeNs);
     void ReadStraps(uint64_t TimeNs);
-    void SciEdge(bool Rising, uint64_t TimeNs);
     uint16_t ReadRegister(uint8_t Address);
     void WriteRegister(uint8_t Address, uint16_t Value, uint64_t TimeNs);
     void WriteWram(uint16_t Value, uint64_t TimeNs);
-    void SdiBit(bool Data, uint64_t TimeNs);
     void StreamByte(uint8_t Byte, uint64_t TimeNs);
     void CheckClock(uint64_t TimeNs, bool Reading);
-    void SayLostBytes();
+    bool Streaming() const override { return SineHz == 0 && !Recorder.On; }
     void SayCutBytes();
-    void RunUntil(uint64_t TimeNs);
     bool DecodeNextFrame();
     void FeedDecoder(const uint8_t* Bytes, size_t Count);
     void FeedFromFifo();
     void Recognise();
     std::optional<TSoundFrame> DecodedFrame();
     void Cancel();
+    void Refuse(const std::string& What, const std::string& Why);
     void PlayFrame(const TSoundFrame& Frame);
     void ForgetStream();
     void PlaySine(uint64_t TimeNs);
@@ -125,15 +125,10 @@ private:
 
     TVs10xxChip Which;
     TVs10xxFacts ChipFacts;
-    TDecoderOutput Output;
     TMp3Decoder Mp3;
     TOggDecoder Ogg;
     TWavDecoder Wav;
 
-    uint8_t Lines = 0;
-    bool HeldInReset = false;
-    uint64_t NowNs = 0;
-    uint64_t StartUpEndNs = 0;
     TVs10xxStraps BootStraps;
     bool SaidNoBootMemory = false;
     bool InMidiMode = false;
@@ -146,40 +141,21 @@ private:
     bool WramSecondHalf = false;
     size_t WramWrites = 0;
 
-    // SCI frame, and the clock's speed within it.
-    uint16_t SciShift = 0;
-    unsigned SciBits = 0;
-    uint8_t SciOpcode = 0;
-    uint8_t SciAddress = 0;
-    uint16_t SciReadValue = 0;
-    bool SerialOutLevel = true;
+    // The clock's speed within an SCI frame.
     uint64_t LastRiseNs = 0;
     bool SaidFastClock = false;
     bool SaidBothSelected = false;
 
-    // SDI byte; -1 waits for BSYNC in the old mode.
-    uint8_t SdiShift = 0;
-    int SdiBits = 0;
     unsigned CutBytes = 0;
     uint64_t CutSinceNs = 0;
-    std::vector<uint8_t> Fifo;
-    size_t FifoHead = 0;
-    size_t FifoCount = 0;
     uint64_t BytesTaken = 0;
-    unsigned LostBytes = 0;
-    uint64_t LostSinceNs = 0;
-    std::array<uint8_t, 8> LastBytes{};
 
     TFormat Format = TFormat::Unknown;
     std::string FormatName;
     std::vector<uint8_t> Head; // a stream's first bytes, until its format is known
+    uint64_t LastStreamNs = 0;
+    std::string NotDecoded;
     bool CancelAsked = false;
-
-    uint64_t AudioEndNs = 0;
-    bool Starved = true;
-    bool Dry = false;
-    uint64_t DryFromNs = 0;
-    unsigned Gaps = 0;
 
     double SineHz = 0;
     unsigned SineRate = 0;

@@ -133,21 +133,16 @@ bool TVs10xx::LoadState(const std::vector<uint8_t>& Bytes)
     HeldInReset = (*Flags & Reset) != 0;
     InMidiMode = (*Flags & Midi) != 0;
     SaidMidi = false;
-    SciShift = 0;
-    SciBits = 0;
-    SciOpcode = 0;
-    SerialOutLevel = true;
-    SdiBits = (Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) ? 0 : -1;
-    LastBytes.fill(0xFF);
+    Sci.Restart();
+    Sdi.Restart((Regs[Vs10xx::Mode] & Vs10xx::SmSdiNew) == 0);
+    Sequences.Clear();
     ForgetStream();
     CancelAsked = false;
     SineHz = 0;
     Recorder = {};
     // A chip kept while it started up starts afresh.
     StartUpEndNs = (*Flags & Started) ? NowNs : NowNs + XtalNs(ChipFacts.StartUpCycles);
-    AudioEndNs = StartUpEndNs;
-    Starved = true;
-    Dry = false;
+    Sound.Restart(StartUpEndNs);
     MarkChanged();
     return true;
 }

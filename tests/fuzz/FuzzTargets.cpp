@@ -271,6 +271,20 @@ void Fuzz::Vs10xx(const uint8_t* Data, size_t Size)
     }
     TBench Bench;
     TVs10xx Chip(Choice & 1 ? TVs10xxChip::Vs1053 : TVs10xxChip::Vs1003);
+    if (Choice & 0x40) {
+        // The rest as a kept state: refused with the chip unchanged, or
+        // taken so that keeping it again gives what is taken once more.
+        const std::vector<uint8_t> Bytes(Data + std::min<size_t>(Size, 1), Data + Size);
+        const std::vector<uint8_t> Before = Chip.SavedState();
+        if (!Chip.LoadState(Bytes)) {
+            Require(Chip.SavedState() == Before);
+            return;
+        }
+        const std::vector<uint8_t> Kept = Chip.SavedState();
+        TVs10xx Again(Chip.Chip());
+        Require(Again.LoadState(Kept) && Again.SavedState() == Kept);
+        return;
+    }
     Chip.SetStraps({.Gpio0High = (Choice & 4) != 0, .Gpio1High = (Choice & 2) != 0});
     Chip.PowerOn(0);
     TPlayedSound Played;

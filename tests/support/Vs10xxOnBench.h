@@ -22,6 +22,29 @@ inline std::string Fixture(const std::string& Name)
     return std::string(KORVANE_FIXTURES) + "/" + Name;
 }
 
+inline void Little(std::vector<uint8_t>& Bytes, uint32_t Value, unsigned Count)
+{
+    for (unsigned I = 0; I < Count; ++I)
+        Bytes.push_back(static_cast<uint8_t>(Value >> (8 * I)));
+}
+
+// A 16-bit PCM WAV file of a square wave at 441 Hz.
+inline std::vector<uint8_t> SquareWavFile(unsigned Rate, unsigned Channels, unsigned Frames)
+{
+    std::vector<uint8_t> Bytes = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    Little(Bytes, 16, 4);
+    Little(Bytes, 1, 2);
+    Little(Bytes, Channels, 2);
+    Little(Bytes, Rate, 4);
+    Little(Bytes, Rate * Channels * 2, 4);
+    Little(Bytes, Channels * 2, 2);
+    Little(Bytes, 16, 2);
+    Bytes.insert(Bytes.end(), {'d', 'a', 't', 'a'});
+    Little(Bytes, Frames * Channels * 2, 4);
+    for (unsigned I = 0; I < Frames * Channels; ++I)
+        Little(Bytes, (I / Channels * 882 / Rate) % 2 ? 0x6000 : 0xA000, 2);
+    return Bytes;
+}
 } // namespace Vs10xxTests
 
 // One of the newer decoders on the bench, its log kept, initialised as the
