@@ -137,7 +137,17 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     auto* DisplayLayout = new QHBoxLayout(DisplayPage);
     DisplayLayout->setContentsMargins(0, 0, 0, 0);
     DisplayLayout->addWidget(DisplayView, 1);
+    // The modules as sold, then the controller bare with its panel typed.
+    cmbModule = new QComboBox;
+    for (const TDisplayModule& Module : DisplayModules)
+        cmbModule->addItem(QString::fromLatin1(Module.Name));
+    cmbModule->addItem(QStringLiteral("bare controller"));
+    cmbModule->setToolTip(QStringLiteral("The module on the display's place, its glass as the real board shows it"));
     auto* PanelColumn = new QVBoxLayout;
+    auto* ModuleLabel = new QLabel(QStringLiteral("Module"));
+    ModuleLabel->setBuddy(cmbModule);
+    PanelColumn->addWidget(ModuleLabel);
+    PanelColumn->addWidget(cmbModule);
     auto* PanelLabel = new QLabel(QStringLiteral("Panel"));
     PanelLabel->setBuddy(edtPanel);
     PanelColumn->addWidget(PanelLabel);
@@ -183,6 +193,7 @@ TfrmBench::TfrmBench(TSimulatedBench& Sim, TSession& Session, QWidget* Parent)
     connect(cmbPortReads, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbPortReadsChange(); }));
     connect(cmbCrystal, &QComboBox::currentIndexChanged, this, HandlerEdge(this, [this] { cmbCrystalChange(); }));
     connect(edtPanel, &QLineEdit::editingFinished, this, HandlerEdge(this, [this] { edtPanelChange(); }));
+    connect(cmbModule, &QComboBox::activated, this, HandlerEdge(this, [this] { cmbModuleChange(); }));
     connect(btnPowerCycle, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnPowerCycleClick(); }));
     connect(btnExportVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnExportVcdClick(); }));
     connect(btnRecordVcd, &QPushButton::clicked, this, HandlerEdge(this, [this] { btnRecordVcdClick(); }));
@@ -340,6 +351,7 @@ void TfrmBench::Refresh()
     }
     if (!edtPanel->hasFocus())
         edtPanel->setText(QString::fromStdString(PanelText(Sim.Display().Panel())));
+    cmbModule->setCurrentIndex(int(ModuleShown()));
     ShowView(static_cast<int>(Plugged));
     if (Plugged == TDevice::Display)
         DisplayView->Refresh();
@@ -412,6 +424,32 @@ void TfrmBench::cmbDeviceChange()
         Controller && *Controller != Sim.Display().Controller())
         Sim.ChooseDisplay(*Controller, DefaultPanel(*Controller));
     Sim.Pin(DeviceChoices[Index].Pin);
+    Refresh();
+}
+
+// The module the display's place holds: its controller, glass and
+// mounting; past the modules, a bare controller.
+size_t TfrmBench::ModuleShown() const
+{
+    const TDisplayModel& Display = Sim.Display();
+    for (size_t I = 0; I < DisplayModules.size(); ++I)
+        if (DisplayModules[I].Controller == Display.Controller() && DisplayModules[I].Panel == Display.Panel()
+            && DisplayModules[I].Mount == Display.Mount())
+            return I;
+    return DisplayModules.size();
+}
+
+// A module hung with its glass; a bare controller keeps the controller and
+// panel, its glass as the data sheet draws the RAM.
+void TfrmBench::cmbModuleChange()
+{
+    const auto Index = size_t(cmbModule->currentIndex());
+    if (Index < DisplayModules.size()) {
+        const TDisplayModule& Module = DisplayModules[Index];
+        Sim.ChooseDisplay(Module.Controller, Module.Panel, Module.Mount);
+    } else {
+        Sim.ChooseDisplay(Sim.Display().Controller(), Sim.Display().Panel());
+    }
     Refresh();
 }
 

@@ -48,6 +48,8 @@ public:
     void cmbPortReadsChange();
     void cmbCrystalChange();
     void edtPanelChange();
+    void cmbModuleChange();
+    size_t ModuleShown() const;
     void btnPowerCycleClick();
     void btnExportVcdClick();
     void btnRecordVcdClick();
@@ -60,6 +62,7 @@ public:
     QComboBox* cmbPortReads = nullptr;
     QComboBox* cmbCrystal = nullptr;
     QLineEdit* edtPanel = nullptr;
+    QComboBox* cmbModule = nullptr;
     QPushButton* btnPowerCycle = nullptr;
     QPushButton* btnExportVcd = nullptr;
     QPushButton* btnRecordVcd = nullptr;

@@ -90,10 +90,10 @@ void TfrmMain::AddPages()
     ui->PageControl1->addTab(Vs10xxPage, QStringLiteral("VS1053"));
     if (Sim) {
         // The bench hangs the module the page drives, and its glass is the page's to save.
-        Sim->ChooseDisplay(DisplayPage->Setup().Controller, DisplayPage->Setup().Panel);
-        connect(DisplayPage, &TDisplayPage::ModuleChosen, this,
-            [this](
-                TDisplayController Controller, const TDisplayPanel& Panel) { Sim->ChooseDisplay(Controller, Panel); });
+        const auto Hang
+            = [this](const TDisplaySetup& Setup) { Sim->ChooseDisplay(Setup.Controller, Setup.Panel, Setup.Mount); };
+        Hang(DisplayPage->Setup());
+        connect(DisplayPage, &TDisplayPage::ModuleChosen, this, Hang);
         DisplayPage->SetGlassSource([this] { return TDisplayPanelView::Glass(Sim->Display(), 3); });
     }
     ui->PageControl1->setCurrentIndex(0);

@@ -18,6 +18,7 @@ namespace {
 using TDevice = TSimulatedBench::TDevice;
 
 struct TDisplayOptions {
+    std::string Module;
     std::string Controller;
     std::string Panel;
     std::optional<uint64_t> Rotation;
@@ -41,6 +42,7 @@ struct TDisplayOptions {
     std::string Out;
 
     const CLI::Option* PixelsOption = nullptr;
+    const CLI::Option* ModuleOption = nullptr;
 
     TDisplaySetup Setup;
     TDisplayFrame Frame;
@@ -58,12 +60,27 @@ uint32_t ColourOption(const std::string& Option, const std::string& Text)
     return *Colour;
 }
 
-// The controller, panel, rotation and pixel format, checked before the port opens.
-void ReadSetup(TDisplayOptions& O)
+// The module, or the bare controller and its panel.
+void ReadGlass(TDisplayOptions& O)
 {
+    if (O.ModuleOption->count() > 0) {
+        if (!O.Controller.empty())
+            throw TUsageError("--module and --controller are one or the other: a module names its controller");
+        if (!O.Panel.empty())
+            throw TUsageError("--panel is a bare controller's glass; the module " + O.Module + " has its own");
+        std::string Error;
+        const TDisplayModule* Module = DisplayModuleNamed(O.Module, Error);
+        if (!Module)
+            throw TUsageError("--module " + Error);
+        O.Setup = ModuleSetup(*Module);
+        return;
+    }
+    if (O.Controller.empty())
+        throw TUsageError("--controller is needed, or --module (korvane-cli display modules lists them)");
     const auto Controller = DisplayControllerNamed(O.Controller);
     O.Setup.Controller = *Controller;
     O.Setup.Panel = DefaultPanel(*Controller);
+    O.Setup.Mount.reset();
     if (!O.Panel.empty()) {
         std::string Error;
         const auto Panel = ParsePanel(*Controller, O.Panel, Error);
@@ -71,6 +88,12 @@ void ReadSetup(TDisplayOptions& O)
             throw TUsageError("--panel " + Error);
         O.Setup.Panel = *Panel;
     }
+}
+
+// The glass, rotation and pixel format, checked before the port opens.
+void ReadSetup(TDisplayOptions& O)
+{
+    ReadGlass(O);
     const uint64_t Degrees = O.Rotation.value_or(0);
     if (Degrees % 90 != 0)
         throw TUsageError("--rotation is 0, 90, 180 or 270, not " + std::to_string(Degrees));
@@ -114,6 +137,8 @@ void ReadPicture(TCliRun& Run, TDisplayOptions& O)
 
 std::string PanelWords(const TDisplayOptions& O)
 {
+    if (!O.Module.empty())
+        return O.Module;
     return std::string(Title(O)) + " " + PanelText(O.Setup.Panel);
 }
 
@@ -129,7 +154,8 @@ CLI::App* Add(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<TDispl
                 Prepare(Run);
         },
         std::move(Work)};
-    Command.SetUpBench = [O](TSimulatedBench& Sim) { Sim.ChooseDisplay(O->Setup.Controller, O->Setup.Panel); };
+    Command.SetUpBench
+        = [O](TSimulatedBench& Sim) { Sim.ChooseDisplay(O->Setup.Controller, O->Setup.Panel, O->Setup.Mount); };
     return AddCommand(Group, Name, Help, Chosen, std::move(Command));
 }
 
@@ -276,6 +302,45 @@ void AddPictureCommands(CLI::App& Group, TCliCommand& Chosen, const std::shared_
     Export->add_flag("--invert", O->Invert, "lit and unlit swapped (on the TFTs, the colours inverted)");
 }
 
+std::string ModuleJson(const TDisplayModule& Module)
+{
+    const TDisplayMount& M = Module.Mount;
+    const auto Flag = [](bool Value) { return std::string(Value ? "true" : "false"); };
+    const TDisplayPanel& P = Module.Panel;
+    return "{\"name\": " + JsonString(Module.Name) + ", \"title\": " + JsonString(Module.Title) + ", \"controller\": "
+        + JsonString(DisplayControllerFacts(Module.Controller).Name) + ", \"glass\": {\"width\": "
+        + std::to_string(P.Width) + ", \"height\": " + std::to_string(P.Height) + ", \"column\": " + std::to_string(P.X)
+        + ", \"row\": " + std::to_string(P.Y) + "}, \"mirrored_columns\": " + Flag(M.MirrorColumns)
+        + ", \"mirrored_rows\": " + Flag(M.MirrorRows) + ", \"filter\": \"" + (M.Bgr ? "BGR" : "RGB")
+        + "\", \"normally_black\": " + Flag(M.NormallyBlack) + ", \"ram\": [" + std::to_string(M.RamColumns) + ", "
+        + std::to_string(M.RamRows) + "], \"source\": " + JsonString(Module.Source) + "}";
+}
+
+std::string GlassWords(const TDisplayModule& Module)
+{
+    const TDisplayMount& M = Module.Mount;
+    if (!DisplayControllerFacts(Module.Controller).Colour)
+        return "remapped by A1 and C8 as the driver sends them";
+    return MountText(M) + ", " + (M.Bgr ? "BGR" : "RGB") + " filter"
+        + (M.NormallyBlack ? ", IPS (normally black)" : "");
+}
+
+void ListModules(TCliRun& Run)
+{
+    std::string Json;
+    for (const TDisplayModule& Module : DisplayModules) {
+        const TDisplayMount& M = Module.Mount;
+        const TDisplayPanel& P = Module.Panel;
+        Run.Line(std::string(Module.Name) + "  " + Module.Title + ": " + DisplayControllerFacts(Module.Controller).Title
+            + ", glass " + std::to_string(P.Width) + " x " + std::to_string(P.Height) + " from column "
+            + std::to_string(P.X) + ", row " + std::to_string(P.Y) + " of " + std::to_string(M.RamColumns) + " x "
+            + std::to_string(M.RamRows) + ", " + GlassWords(Module) + "; from " + Module.Source);
+        Json += (Json.empty() ? "" : ", ") + ModuleJson(Module);
+    }
+    Run.Field("count", DisplayModules.size());
+    Run.JsonField("modules", "[" + Json + "]");
+}
+
 } // namespace
 
 void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
@@ -285,8 +350,11 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
     std::vector<std::string> Names;
     for (const TDisplayControllerFacts& Facts : DisplayControllers)
         Names.push_back(Facts.Name);
-    Group->add_option("--controller", O->Controller, "ssd1306, sh1106, st7735, st7789 or ili9341")
-        ->required()
+    O->ModuleOption = Group->add_option("--module", O->Module, "the module as sold ('display modules' lists them)")
+                          ->type_name("NAME");
+    Group
+        ->add_option("--controller", O->Controller,
+            "a bare controller: ssd1306, sh1106, st7735, st7789 or ili9341, its glass as the data sheet draws the RAM")
         ->check(CLI::IsMember(Names));
     Group
         ->add_option("--panel", O->Panel,
@@ -297,12 +365,16 @@ void AddDisplayCommands(CLI::App& Root, TCliCommand& Chosen)
     O->PixelsOption = Group->add_option("--pixels", O->Pixels, "the TFTs' pixel format: rgb565 (default) or rgb666")
                           ->check(CLI::IsMember({"rgb565", "rgb666"}));
 
+    AddCommand(*Group, "modules", "Lists the modules as sold: controller, glass, mounting, filter and sources.", Chosen,
+        {"display modules", TDevice::None, false, {}, [](TCliRun& Run) { ListModules(Run); }});
     Add(*Group, Chosen, O, "init",
         "Resets the controller and sets it up for the panel: awake, display on, addressing and pixel format.", {},
         [O](TCliRun& Run) {
             DisplayInitialise(Run.Session(), O->Setup);
             Run.Line("initialised the " + PanelWords(*O));
-            Run.Field("controller", O->Controller);
+            if (!O->Module.empty())
+                Run.Field("module", O->Module);
+            Run.Field("controller", DisplayControllerFacts(O->Setup.Controller).Name);
             Run.Field("panel", PanelText(O->Setup.Panel));
         });
     Add(*Group, Chosen, O, "clear", "Sends a black frame.", {},

@@ -30,8 +30,11 @@ struct TReplayCommandOptions {
     std::string From;
     std::string To;
     std::string Panel;
+    std::string Module;
     bool PowerOn = false;
     TDisplayPanel DisplayPanel;
+    std::optional<TDisplayMount> DisplayMount;
+    const CLI::Option* ModuleOption = nullptr;
 
     std::vector<TLineChoice> Choices;
     uint64_t FromNs = 0;
@@ -99,11 +102,26 @@ void Prepare(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (!O.Panel.empty() && Device != TDevice::Display)
         throw TUsageError("--panel is a display's glass: use it with --device ssd1306, sh1106, st7735, st7789 or "
                           "ili9341");
+    const bool ModuleGiven = O.ModuleOption->count() > 0;
+    if (ModuleGiven && Device != TDevice::Display)
+        throw TUsageError("--module is a display's glass: use it with --device ssd1306, sh1106, st7735, st7789 or "
+                          "ili9341");
     if (Device == TDevice::Display) {
         const TDisplayController Controller = *DisplayControllerNamed(O.Device);
         O.DisplayPanel = DefaultPanel(Controller);
         std::string Error;
-        if (!O.Panel.empty()) {
+        if (ModuleGiven) {
+            if (!O.Panel.empty())
+                throw TUsageError("--panel is a bare controller's glass; the module " + O.Module + " has its own");
+            const TDisplayModule* Module = DisplayModuleNamed(O.Module, Error);
+            if (!Module)
+                throw TUsageError("--module " + Error);
+            if (Module->Controller != Controller)
+                throw TUsageError("--module " + O.Module + " is a module of the "
+                    + DisplayControllerFacts(Module->Controller).Title + ", not of the --device " + O.Device);
+            O.DisplayPanel = Module->Panel;
+            O.DisplayMount = Module->Mount;
+        } else if (!O.Panel.empty()) {
             const auto Panel = ParsePanel(Controller, O.Panel, Error);
             if (!Panel)
                 throw TUsageError("--panel " + Error);
@@ -241,7 +259,7 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
     if (CellsGiven)
         Sim.Flash.LoadImage(O.Image->Contents()->data(), O.Image->Contents()->size());
     if (Device == TDevice::Display)
-        Sim.ChooseDisplay(*DisplayControllerNamed(O.Device), O.DisplayPanel);
+        Sim.ChooseDisplay(*DisplayControllerNamed(O.Device), O.DisplayPanel, O.DisplayMount);
     // The log's lines for the JSON object: the first of them, and how many.
     std::string Said;
     size_t SaidCount = 0;
@@ -313,6 +331,8 @@ void Replay(TCliRun& Run, TReplayCommandOptions& O, const TRigOptions& Rig)
         ReportGlass(Run, O, Rig, Sim.Lcd);
     }
     if (Device == TDevice::Display) {
+        if (!O.Module.empty())
+            Run.Field("module", O.Module);
         Run.Field("panel", PanelText(Sim.Display().Panel()));
         Run.JsonField("registers", Sim.Display().RegistersJson());
         ReportRam(Run, Sim.Display().RamBytes());
@@ -368,6 +388,11 @@ void AddReplayCommand(CLI::App& Root, TCliCommand& Chosen, const TRigOptions& Ri
         ->type_name("lcd|decoder|flash|vs1003|vs1053|ssd1306|sh1106|st7735|st7789|ili9341");
     Command->add_option("--panel", O->Panel, "a display's glass, WxH[+X+Y] (its common module by default)")
         ->type_name("WxH[+X+Y]");
+    O->ModuleOption
+        = Command
+              ->add_option("--module", O->Module,
+                  "the module the display's glass is, of the --device's controller ('display modules' lists them)")
+              ->type_name("NAME");
     Command->add_option("--map", O->Maps, "LINE=SIGNAL, as often as needed")->type_name("LINE=SIGNAL");
     Command->add_option("--from", O->From, "start of the window that counts")->type_name("TIME");
     Command->add_option("--to", O->To, "end of the replay")->type_name("TIME");

@@ -92,25 +92,6 @@ TDisplayFrame PanelFrame(const TDisplaySetup& Setup, const TDisplayFrame& Frame)
     return Panel;
 }
 
-// The logical window the TFT addresses for the panel under a MADCTL: MV
-// exchanges the axes, MX and MY mirror against the RAM's own extent.
-struct TWindow {
-    int Column, Row;
-};
-TWindow TftWindow(const TDisplaySetup& Setup)
-{
-    const TDisplayControllerFacts& Facts = DisplayControllerFacts(Setup.Controller);
-    const uint8_t Madctl = TftMadctl(Setup.Rotation);
-    const bool Exchanged = Madctl & 0x20;
-    const bool MirrorColumns = Madctl & 0x40, MirrorRows = Madctl & 0x80;
-    const auto Start
-        = [](bool Mirrored, int Offset, int Size, int Extent) { return Mirrored ? Extent - (Offset + Size) : Offset; };
-    const TDisplayPanel& P = Setup.Panel;
-    const int PhysicalColumn = Start(MirrorColumns, P.X, P.Width, Facts.RamColumns);
-    const int PhysicalRow = Start(MirrorRows, P.Y, P.Height, Facts.RamRows);
-    return Exchanged ? TWindow{PhysicalRow, PhysicalColumn} : TWindow{PhysicalColumn, PhysicalRow};
-}
-
 void OledInitialise(TDisplayBus& Bus, const TDisplaySetup& Setup)
 {
     const TDisplayPanel& P = Setup.Panel;
@@ -131,9 +112,9 @@ void TftInitialise(TSession& Session, TDisplayBus& Bus, const TDisplaySetup& Set
     Bus.Command(0x11);
     Session.Clock().Pause(10);
     Bus.Command(0x3A, {Format});
-    Bus.Command(0x36, {TftMadctl(Setup.Rotation)});
-    // The ST7789's IPS panels show the RAM as drawn with inversion on.
-    Bus.Command(Setup.Controller == TDisplayController::St7789 ? 0x21 : 0x20);
+    Bus.Command(0x36, {TftMadctl(Setup)});
+    // IPS glass shows the RAM as drawn with inversion on.
+    Bus.Command(MountOf(Setup).NormallyBlack ? 0x21 : 0x20);
     Bus.Command(0x13);
     Bus.Command(0x29);
 }
@@ -164,6 +145,44 @@ uint8_t TftMadctl(int Rotation)
 {
     static constexpr uint8_t ByRotation[4] = {0x00, 0x60, 0xC0, 0xA0};
     return ByRotation[Rotation & 3];
+}
+
+TDisplaySetup ModuleSetup(const TDisplayModule& Module, int Rotation)
+{
+    TDisplaySetup Setup;
+    Setup.Controller = Module.Controller;
+    Setup.Panel = Module.Panel;
+    Setup.Rotation = Rotation;
+    Setup.Mount = Module.Mount;
+    return Setup;
+}
+
+TDisplayMount MountOf(const TDisplaySetup& Setup)
+{
+    return Setup.Mount.value_or(BareMount(Setup.Controller));
+}
+
+uint8_t TftMadctl(const TDisplaySetup& Setup)
+{
+    const TDisplayMount Mount = MountOf(Setup);
+    return uint8_t((TftMadctl(Setup.Rotation) ^ (Mount.MirrorColumns ? 0x40 : 0) ^ (Mount.MirrorRows ? 0x80 : 0))
+        | (Mount.Bgr ? 0x08 : 0));
+}
+
+// MV exchanges the axes, MX and MY mirror against the RAM's extent in the
+// resolution mode the module runs in.
+TTftWindow TftWindow(const TDisplaySetup& Setup)
+{
+    const TDisplayMount Mount = MountOf(Setup);
+    const uint8_t Madctl = TftMadctl(Setup);
+    const bool Exchanged = Madctl & 0x20;
+    const bool MirrorColumns = Madctl & 0x40, MirrorRows = Madctl & 0x80;
+    const auto Start
+        = [](bool Mirrored, int Offset, int Size, int Extent) { return Mirrored ? Extent - (Offset + Size) : Offset; };
+    const TDisplayPanel& P = Setup.Panel;
+    const int PhysicalColumn = Start(MirrorColumns, P.X, P.Width, Mount.RamColumns);
+    const int PhysicalRow = Start(MirrorRows, P.Y, P.Height, Mount.RamRows);
+    return Exchanged ? TTftWindow{PhysicalRow, PhysicalColumn} : TTftWindow{PhysicalColumn, PhysicalRow};
 }
 
 std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFrame& Frame)
@@ -231,10 +250,10 @@ TFrameSent DisplaySendFrame(
     // The window's place depends on MADCTL: a rotation chosen after the
     // set-up would land the frame unturned and cut.
     if (!Told || Told->Rotation != Setup.Rotation)
-        Bus.Command(0x36, {TftMadctl(Setup.Rotation)});
+        Bus.Command(0x36, {TftMadctl(Setup)});
     if (Told)
         Told->Rotation = Setup.Rotation;
-    const TWindow Window = TftWindow(Setup);
+    const TTftWindow Window = TftWindow(Setup);
     const int Width = FrameWidth(Setup), Height = FrameHeight(Setup);
     const int LastColumn = Window.Column + Width - 1, LastRow = Window.Row + Height - 1;
     Bus.Command(0x2A, {High(Window.Column), Low(Window.Column), High(LastColumn), Low(LastColumn)});
@@ -279,8 +298,7 @@ void DisplayInvert(TSession& Session, const TDisplaySetup& Setup, bool Inverted)
     if (!IsColour(Setup)) {
         Bus.Commands({Inverted ? uint8_t(0xA7) : uint8_t(0xA6)});
     } else {
-        const bool PanelInverts = Setup.Controller == TDisplayController::St7789;
-        Bus.Command(Inverted != PanelInverts ? 0x21 : 0x20);
+        Bus.Command(Inverted != MountOf(Setup).NormallyBlack ? 0x21 : 0x20);
     }
     Bus.Finish();
 }

@@ -3,6 +3,7 @@
 #include "DisplayFrame.h"
 
 #include "chips/DisplayControllers.h"
+#include "chips/DisplayModules.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,14 @@ struct TDisplaySetup {
     // through MADCTL, the OLEDs turn the frame before it is sent.
     int Rotation = 0;
     TTftPixels Pixels = TTftPixels::Rgb565;
+    // A module's mounting; none for a bare controller, whose bytes stay
+    // those of the data sheet's own orientation on an RGB filter.
+    std::optional<TDisplayMount> Mount = std::nullopt;
 };
+
+// The setup for a module: its controller, glass and mounting.
+TDisplaySetup ModuleSetup(const TDisplayModule& Module, int Rotation = 0);
+TDisplayMount MountOf(const TDisplaySetup& Setup);
 
 bool IsColour(const TDisplaySetup& Setup);
 // A colour as the panel shows it: the TFTs' as it is, the OLEDs' lit from
@@ -36,8 +44,16 @@ int FrameHeight(const TDisplaySetup& Setup);
 // the OLEDs' page bytes (bit 0 the top row), the TFTs' pixels in the chosen
 // format, big-endian.
 std::vector<uint8_t> FrameWireBytes(const TDisplaySetup& Setup, const TDisplayFrame& Frame);
-// MADCTL for the rotation.
+// MADCTL for the rotation on a bare controller.
 uint8_t TftMadctl(int Rotation);
+// MADCTL for the setup: the rotation's, mirrored as the glass is mounted
+// (mirrors compose), BGR on a BGR filter.
+uint8_t TftMadctl(const TDisplaySetup& Setup);
+// The window's first column and row in the setup's MADCTL addressing.
+struct TTftWindow {
+    int Column, Row;
+};
+TTftWindow TftWindow(const TDisplaySetup& Setup);
 
 // What the controller was last told of the rotation, as far as the sender
 // knows: a run that did not initialise it knows nothing (a kept glass).

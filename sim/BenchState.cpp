@@ -185,6 +185,19 @@ std::vector<uint8_t> Written(const TSimulatedBench& Sim, TParts Parts)
     return Bytes;
 }
 
+// A display held for a module may run its RAM in a mode of the module's
+// own (the ST7735 black tab's 128 x 160): tried bare, then as each module.
+bool HeldDisplayLoads(TDisplayController Controller, const TDisplayPanel& Panel, const std::vector<uint8_t>& Model)
+{
+    if (TSimulatedBench::NewDisplay(Controller, Panel)->LoadState(Model))
+        return true;
+    for (const TDisplayModule& Module : DisplayModules)
+        if (Module.Controller == Controller && Module.Panel == Panel
+            && TSimulatedBench::NewDisplay(Controller, Panel, Module.Mount)->LoadState(Model))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool TBenchState::Load(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes, std::string* DisplayNote)
@@ -205,9 +218,11 @@ bool TBenchState::Load(TSimulatedBench& Sim, const std::vector<uint8_t>& Bytes, 
         if (!Panel)
             return false;
         Held.push_back("an " + ModuleText(Facts.Controller, *Panel));
-        if (Facts.Controller == Shown && *Panel == Sim.Display().Panel())
+        const std::vector<uint8_t> Model = ModelBytes(Part->second);
+        if (Facts.Controller == Shown && *Panel == Sim.Display().Panel()
+            && TSimulatedBench::NewDisplay(Shown, *Panel, Sim.Display().Mount())->LoadState(Model))
             ShownPart = &Part->second;
-        else if (!TSimulatedBench::NewDisplay(Facts.Controller, *Panel)->LoadState(ModelBytes(Part->second)))
+        else if (!HeldDisplayLoads(Facts.Controller, *Panel, Model))
             return false;
     }
     // Every model loaded, or each put back as it was.

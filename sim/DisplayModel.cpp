@@ -15,9 +15,11 @@ std::string Megahertz(uint64_t PeriodNs)
 }
 } // namespace
 
-TDisplayModel::TDisplayModel(TDisplayController Controller, const TDisplayPanel& Panel, const TTiming& Timing)
+TDisplayModel::TDisplayModel(TDisplayController Controller, const TDisplayPanel& Panel, const TTiming& Timing,
+    const std::optional<TDisplayMount>& Mount)
     : Kind(Controller)
     , Glass(Panel)
+    , Mounting(Mount.value_or(BareMount(Controller)))
     , Timing(Timing)
 {
 }

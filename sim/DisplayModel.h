@@ -3,8 +3,10 @@
 #include "DeviceModel.h"
 
 #include "chips/DisplayControllers.h"
+#include "chips/DisplayModules.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,9 @@ public:
         uint64_t ShortestResetPulseNs;
     };
 
-    TDisplayModel(TDisplayController Controller, const TDisplayPanel& Panel, const TTiming& Timing);
+    // Without a mount, the bare controller's glass (BareMount).
+    TDisplayModel(TDisplayController Controller, const TDisplayPanel& Panel, const TTiming& Timing,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
 
     void LinesChanged(uint64_t TimeNs, uint8_t Outputs) override;
     void Connected(uint64_t TimeNs, uint8_t Outputs) override;
@@ -39,6 +43,7 @@ public:
 
     TDisplayController Controller() const { return Kind; }
     const TDisplayPanel& Panel() const { return Glass; }
+    const TDisplayMount& Mount() const { return Mounting; }
     const char* Title() const { return DisplayControllerFacts(Kind).Title; }
     bool ResetSincePowerOn() const { return WasReset; }
 
@@ -95,6 +100,7 @@ private:
 
     TDisplayController Kind;
     TDisplayPanel Glass;
+    TDisplayMount Mounting;
     TTiming Timing;
     uint8_t Lines = 0;
     uint8_t Shift = 0;

@@ -13,23 +13,26 @@ TSimulatedBench::TSimulatedBench()
     ChooseDisplay(TDisplayController::Ssd1306, DefaultPanel(TDisplayController::Ssd1306));
 }
 
-void TSimulatedBench::ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel)
+void TSimulatedBench::ChooseDisplay(
+    TDisplayController Controller, const TDisplayPanel& Panel, const std::optional<TDisplayMount>& Mount)
 {
-    if (DisplayModule && DisplayModule->Controller() == Controller && DisplayModule->Panel() == Panel)
+    if (DisplayModule && DisplayModule->Controller() == Controller && DisplayModule->Panel() == Panel
+        && DisplayModule->Mount() == Mount.value_or(BareMount(Controller)))
         return;
     if (Plugged == TDevice::Display)
         Bench.Plug(nullptr);
-    DisplayModule = NewDisplay(Controller, Panel);
+    DisplayModule = NewDisplay(Controller, Panel, Mount);
     DisplayModule->PowerOn(Bench.NowNs());
     DisplayModule->AttachLog(&Log, DisplayControllerFacts(Controller).Title);
     if (Plugged == TDevice::Display)
         Plug(Plugged);
 }
 
-std::unique_ptr<TDisplayModel> TSimulatedBench::NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel)
+std::unique_ptr<TDisplayModel> TSimulatedBench::NewDisplay(
+    TDisplayController Controller, const TDisplayPanel& Panel, const std::optional<TDisplayMount>& Mount)
 {
     if (DisplayControllerFacts(Controller).Colour)
-        return std::make_unique<TTftController>(Controller, Panel);
+        return std::make_unique<TTftController>(Controller, Panel, Mount);
     return std::make_unique<TOledController>(Controller, Panel);
 }
 

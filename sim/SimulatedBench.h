@@ -35,9 +35,12 @@ public:
 
     // The OLED or TFT on the display's place: a new controller or panel is a
     // new module, at power-on; the same one keeps its state.
-    void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
+    // Without a mount, the bare controller's glass.
+    void ChooseDisplay(TDisplayController Controller, const TDisplayPanel& Panel,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
     // A module of its own, at power-on, on no bench.
-    static std::unique_ptr<TDisplayModel> NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel);
+    static std::unique_ptr<TDisplayModel> NewDisplay(TDisplayController Controller, const TDisplayPanel& Panel,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
     TDisplayModel& Display() { return *DisplayModule; }
     const TDisplayModel& Display() const { return *DisplayModule; }
 

@@ -81,10 +81,11 @@ unsigned FromFour(unsigned V)
 
 } // namespace
 
-TTftController::TTftController(TDisplayController Controller, const TDisplayPanel& Panel)
-    : TDisplayModel(Controller, Panel, TimingOf(Controller))
-    , RamWidth(DisplayControllerFacts(Controller).RamColumns)
-    , RamHeight(DisplayControllerFacts(Controller).RamRows)
+TTftController::TTftController(
+    TDisplayController Controller, const TDisplayPanel& Panel, const std::optional<TDisplayMount>& Mount)
+    : TDisplayModel(Controller, Panel, TimingOf(Controller), Mount)
+    , RamWidth(this->Mount().RamColumns)
+    , RamHeight(this->Mount().RamRows)
     , RamCells(size_t(RamWidth) * size_t(RamHeight))
     , RamKnown(RamCells.size(), true)
 {
@@ -127,7 +128,8 @@ void TTftController::FindRunning()
     HardwareReset(0);
     Regs.Sleeping = false;
     Regs.DisplayOn = true;
-    Regs.Inversion = Controller() == TDisplayController::St7789;
+    Regs.Inversion = Mount().NormallyBlack;
+    Regs.Madctl = UprightMadctl();
     ReadySinceNs = Never;
     FormatKnown = false;
     Unset = UnsetMadctl | UnsetColumns | UnsetRows | UnsetSleep | UnsetDisplay | UnsetInversion | UnsetIdle | UnsetMode;
@@ -392,12 +394,12 @@ void TTftController::AssumeForPixels(uint64_t TimeNs)
     if (Unset & UnsetMadctl) {
         std::vector<uint8_t> Fitting;
         for (const uint8_t Orientation : {0x00, 0x60, 0xC0, 0xA0, 0x40, 0x80, 0x20, 0xE0})
-            if (WindowOnGlass(uint8_t(Regs.Madctl | Orientation)))
-                Fitting.push_back(uint8_t(Regs.Madctl | Orientation));
+            if (WindowOnGlass(uint8_t(Regs.Madctl ^ Orientation)))
+                Fitting.push_back(uint8_t(Regs.Madctl ^ Orientation));
         const std::string Window = "the window (columns " + Span(Regs.ColumnStart, Regs.ColumnEnd) + ", rows "
             + Span(Regs.RowStart, Regs.RowEnd) + ")";
         if (Fitting.empty() || Fitting.front() == Regs.Madctl) {
-            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl), "its reset value: " + Before);
+            Assume(TimeNs, "MADCTL", MadctlText(Regs.Madctl), MadctlWhy() + ": " + Before);
         } else {
             Regs.Madctl = Fitting.front();
             std::string Others;
@@ -410,6 +412,19 @@ void TTftController::AssumeForPixels(uint64_t TimeNs)
     Set(UnsetColumns | UnsetRows | UnsetMadctl);
 }
 
+// What a module's driver sets to show the RAM upright on its glass (MX and
+// MY as the glass is mirrored, BGR on a BGR filter); a bare controller's,
+// its reset value.
+uint8_t TTftController::UprightMadctl() const
+{
+    return uint8_t((Mount().MirrorColumns ? MX : 0) | (Mount().MirrorRows ? MY : 0) | (Mount().Bgr ? BGR : 0));
+}
+
+std::string TTftController::MadctlWhy() const
+{
+    return UprightMadctl() == 0 ? "its reset value" : "upright on the module's glass, as its drivers begin";
+}
+
 std::vector<TAssumedRegister> TTftController::StillAssumed() const
 {
     const auto Switch = [](bool On, const char* Yes, const char* No) { return std::string(On ? Yes : No); };
@@ -417,13 +432,13 @@ std::vector<TAssumedRegister> TTftController::StillAssumed() const
         unsigned Bit;
         const char* Register;
         std::string Value;
-        const char* Why;
+        std::string Why;
     } Registers[] = {
-        {UnsetMadctl, "MADCTL", MadctlText(Regs.Madctl), "its reset value"},
+        {UnsetMadctl, "MADCTL", MadctlText(Regs.Madctl), MadctlWhy()},
         {UnsetSleep, "sleep", Switch(Regs.Sleeping, "in (10)", "out (11)"), "as found running"},
         {UnsetDisplay, "display", Switch(Regs.DisplayOn, "on (29)", "off (28)"), "as found running"},
         {UnsetInversion, "inversion", Switch(Regs.Inversion, "on (21)", "off (20)"),
-            Controller() == TDisplayController::St7789 ? "as the ST7789's IPS modules are driven" : "its reset value"},
+            Mount().NormallyBlack ? "as the ST7789's IPS modules are driven" : "its reset value"},
         {UnsetIdle, "idle mode", Switch(Regs.Idle, "on (39)", "off (38)"), "its reset value"},
         {UnsetMode, "mode", Switch(Regs.Partial, "partial (12)", "normal (13)"), "its reset value"},
     };
@@ -490,16 +505,27 @@ void TTftController::WritePixel(uint32_t Cell)
     Regs.Row = Regs.Row < Regs.RowEnd ? uint16_t(Regs.Row + 1) : Regs.RowStart;
 }
 
+size_t TTftController::CellOnGlass(int X, int Y) const
+{
+    const TDisplayPanel& P = Panel();
+    const int Column = P.X + (Mount().MirrorColumns ? P.Width - 1 - X : X);
+    const int Row = P.Y + (Mount().MirrorRows ? P.Height - 1 - Y : Y);
+    return size_t(Row) * size_t(RamWidth) + size_t(Column);
+}
+
 uint32_t TTftController::PixelShown(int X, int Y) const
 {
-    const int Column = Panel().X + X, Row = Panel().Y + Y;
+    const size_t At = CellOnGlass(X, Y);
+    const int Row = int(At / size_t(RamWidth));
     if (Regs.Sleeping || !Regs.DisplayOn)
         return 0;
     if (Regs.Partial && (Row < Regs.PartialStart || Row > Regs.PartialEnd))
         return 0;
-    const uint32_t Cell = RamCells[size_t(Row) * size_t(RamWidth) + size_t(Column)];
+    const uint32_t Cell = RamCells[At];
     unsigned R = Cell >> 12 & 63u, G = Cell >> 6 & 63u, B = Cell & 63u;
-    if (Regs.Madctl & BGR)
+    // BGR sends the cell's red to the filter's third stripe: blue on an RGB
+    // filter, red again on a BGR one.
+    if (bool(Regs.Madctl & BGR) != Mount().Bgr)
         std::swap(R, B);
     if (Regs.Idle) {
         R &= 32u;
@@ -509,8 +535,7 @@ uint32_t TTftController::PixelShown(int X, int Y) const
         G |= G ? 31u : 0u;
         B |= B ? 31u : 0u;
     }
-    const bool PanelInverts = Controller() == TDisplayController::St7789;
-    if (Regs.Inversion != PanelInverts) {
+    if (Regs.Inversion != Mount().NormallyBlack) {
         R = 63 - R;
         G = 63 - G;
         B = 63 - B;
@@ -521,8 +546,7 @@ uint32_t TTftController::PixelShown(int X, int Y) const
 
 uint32_t TTftController::PixelDrawn(int X, int Y) const
 {
-    const size_t At = size_t(Panel().Y + Y) * size_t(RamWidth) + size_t(Panel().X + X);
-    if (!Regs.Sleeping && Regs.DisplayOn && !RamKnown[At])
+    if (!Regs.Sleeping && Regs.DisplayOn && !RamKnown[CellOnGlass(X, Y)])
         return (X + Y) % 6 == 0 ? 0x808080 : 0x202020;
     return PixelShown(X, Y);
 }

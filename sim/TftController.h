@@ -8,8 +8,10 @@
 // sheets: the MIPI command set they share (sleep, inversion, display on/off,
 // normal and partial modes, CASET/RASET/RAMWR, MADCTL, COLMOD) over an
 // 18-bit RAM, each with its own power, frame-rate and gamma commands taken.
-// The panel may be smaller than the RAM at an offset; the ST7789's IPS
-// panels show colours inverted unless INVON is set, as the modules do.
+// The panel may be smaller than the RAM at an offset; a module's glass is
+// drawn as it is mounted (mirrored, its filter, normally black IPS glass
+// that shows colours inverted unless INVON is set) over the RAM its
+// resolution mode gives; a bare controller's as the data sheet draws it.
 class TTftController final : public TDisplayModel {
 public:
     struct TRegisters {
@@ -27,7 +29,8 @@ public:
     // MADCTL's bits.
     static constexpr uint8_t MY = 0x80, MX = 0x40, MV = 0x20, ML = 0x10, BGR = 0x08;
 
-    TTftController(TDisplayController Controller, const TDisplayPanel& Panel);
+    TTftController(TDisplayController Controller, const TDisplayPanel& Panel,
+        const std::optional<TDisplayMount>& Mount = std::nullopt);
 
     const TRegisters& Registers() const { return Regs; }
     // The 18-bit cell at a physical RAM column and row (R6 << 12 | G6 << 6 | B6).
@@ -62,7 +65,11 @@ private:
     };
     void Set(unsigned Registers) { Unset &= ~Registers; }
     void AssumeForPixels(uint64_t TimeNs);
+    uint8_t UprightMadctl() const;
+    std::string MadctlWhy() const;
     bool WindowOnGlass(uint8_t Madctl) const;
+    // The RAM cell glass pixel (X, Y) shows, as the glass is mounted.
+    size_t CellOnGlass(int X, int Y) const;
     bool Knows(uint8_t Command) const;
     void Command(uint64_t TimeNs, uint8_t Byte);
     void Parameter(uint64_t TimeNs, uint8_t Byte);

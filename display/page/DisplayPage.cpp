@@ -114,10 +114,16 @@ TDisplayPage::TDisplayPage(TSession& Session, TFileDialogs Dialogs, QWidget* Par
 
 QWidget* TDisplayPage::MakeModuleBox()
 {
+    // The modules as sold first; a bare controller, its glass typed, last.
     cmbController = new QComboBox;
+    for (const TDisplayModule& Module : DisplayModules)
+        cmbController->addItem(QString::fromUtf8(Module.Title));
     for (const TDisplayControllerFacts& Facts : DisplayControllers)
-        cmbController->addItem(QStringLiteral("%1 %2").arg(
-            QLatin1StringView(Facts.Title), Facts.Colour ? QStringLiteral("TFT") : QStringLiteral("OLED")));
+        cmbController->addItem(
+            QStringLiteral("%1 %2, bare controller")
+                .arg(QLatin1StringView(Facts.Title), Facts.Colour ? QStringLiteral("TFT") : QStringLiteral("OLED")));
+    cmbController->setToolTip(QStringLiteral("The module as sold (its glass mounted, filtered and placed as on the "
+                                             "real board), or a bare controller with the glass typed below"));
     edtPanel = new QLineEdit;
     edtPanel->setToolTip(QStringLiteral("The glass: WxH pixels from column X, row Y of the controller's RAM "
                                         "(WxH+X+Y, as 128x64+2+0 for the 1.3\" SH1106 modules)"));
@@ -142,7 +148,7 @@ QWidget* TDisplayPage::MakeModuleBox()
 
     auto* Box = new QGroupBox(QStringLiteral("Module"));
     auto* Form = new QFormLayout(Box);
-    Form->addRow(QStringLiteral("Controller"), cmbController);
+    Form->addRow(QStringLiteral("Module"), cmbController);
     Form->addRow(QStringLiteral("Panel"), edtPanel);
     Form->addRow(QStringLiteral("Rotation"), cmbRotation);
     Form->addRow(QStringLiteral("Pixels"), cmbPixels);
@@ -271,20 +277,37 @@ void TDisplayPage::SetGlassSource(std::function<QImage()> Source)
     btnSaveGlass->setEnabled(static_cast<bool>(GlassSource));
 }
 
-// A new controller, panel or rotation: a new frame buffer, black.
+const TDisplayModule* TDisplayPage::ChosenModule() const
+{
+    const auto Index = size_t(cmbController->currentIndex());
+    return Index < DisplayModules.size() ? &DisplayModules[Index] : nullptr;
+}
+
+// A new module, controller, panel or rotation: a new frame buffer, black.
 void TDisplayPage::ModuleChange()
 {
-    const TDisplayController Controller = DisplayControllers[size_t(cmbController->currentIndex())].Controller;
-    std::string Error;
-    const auto Panel = edtPanel->text().isEmpty() ? std::optional<TDisplayPanel>(DefaultPanel(Controller))
-                                                  : ParsePanel(Controller, edtPanel->text().toStdString(), Error);
-    if (!Panel)
-        throw std::runtime_error("The panel " + Error + ".");
+    const TDisplayModule* Module = ChosenModule();
+    TDisplaySetup Setup;
+    if (Module) {
+        Setup = ModuleSetup(*Module);
+    } else {
+        Setup.Controller = DisplayControllers[size_t(cmbController->currentIndex()) - DisplayModules.size()].Controller;
+        std::string Error;
+        const auto Panel = edtPanel->text().isEmpty()
+            ? std::optional<TDisplayPanel>(DefaultPanel(Setup.Controller))
+            : ParsePanel(Setup.Controller, edtPanel->text().toStdString(), Error);
+        if (!Panel)
+            throw std::runtime_error("The panel " + Error + ".");
+        Setup.Panel = *Panel;
+    }
+    Setup.Rotation = cmbRotation->currentIndex();
+    Setup.Pixels = cmbPixels->currentIndex() == 1 ? TTftPixels::Rgb666 : TTftPixels::Rgb565;
     // Another module knows nothing this page told the last one.
-    if (Controller != Chosen.Controller || !(*Panel == Chosen.Panel))
+    if (Setup.Controller != Chosen.Controller || !(Setup.Panel == Chosen.Panel) || Setup.Mount != Chosen.Mount)
         Told = {};
-    Chosen = {Controller, *Panel, cmbRotation->currentIndex(),
-        cmbPixels->currentIndex() == 1 ? TTftPixels::Rgb666 : TTftPixels::Rgb565};
+    Chosen = Setup;
+    // A module's glass is its own; a bare controller's is typed.
+    edtPanel->setReadOnly(Module != nullptr);
     edtPanel->setText(QString::fromStdString(PanelText(Chosen.Panel)));
     const bool Colour = IsColour(Chosen);
     cmbPixels->setEnabled(Colour);
@@ -295,7 +318,7 @@ void TDisplayPage::ModuleChange()
     Buffer = TDisplayFrame(FrameWidth(Chosen), FrameHeight(Chosen));
     ShowLayouts();
     ShowFrame();
-    emit ModuleChosen(Chosen.Controller, Chosen.Panel);
+    emit ModuleChosen(Chosen);
 }
 
 // A panel that cannot be on the controller is refused, and the last good one stays.

@@ -73,7 +73,7 @@ protected:
 
 signals:
     // The module chosen changed: the bench hangs the same one on its port.
-    void ModuleChosen(TDisplayController Controller, const TDisplayPanel& Panel);
+    void ModuleChosen(const TDisplaySetup& Setup);
     // What the page last did, for the window's status line.
     void StatusText(const QString& Text);
 
@@ -93,6 +93,8 @@ private:
     void SendPicture();
     void SendFrame(const QString& Done);
     QString PanelWords() const;
+    // The module chosen, or none for a bare controller.
+    const TDisplayModule* ChosenModule() const;
     void SendContrast();
     void SendInverse();
     void SaveFrame();

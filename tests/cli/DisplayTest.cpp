@@ -300,6 +300,131 @@ TEST_F(CliDisplay, ARotationChosenAfterInitIsDrawnTurned)
 
 // The README's example as written: init, then the drawing. Without init the
 // glass stays dark, and the run says so once.
+// Four coloured quadrants of a W x H frame and a mark off the centre: any
+// mirror, turn or exchange of red and blue shows.
+uint32_t QuadrantColour(int W, int H, int X, int Y)
+{
+    if (X >= W / 5 && X < W / 5 + 3 && Y >= H / 4 && Y < H / 4 + 5)
+        return 0xFFFF00;
+    return Y < H / 2 ? (X < W / 2 ? 0xFF0000 : 0x00FF00) : (X < W / 2 ? 0x0000FF : 0xFFFFFF);
+}
+
+// The glass a module showed the quadrants on, turned by the rotation: each
+// quadrant and the mark where a person sees them, in their colours (on the
+// OLEDs, lit where the colour is light).
+void ExpectQuadrantsUpright(const QImage& Glass, const TDisplayModule& Module, int Rotation, const std::string& Named)
+{
+    const int W = Module.Panel.Width, H = Module.Panel.Height;
+    const int FrameW = Rotation & 1 ? H : W, FrameH = Rotation & 1 ? W : H;
+    const int Scale = (Glass.width() - 8) / W;
+    const bool OneBit = !DisplayControllerFacts(Module.Controller).Colour;
+    const std::pair<int, int> Places[]
+        = {{FrameW / 4, FrameH / 8}, {3 * FrameW / 4, FrameH / 8}, {FrameW / 4, 7 * FrameH / 8},
+            {3 * FrameW / 4, 7 * FrameH / 8}, {FrameW / 5 + 1, FrameH / 4 + 2}, {4 * FrameW / 5 - 2, FrameH / 4 + 2}};
+    for (const auto& [X, Y] : Places) {
+        const auto [GX, GY] = OnGlass(W, H, Rotation, X, Y);
+        const QRgb Shown = Glass.pixel(4 + Scale * GX + Scale / 2, 4 + Scale * GY + Scale / 2);
+        const uint32_t Colour = QuadrantColour(FrameW, FrameH, X, Y);
+        if (OneBit)
+            EXPECT_EQ(qGray(Shown) > 128, GreyOf(Colour) >= HalfGrey) << Named << " at " << X << "," << Y;
+        else
+            EXPECT_EQ(Shown & 0xFFFFFF, Colour) << Named << " at " << X << "," << Y;
+    }
+}
+
+void SaveQuadrants(const std::string& Path, int W, int H)
+{
+    QImage Picture(W, H, QImage::Format_RGB32);
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            Picture.setPixel(X, Y, 0xFF000000 | QuadrantColour(W, H, X, Y));
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Path)));
+}
+
+// Every module, in every rotation: the quadrants sent by 'display --module
+// NAME image' show upright, unmirrored and in their colours.
+TEST_F(CliDisplay, APictureShowsUprightOnEveryModuleInEveryRotation)
+{
+    for (const TDisplayModule& Module : DisplayModules)
+        for (int Rotation = 0; Rotation < 4; ++Rotation) {
+            const std::string Named = std::string(Module.Name) + " turned " + std::to_string(Rotation * 90);
+            std::remove(At("bench").c_str());
+            const std::vector<std::string> Display = {"display", "--module", Module.Name, "--bench-state",
+                "{dir}/bench", "--rotation", std::to_string(Rotation * 90)};
+            auto Init = Display;
+            Init.push_back("init");
+            const auto Initialised = Run(Init);
+            ASSERT_EQ(Initialised.ExitCode, 0) << Named << ": " << Initialised.Err;
+            const bool Across = Rotation & 1;
+            SaveQuadrants(At("quadrants.png"), Across ? Module.Panel.Height : Module.Panel.Width,
+                Across ? Module.Panel.Width : Module.Panel.Height);
+            auto Image = Display;
+            Image.insert(Image.end(),
+                {"--bench-log", "--lcd-image", "{dir}/glass.png", "image", "{dir}/quadrants.png", "--dither",
+                    "threshold"});
+            const auto Result = Run(Image);
+            ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+            EXPECT_EQ(Result.Err, "") << Named;
+            ExpectQuadrantsUpright(QImage(QString::fromStdString(At("glass.png"))), Module, Rotation, Named);
+        }
+}
+
+// The bytes a module is sent (Adafruit's MADCTL and window, which our
+// driver sends), recorded and replayed with --module: the glass shows the
+// drawing as the module does; the black tab in every rotation, its
+// mirrors over 128 x 160. Caught midway from a program that sends MADCTL
+// once, the chip is taken as its module's drivers leave it: upright.
+TEST_F(CliDisplay, AReplayWithTheModuleShowsItsGlass)
+{
+    const struct {
+        const char* Module;
+        int Rotation;
+        bool Midway = false;
+    } Cases[] = {{"st7735-128x160-black", 0}, {"st7735-128x160-black", 1}, {"st7735-128x160-black", 2},
+        {"st7735-128x160-black", 3}, {"st7735-128x160-green", 1}, {"ili9341-240x320", 0}, {"st7789-135x240", 3},
+        {"ili9341-240x320", 0, true}, {"st7735-128x160-green", 0, true}, {"st7789-240x240", 0, true}};
+    for (const auto& Case : Cases) {
+        const TDisplayModule& Module = *DisplayModuleNamed(Case.Module);
+        const std::string Named = std::string(Case.Module) + " turned " + std::to_string(Case.Rotation * 90)
+            + (Case.Midway ? " midway" : "");
+        const TDisplaySetup Setup = ModuleSetup(Module, Case.Rotation);
+        {
+            TSimulatedBench Sim;
+            Sim.ChooseDisplay(Setup.Controller, Setup.Panel, Setup.Mount);
+            Sim.Pin(TSimulatedBench::TDevice::Display);
+            TSession Session(Sim.Bench, Sim.Bench.Clock());
+            OpenPortAccess(Session);
+            TVcdFile Vcd(At("module.vcd"));
+            TDisplayTold Told;
+            if (!Case.Midway)
+                Sim.Bench.AttachTraceSink(&Vcd);
+            DisplayInitialise(Session, Setup, &Told);
+            Session.Port().Flush();
+            if (Case.Midway)
+                Sim.Bench.AttachTraceSink(&Vcd);
+            TDisplayFrame Frame(FrameWidth(Setup), FrameHeight(Setup));
+            for (int Y = 0; Y < Frame.Height; ++Y)
+                for (int X = 0; X < Frame.Width; ++X)
+                    Frame.Set(X, Y, QuadrantColour(Frame.Width, Frame.Height, X, Y));
+            DisplaySendFrame(Session, Setup, Frame, &Told);
+            Session.Port().Flush();
+            Sim.Bench.Advance(10'000);
+            Sim.Bench.AttachTraceSink(nullptr);
+            Vcd.Finish();
+        }
+        std::vector<std::string> Replay = {"--json", "replay", "{dir}/module.vcd", "--device",
+            DisplayControllerFacts(Module.Controller).Name, "--module", Case.Module, "--lcd-image", "{dir}/glass.png"};
+        if (!Case.Midway)
+            Replay.push_back("--power-on");
+        const auto Result = Run(Replay);
+        ASSERT_EQ(Result.ExitCode, 0) << Named << ": " << Result.Err;
+        if (Case.Midway)
+            EXPECT_NE(Result.Out.find("upright on the module's glass, as its drivers begin"), std::string::npos)
+                << Named << ": " << Result.Out.substr(0, 1500);
+        ExpectQuadrantsUpright(QImage(QString::fromStdString(At("glass.png"))), Module, Case.Rotation, Named);
+    }
+}
+
 TEST_F(CliDisplay, ADrawingOnAGlassThatIsOffSaysSoOnce)
 {
     const auto Dark = Run({"display", "--controller", "ssd1306", "--bench-state", "{dir}/b.state", "--lcd-image",
@@ -402,6 +527,18 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         const char* Says;
     } Cases[] = {
         {{"display", "init"}, "--controller is needed"},
+        {{"display", "--module", "ili9341", "init"}, "--module is one of ssd1306-128x64, "},
+        {{"display", "--module", "", "init"}, "--module is one of ssd1306-128x64, "},
+        {{"display", "--module", "ILI9341-240x320", "init"}, "not 'ILI9341-240x320'"},
+        {{"display", "--module", " ili9341-240x320", "init"}, "--module is one of"},
+        {{"display", "--module", "ili9341-240x320\x1b[2J", "init"}, "not 'ili9341-240x320\\x1B[2J'"},
+        {{"display", "--module", "ili9341-240x320", "--device", "st7735", "init"}, "--device"},
+        {{"display", "--module", "ili9341-240x320", "--controller", "ili9341", "init"}, "one or the other"},
+        {{"display", "--module", "st7789-135x240", "--panel", "135x240+52+40", "init"},
+            "--panel is a bare controller's glass; the module st7789-135x240 has its own"},
+        {{"display", "--module", "ssd1306-128x32", "--pixels", "rgb565", "init"}, "--pixels is the TFTs'"},
+        {{"display", "--module", "st7735-80x160", "text", "Hi", "--x", "80"},
+            "--x 80 is off the st7735-80x160's frame of 80 x 160 (0..79)"},
         {{"display", "--controller", "SSD1306", "init"}, "not 'SSD1306'"},
         {{"display", "--controller", "ssd1306", "--panel", "300x64", "init"},
             "--panel 300x64 does not fit the SSD1306's RAM of 128 x 64"},
@@ -455,6 +592,13 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
             "its 9000 x 9000 pixels take 309 MiB decoded, more than the 256 MiB a picture may take"},
         {{"replay", "{dir}/none.vcd", "--device", "lcd", "--panel", "128x64"}, "--panel is a display's glass"},
         {{"replay", "{dir}/none.vcd", "--device", "st7735", "--panel", "200x200"}, "does not fit"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "ili9341-240x320"},
+            "--module ili9341-240x320 is a module of the ILI9341, not of the --device st7735"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "st7735"}, "--module is one of"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", ""}, "--module is one of"},
+        {{"replay", "{dir}/none.vcd", "--device", "st7735", "--module", "st7735-80x160", "--panel", "80x160"},
+            "--panel is a bare controller's glass"},
+        {{"replay", "{dir}/none.vcd", "--device", "flash", "--module", "st7735-80x160"}, "--module is a display's"},
     };
     const auto Before = State();
     for (const auto& Case : Cases) {

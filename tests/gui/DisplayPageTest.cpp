@@ -1,6 +1,7 @@
 // The Displays page on the bench: what its controls put on the module's
 // glass, the module the bench hangs following the page, the frame buffer and
 // the glass saved, and a panel the controller cannot have refused.
+#include "BenchWindow.h"
 #include "WindowOnBench.h"
 
 #include "display/page/DisplayPage.h"
@@ -30,11 +31,16 @@ protected:
         Page = Window->DisplayPage;
         Window->ui->PageControl1->setCurrentWidget(Page);
     }
+    // A bare controller: listed after the modules.
     void Choose(TDisplayController Controller)
     {
         for (size_t I = 0; I < DisplayControllers.size(); ++I)
             if (DisplayControllers[I].Controller == Controller)
-                Page->cmbController->setCurrentIndex(int(I));
+                Page->cmbController->setCurrentIndex(int(DisplayModules.size() + I));
+    }
+    void Choose(const char* Module)
+    {
+        Page->cmbController->setCurrentIndex(int(DisplayModuleNamed(Module) - DisplayModules.data()));
     }
     void Click(QPushButton* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
     QString Status() const { return Window->ui->StatusBar1->currentMessage(); }
@@ -77,6 +83,81 @@ TEST_F(DisplayPage, FillTextAndInverseShowOnTheGlass)
         ADD_FAILURE() << Entry.Text;
 }
 
+// The modules come first, a bare controller last; a module chosen hangs
+// with its glass (its panel not typed), and what the page draws shows on it
+// upright and in its colours in every rotation.
+TEST_F(DisplayPage, AModuleShowsThePagesDrawingUprightInItsColours)
+{
+    ASSERT_EQ(size_t(Page->cmbController->count()), DisplayModules.size() + DisplayControllers.size());
+    EXPECT_EQ(Page->cmbController->itemText(0), QString::fromUtf8(DisplayModules[0].Title));
+    EXPECT_TRUE(Page->cmbController->itemText(Page->cmbController->count() - 1).endsWith("bare controller"));
+    const struct {
+        const char* Module;
+        int Rotation;
+    } Cases[] = {{"ili9341-240x320", 0}, {"ili9341-240x320", 3}, {"st7735-128x160-green", 1},
+        {"st7735-128x160-black", 2}, {"st7789-135x240", 3}};
+    for (const auto& Case : Cases) {
+        const TDisplayModule& Module = *DisplayModuleNamed(Case.Module);
+        SCOPED_TRACE(std::string(Case.Module) + " turned " + std::to_string(Case.Rotation * 90));
+        Choose(Case.Module);
+        Page->cmbRotation->setCurrentIndex(Case.Rotation);
+        EXPECT_EQ(Sim.Display().Mount(), Module.Mount);
+        EXPECT_EQ(Sim.Display().Panel(), Module.Panel);
+        EXPECT_TRUE(Page->edtPanel->isReadOnly());
+        Click(Page->btnInitDisplay);
+        Page->cmbFillColour->setCurrentText("Red");
+        Click(Page->btnFill);
+        Page->edtText->setText("A");
+        Page->spnTextScale->setValue(2);
+        Page->cmbTextColour->setCurrentText("Blue");
+        Click(Page->btnSendText);
+        // The A's crossbar, row 4 of the glyph at twice the size, near the
+        // frame's top left; red beside it.
+        const auto Shown = [&](int X, int Y) {
+            const int W = Module.Panel.Width, H = Module.Panel.Height;
+            switch (Case.Rotation) {
+            case 1:
+                return Sim.Display().PixelShown(W - 1 - Y, X);
+            case 2:
+                return Sim.Display().PixelShown(W - 1 - X, H - 1 - Y);
+            case 3:
+                return Sim.Display().PixelShown(Y, H - 1 - X);
+            default:
+                return Sim.Display().PixelShown(X, Y);
+            }
+        };
+        EXPECT_EQ(Shown(2, 8), 0x0000FFu);
+        EXPECT_EQ(Shown(2, 6), 0xFF0000u);
+        EXPECT_EQ(Shown(60, 70), 0xFF0000u);
+    }
+    Choose(TDisplayController::Ili9341);
+    EXPECT_FALSE(Page->edtPanel->isReadOnly());
+    EXPECT_EQ(Sim.Display().Mount(), BareMount(TDisplayController::Ili9341));
+    for (const TBenchLogEntry& Entry : Sim.Log.Entries())
+        ADD_FAILURE() << Entry.Text;
+}
+
+// The bench window's module list follows what hangs on the display's place
+// and chooses a module or the bare controller; the page's choice shows there.
+TEST_F(DisplayPage, TheBenchWindowChoosesAModuleOrTheBareController)
+{
+    TfrmBench Bench(Sim, Session);
+    Window->AttachBenchWindow(&Bench);
+    Choose("st7735-128x160-green");
+    Bench.Refresh();
+    EXPECT_EQ(Bench.cmbModule->currentText(), "st7735-128x160-green");
+    Bench.cmbModule->setCurrentText("ili9341-240x320");
+    emit Bench.cmbModule->activated(Bench.cmbModule->currentIndex());
+    EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Ili9341);
+    EXPECT_EQ(Sim.Display().Mount(), DisplayModuleNamed("ili9341-240x320")->Mount);
+    Bench.cmbModule->setCurrentText("bare controller");
+    emit Bench.cmbModule->activated(Bench.cmbModule->currentIndex());
+    EXPECT_EQ(Sim.Display().Controller(), TDisplayController::Ili9341);
+    EXPECT_EQ(Sim.Display().Mount(), BareMount(TDisplayController::Ili9341));
+    Bench.Refresh();
+    EXPECT_EQ(Bench.cmbModule->currentText(), "bare controller");
+}
+
 TEST_F(DisplayPage, ContrastIsTheOledsAlone)
 {
     Click(Page->btnInitDisplay);
@@ -116,6 +197,7 @@ TEST_F(DisplayPage, AFrameAndTheGlassAreSaved)
 
 TEST_F(DisplayPage, APanelTheControllerCannotHaveIsRefusedAndTheModuleStays)
 {
+    Choose(TDisplayController::Ssd1306);
     TDialogAnswers Answers;
     for (const char* Typed : {"300x64", "128x32+0+3", "twelve", "128x64+2"}) {
         Page->edtPanel->setText(QString::fromLatin1(Typed));
