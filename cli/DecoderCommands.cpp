@@ -238,6 +238,8 @@ void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
 {
     const TVs10xxPlugin& Plugin = O.Plugin;
     ReadyNewer(Run, O);
+    if (!Run.IsJson())
+        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
     const TPluginSent Sent = LoadVs10xxPlugin(Run.Session(), Plugin, StopSignalled,
         [&Run](size_t Done, size_t Total) { Run.Progress("loading", Done, Total, "writes"); });
     Run.Progress("loading", Plugin.Writes, Plugin.Writes, "writes");
@@ -252,10 +254,7 @@ void LoadPlugin(TCliRun& Run, const TDecoderOptions& O)
         throw TStoppedBySignal("stopped by a signal after " + std::to_string(Sent.Writes) + " of " + Of + " ("
             + std::to_string(Sent.Records) + " of " + std::to_string(Plugin.Records)
             + " records whole); the chip holds part of the plugin: init it before use");
-    if (!Run.IsJson())
-        Run.Note("read " + O.PluginPath + " as " + Plugin.FormText);
-    Run.Line("loaded " + O.PluginPath + ": " + std::to_string(Plugin.Records) + " records, "
-        + std::to_string(Plugin.Writes) + " register writes");
+    Run.Line("loaded " + O.PluginPath + ": " + PluginSizeText(Plugin));
 }
 
 void LeaveMidiMode(TCliRun& Run, const TDecoderOptions& O)
@@ -370,11 +369,12 @@ void AddDecoderCommands(CLI::App& Root, TCliCommand& Chosen)
         ->type_name("MS");
 
     auto* PluginCommand = AddCommand(*Group, "load-plugin",
-        "Loads a VLSI plugin or patch through SCI. FILE is VLSI's .plg C source (its #if and\n"
-        "#ifndef lines and comments read as a compiler reads them; several arrays load in the\n"
-        "file's order), a list of numbers (C's forms: 0x hex, octal after a leading 0, decimal),\n"
-        "or binary: 16-bit words high byte first, or low byte first as SparkFun's .053 files\n"
-        "(by the name, else the order that makes valid records); the form read is said.\n"
+        "Loads a VLSI plugin or patch through SCI.\n"
+        "FILE is VLSI's .plg C source (its #if and #ifndef lines and comments read as a compiler\n"
+        "reads them; several arrays load in the file's order), a list of numbers (C's forms:\n"
+        "0x hex, octal after a leading 0, decimal), or binary: 16-bit words high byte first,\n"
+        "or low byte first as SparkFun's .053 files (by the name, else the order that makes\n"
+        "valid records); the form read is said.\n"
         "Each record's words go to its register as VLSI's loader writes them (WRAMADDR, WRAM,\n"
         "AIADDR, ...). A damaged file, or one that expands past "
             + std::to_string(MostPluginWrites)

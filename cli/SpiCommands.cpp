@@ -244,7 +244,8 @@ void AddDataOptions(CLI::App& Command, TSpiOptions& Options)
                 ? std::string()
                 : "'" + Text + "' is no hex byte (1 or 2 hex digits, 0x before them or not)";
         },
-        "HEX");
+        // No name: CLI11 would put it beside the type, as "HEX:HEX".
+        "");
     for (size_t Field = 0; Field < Options.Data.size(); ++Field)
         Command
             .add_option("--data" + std::to_string(Field + 1), Options.Data[Field],

@@ -74,6 +74,8 @@ TPlayed PlayStream(
             if (!WaitForDataRequest() && End != TPlayEnd::Finished)
                 break;
             const int64_t Bytes = std::min(Burst + BurstSize, Count) - Burst;
+            if (Sent == 0 && Wire.Start)
+                Wire.Start();
             Wire.Send(&Chunk[static_cast<size_t>(Burst)], static_cast<size_t>(Bytes));
             Sent += Bytes;
         }

@@ -63,6 +63,8 @@ struct TStreamWire {
     std::function<void(TPlayEnd)> Finish;
     std::function<std::string()> DecodeTime;
     std::function<std::string()> StreamInfo;
+    // Before the stream's first byte, if set.
+    std::function<void()> Start = {};
 };
 // The VS1001: BSYNC-marked bytes; at the end a software reset and 2048 zero
 // bytes, which the chip needs to start clean, also after a stop.

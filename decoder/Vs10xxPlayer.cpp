@@ -56,5 +56,11 @@ TStreamWire Vs10xxWire(TSession& Session, TVs10xxChip Chip)
 {
     return {[&Session](const uint8_t* Bytes, size_t Count) { Vs10xxSendData(Session, Bytes, Count); },
         [&Session, Chip](TPlayEnd End) { EndStream(Session, Chip, End); },
-        [&Session] { return Vs10xxReadDecodeTime(Session); }, [&Session] { return Vs10xxReadStreamInfo(Session); }};
+        [&Session] { return Vs10xxReadDecodeTime(Session); }, [&Session] { return Vs10xxReadStreamInfo(Session); },
+        // The chip keeps counting from the last stream unless reset (VS1053b data sheet 9.6.5: written twice, so
+        // the firmware cannot overwrite it).
+        [&Session] {
+            Vs10xxWriteRegister(Session, Vs10xx::DecodeTime, 0);
+            Vs10xxWriteRegister(Session, Vs10xx::DecodeTime, 0);
+        }};
 }

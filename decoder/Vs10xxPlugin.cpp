@@ -168,6 +168,12 @@ TVs10xxPlugin ReadVs10xxPluginFile(const std::string& Path)
     return ReadVs10xxPlugin(ReadWholeInput(Path, 1u << 20, "1 MiB"), Path);
 }
 
+std::string PluginSizeText(const TVs10xxPlugin& Plugin)
+{
+    return std::to_string(Plugin.Records) + (Plugin.Records == 1 ? " record, " : " records, ")
+        + std::to_string(Plugin.Writes) + (Plugin.Writes == 1 ? " register write" : " register writes");
+}
+
 void ForEachPluginWrite(const TVs10xxPlugin& Plugin, const std::function<void(uint8_t, uint16_t)>& Write)
 {
     Walk(Plugin.Words.data(), Plugin.Words.size(),

@@ -57,6 +57,9 @@ TVs10xxPlugin ReadVs10xxPlugin(const std::vector<uint8_t>& Bytes, std::string_vi
 // file layer's error, a damaged one TPluginError.
 TVs10xxPlugin ReadVs10xxPluginFile(const std::string& Path);
 
+// "4 records, 10 register writes", for the user.
+std::string PluginSizeText(const TVs10xxPlugin& Plugin);
+
 // Every write the plugin makes, in order: SCI register and value.
 void ForEachPluginWrite(const TVs10xxPlugin& Plugin, const std::function<void(uint8_t, uint16_t)>& Write);
 

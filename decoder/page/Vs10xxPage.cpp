@@ -343,10 +343,8 @@ void TVs10xxPage::LoadPlugin()
                 .arg(Sent.Records)
                 .arg(Plugin.Records));
     else
-        Say(QStringLiteral("Read %1. Loaded %2: %3 records, %4 register writes.")
-                .arg(QString::fromStdString(Plugin.FormText), Path)
-                .arg(Plugin.Records)
-                .arg(Plugin.Writes));
+        Say(QStringLiteral("Read %1. Loaded %2: %3.")
+                .arg(QString::fromStdString(Plugin.FormText), Path, QString::fromStdString(PluginSizeText(Plugin))));
 }
 
 void TVs10xxPage::LeaveMidiMode()

@@ -134,6 +134,8 @@ void TFlashPage::MakeControls()
     barProgress->setTextVisible(true);
     labProgress = new QLabel(QStringLiteral("No work under way"));
     labProgress->setObjectName(QStringLiteral("labProgress"));
+    // A cancel or failure says its cause in a sentence longer than the page is wide.
+    labProgress->setWordWrap(true);
     lstLog = new QListWidget;
     lstLog->setObjectName(QStringLiteral("lstLog"));
     lstLog->setAccessibleName(QStringLiteral("Flash Log"));

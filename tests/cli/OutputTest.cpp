@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <regex>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -134,6 +135,35 @@ TEST_F(CliOutput, VersionAndHelp)
         << Result.Out;
     Result = Run({"ports", "--help"});
     EXPECT_EQ(TextLines(Result.Out).front(), "Lists what --port can name now.");
+}
+
+// Every command's help names each option's value once: CLI11 puts a named
+// check beside the type ("HEX:HEX"), which reads as a value of two parts.
+TEST_F(CliOutput, NoOptionNamesItsValueTwice)
+{
+    const std::regex Doubled(R"(\s([A-Z]+):\1\b)");
+    std::vector<std::vector<std::string>> Helps = {{"--help"}};
+    for (const char* Group : {"spi", "lcd", "display", "decoder", "flash", "replay", "ports"}) {
+        const auto Listed = Run({Group, "--help"});
+        Helps.push_back({Group, "--help"});
+        bool InList = false;
+        for (const std::string& Line : TextLines(Listed.Out)) {
+            if (Line == "Subcommands:")
+                InList = true;
+            else if (InList && Line.rfind("  ", 0) == 0 && Line[2] != ' ')
+                Helps.push_back({Group, Line.substr(2, Line.find(' ', 2) - 2), "--help"});
+            else if (InList && Line.empty())
+                InList = false;
+        }
+    }
+    ASSERT_GT(Helps.size(), 20u) << "the groups list their commands";
+    for (const auto& Arguments : Helps) {
+        const auto Result = Run(Arguments);
+        EXPECT_EQ(Result.ExitCode, 0) << Arguments[0];
+        std::smatch Found;
+        EXPECT_FALSE(std::regex_search(Result.Out, Found, Doubled))
+            << Arguments[0] << " " << Arguments[1] << ": " << Found.str();
+    }
 }
 
 // A command set's names and descriptions come from a file: their control

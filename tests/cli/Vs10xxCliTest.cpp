@@ -216,6 +216,23 @@ TEST_F(Vs10xxCli, APluginLoadsAndTheChipSaysWhatItStarted)
     EXPECT_EQ(Fix.ExitCode, 0) << Fix.Err;
 }
 
+// The newer chips keep DECODE_TIME counting across streams until a reset:
+// the player clears it, so a second stream on a kept chip reads its own time.
+TEST_F(Vs10xxCli, EachStreamsDecodeTimeStartsAtZero)
+{
+    for (const char* Chip : {"vs1003", "vs1053"}) {
+        SCOPED_TRACE(Chip);
+        const std::string State = std::string("{dir}/") + Chip + ".state";
+        ASSERT_EQ(Run({"--bench-state", State, "decoder", "--chip", Chip, "init"}).ExitCode, 0);
+        for (int Stream = 0; Stream < 2; ++Stream) {
+            const auto Played = Run({"--bench-state", State, "--json", "decoder", "--chip", Chip, "play",
+                "{fixtures}/tone-44100-stereo-128k.mp3", "--read-time"});
+            ASSERT_EQ(Played.ExitCode, 0) << Played.Err;
+            EXPECT_NE(Played.Out.find("\"decode_time\": \"0:03\""), std::string::npos) << Stream << Played.Out;
+        }
+    }
+}
+
 // The decoder's help as it reads for every chip: each command's first line
 // a whole sentence, the option texts without CLI11's doubled names.
 TEST_F(Vs10xxCli, TheHelpIsWordedForEveryChip)
@@ -232,6 +249,7 @@ TEST_F(Vs10xxCli, TheHelpIsWordedForEveryChip)
             {"Takes a board that boots into real-time MIDI mode out of it.",
                 "GPIO0 and GPIO1 are driven low through WRAM, then the chip gets a software reset."}},
         {{"decoder", "play", "--help"}, {"Plays a sound file, a pipe or a FIFO as the page's player does."}},
+        {{"decoder", "load-plugin", "--help"}, {"Loads a VLSI plugin or patch through SCI."}},
         {{"decoder", "sine", "--help"},
             {"Starts or ends the sine test, a 1 kHz tone (on the newer chips with SM_TESTS)."}},
     };

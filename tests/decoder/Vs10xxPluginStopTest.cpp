@@ -20,6 +20,7 @@ struct TSignalCase {
     int Signal;
     unsigned Nth; // the SCI write during which the signal comes
     const char* Records; // "1 of 3"
+    bool Json = true; // else plain text, which says the form read before the first write
 };
 
 void PrintTo(const TSignalCase& Case, std::ostream* Out)
@@ -43,12 +44,14 @@ TEST_P(PluginLoadSignal, EndsBetweenWritesAndSaysHowManyWentOut)
         = {0x00, 0x07, 0x00, 0x01, 0x80, 0x00, 0x00, 0x06, 0xF5, 0x30, 0x12, 0x34, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x50};
     std::ofstream(At("big.bin"), std::ios::binary)
         .write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
+    std::vector<std::string> Arguments = {"decoder", "--chip", "vs1053", "load-plugin", At("big.bin")};
+    if (Case.Json)
+        Arguments.insert(Arguments.begin(), "--json");
     const TSignalledCliRun Run
-        = RunCliSignalledAt({"--json", "decoder", "--chip", "vs1053", "load-plugin", At("big.bin")}, Vs10xx::OpWrite,
-            Case.Nth, Case.Signal, [](TSimulatedBench& Sim) {
-                return std::to_string(Sim.Vs1053.WramWordsWritten()) + ' '
-                    + std::to_string(Sim.Vs1053.Register(Vs10xx::AiAddr));
-            });
+        = RunCliSignalledAt(Arguments, Vs10xx::OpWrite, Case.Nth, Case.Signal, [](TSimulatedBench& Sim) {
+              return std::to_string(Sim.Vs1053.WramWordsWritten()) + ' '
+                  + std::to_string(Sim.Vs1053.Register(Vs10xx::AiAddr));
+          });
     ASSERT_TRUE(Run.Ended) << "the run crashed before it said what it did";
     std::istringstream Kept(Run.Kept);
     size_t WramWords = 0, AiAddr = 0;
@@ -58,8 +61,12 @@ TEST_P(PluginLoadSignal, EndsBetweenWritesAndSaysHowManyWentOut)
     EXPECT_EQ(Run.Sent, Case.Nth) << "the wire carried a write after the signal";
     EXPECT_EQ(WramWords, Case.Nth - 1) << "the chip holds the writes said";
     EXPECT_EQ(AiAddr, 0u) << "the application was started";
-    EXPECT_NE(Run.Out.find("\"writes\": 30002, \"writes_sent\": " + std::to_string(Case.Nth)), std::string::npos)
-        << Run.Out;
+    if (Case.Json)
+        EXPECT_NE(Run.Out.find("\"writes\": 30002, \"writes_sent\": " + std::to_string(Case.Nth)), std::string::npos)
+            << Run.Out;
+    else
+        EXPECT_NE(Run.Err.find("read " + At("big.bin") + " as binary, 16-bit words high byte first"), std::string::npos)
+            << Run.Err;
     EXPECT_NE(Run.Err.find("korvane-cli: stopped by a signal after " + std::to_string(Case.Nth)
                   + " of 30002 register writes of " + At("big.bin") + " (" + Case.Records
                   + " records whole); the chip holds part of the plugin: init it before use\n"),
@@ -70,7 +77,8 @@ TEST_P(PluginLoadSignal, EndsBetweenWritesAndSaysHowManyWentOut)
 INSTANTIATE_TEST_SUITE_P(Cli, PluginLoadSignal,
     ::testing::Values(TSignalCase{"InterruptedInTheFirstWrite", SIGINT, 1, "1 of 3"},
         TSignalCase{"TerminatedWithinTheRepeat", SIGTERM, 5000, "1 of 3"},
-        TSignalCase{"HungUpBeforeTheStart", SIGHUP, 30001, "2 of 3"}),
+        TSignalCase{"HungUpBeforeTheStart", SIGHUP, 30001, "2 of 3"},
+        TSignalCase{"InterruptedInPlainText", SIGINT, 300, "1 of 3", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

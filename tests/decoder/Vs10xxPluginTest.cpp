@@ -95,6 +95,21 @@ TEST(PluginArrays, SeveralLoadInTheFilesOrder)
     EXPECT_EQ(Frames.back(), "CE0 D/C1 02 0A 00 50 CE1");
 }
 
+TEST(PluginArrays, TheirSizeIsSaidInWholeWords)
+{
+    struct TSizeCase {
+        const char* Source;
+        const char* Said;
+    };
+    for (const TSizeCase& Case : std::vector<TSizeCase>{
+             {"{ 7, 1, 0x8050 }", "1 record, 1 register write"},
+             {"{ 6, 0x8003, 5 }", "1 record, 3 register writes"},
+             {"{ 7, 1, 0x8050, 6, 1, 9 }", "2 records, 2 register writes"},
+         })
+        EXPECT_EQ(PluginSizeText(ReadVs10xxPlugin(Bytes(Case.Source))), Case.Said) << Case.Source;
+    EXPECT_EQ(PluginSizeText(ReadVs10xxPluginFile(Plugin("two-arrays.plg"))), "6 records, 13 register writes");
+}
+
 TEST(PluginArrays, CFormsAreReadAsACompilerReadsThem)
 {
     struct TCase {

@@ -34,6 +34,13 @@ TEST_P(FlashPageVoltage, ACancelIsLoggedAndChangesNothing)
         QStringLiteral("%1: cancelled: the GigaDevice GD25LQ16 is a 1.8 V part (1.65-2.0 V) and the adapter's voltage "
                        "was not confirmed; nothing was changed")
             .arg(QLatin1String(GetParam().Action)));
+    // The page's line says it whole at the window's own size, not cut at its edge.
+    Window->show();
+    QApplication::processEvents();
+    const QLabel* Said = Page->labProgress;
+    EXPECT_TRUE(Said->contentsRect().contains(
+        Said->fontMetrics().boundingRect(Said->contentsRect(), Qt::TextWordWrap | Said->alignment(), Said->text())))
+        << Said->text().toStdString();
     for (const uint8_t Change : {SpiNor::OpWriteEnable, SpiNor::OpPageProgram, SpiNor::OpSectorErase,
              SpiNor::OpBlockErase64, SpiNor::OpChipErase})
         EXPECT_EQ(Sim.Flash.CommandsHeard(Change), 0u) << int(Change);
