@@ -52,10 +52,12 @@ constexpr TStatusLayout Winbond256Status()
 }
 
 // Macronix, ISSI, EON: BP0..3 (bits 2..5), QE (6) where the part has it,
-// SRWD (7); top protection only (their TB bits sit in OTP registers).
-constexpr TStatusLayout FourBpStatus(bool QeInSr1)
+// SRWD (7); top protection only (their TB bits sit in OTP registers). BP
+// counts from Unit: the top Unit << (BP - 1).
+constexpr TStatusLayout FourBpStatus(bool QeInSr1, uint32_t Unit = 64 * KiB)
 {
     TStatusLayout Layout;
+    Layout.SmallestBlock = Unit;
     Layout.BpCount = 4;
     Layout.QeInSr1 = QeInSr1;
     Layout.Qe = QeInSr1 ? 0x40 : 0;

@@ -134,17 +134,29 @@ std::vector<TFlashPart> BuildParts()
         // it is a x1/x2 part.
         {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1606E", 2 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 14000,
             20000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L1606E datasheet; its SFDP"},
+        // The first MX25L1605 (no letter; after the D, which stays the part
+        // "C22015" names): 32 sectors of 64 KiB, which 20
+        // erases, and no D8; the same ID as the D and the MX25L1606E, told
+        // from the E by its having no SFDP and from the D by nothing
+        // (Macronix MX25L1605 datasheet; its times [unconfirmed]).
+        {{0xC2, 0x20, 0x15}, "Macronix", "MX25L1605", 2 * MiB, {TEraseType{64 * KiB, 0x20, 1000, 2000}, {}, {}, {}},
+            32000, 64000, 3000, 5000, UndecodedStatus(3), false, "Macronix MX25L1605 datasheet"},
+        // SR1 bits 5..2 are BP3..BP0 (BP3 set: the whole chip), not a bottom
+        // bit and three BP bits: Macronix's MX25L3206E, MX25L6405D and
+        // MX25L6406E datasheets' status registers as remembered, their
+        // register tables not found to be read here [unconfirmed]; flashrom's
+        // register table has no bottom bit either.
         {{0xC2, 0x20, 0x16}, "Macronix", "MX25L3206E", 4 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 25000,
-            50000, 1400, 5000, ThreeBpWithBottom(64 * KiB), true,
-            "Macronix MX25L3206E datasheet (SR1 bit 5 the bottom bit, as flashrom decodes it)"},
+            50000, 1400, 5000, FourBpStatus(false), true, "Macronix MX25L3206E datasheet"},
         // 20 erases 4 KiB on the MX25L6406E that shares the older part's ID;
         // what it does on the MX25L6405D is unconfirmed, so only D8 is used
         // there.
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6405D", 8 * MiB, {Block64k(1000, 2000), {}, {}, {}}, 50000, 80000, 1400,
-            5000, ThreeBpWithBottom(128 * KiB), false,
-            "Macronix MX25L6405D datasheet (BP0..2 in 128 KiB units, bit 5 from the bottom, as flashrom decodes it)"},
+            5000, FourBpStatus(false, 128 * KiB), false,
+            "Macronix MX25L6405D datasheet (BP0..3 counted in 128 KiB units)"},
         {{0xC2, 0x20, 0x17}, "Macronix", "MX25L6406E", 8 * MiB, {Sector4k(60, 300), Block64k(700, 2000), {}, {}}, 50000,
-            80000, 1400, 5000, ThreeBpWithBottom(128 * KiB), true, "Macronix MX25L6406E datasheet (as the MX25L6405D)"},
+            80000, 1400, 5000, FourBpStatus(false, 128 * KiB), true,
+            "Macronix MX25L6406E datasheet (as the MX25L6405D)"},
         {{0xC2, 0x20, 0x18}, "Macronix", "MX25L12835F", 16 * MiB,
             {Sector4k(43, 200), Block32k(150, 1000), Block64k(280, 2000), {}}, 50000, 150000, 330, 1200,
             FourBpStatus(true), true, "Macronix MX25L12835F datasheet"},
@@ -215,6 +227,16 @@ std::vector<TFlashPart> BuildParts()
             Part.Program = TProgramMethod::AaiWords;
             Part.ChipEraseOpcode = 0x60;
             Part.PowersUpProtected = true;
+        }
+        // The FV's basic SFDP table is JESD216's 1.0, the JV's JESD216A's
+        // 1.5, and only the JV has the 4-byte opcodes (the Linux kernel's
+        // w25q256 fixup tells them apart so; Winbond W25Q256FV and W25Q256JV
+        // datasheets).
+        if (std::string_view(Part.Name) == "W25Q256FV")
+            Part.SfdpMinor = 0;
+        if (std::string_view(Part.Name) == "W25Q256JV") {
+            Part.SfdpMinor = 5;
+            Part.FourByte = TFourByteMethod::Opcodes;
         }
         if (std::string_view(Part.Name) == "MX25L25635F") {
             Part.FourByte = TFourByteMethod::Opcodes;

@@ -99,7 +99,7 @@ struct TFlashPart {
     // An erase the chip also takes that plans never use (the MX25L1606E's
     // 52, a second 64 KiB erase its SFDP does not list); Size 0: none.
     TEraseType AlsoErases;
-    uint8_t ChipEraseOpcode = 0xC7;
+    uint8_t ChipEraseOpcode = 0xC7; // 0: the part has no chip erase (the M45PE16)
     uint32_t ChipEraseTypicalMs = 0;
     uint32_t ChipEraseMaxMs = 0;
     uint32_t ProgramTypicalUs = 0; // a page, or an AAI word
@@ -110,6 +110,10 @@ struct TFlashPart {
     bool HasSfdp = false;
     // Its SFDP offers 4-4-4 fast read: told where parts sharing its ID differ.
     bool Fast444 = false;
+    // The minor revision of its basic SFDP table (0 JESD216, 5 JESD216A, 6
+    // B): told where parts sharing its ID differ (the W25Q256FV's 1.0, the
+    // W25Q256JV's 1.5).
+    uint8_t SfdpMinor = 6;
     bool PowersUpProtected = false;
     // Winbond's larger parts: an extended address register that leaving
     // 4-byte mode sets to 1 (the W25Q256FV), so 3-byte addresses would reach

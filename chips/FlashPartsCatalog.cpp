@@ -3,6 +3,7 @@
 #include "FlashLayouts.h"
 
 #include <algorithm>
+#include <string_view>
 
 // The IDs and sizes agree with the makers' datasheets and with flashrom's
 // chip table (include/flashchips.h), the Linux kernel's spi-nor tables and
@@ -36,6 +37,7 @@ enum class TFamily : uint8_t {
     GigaLQ,
     GigaWQ,
     Eon,
+    EonP,
     EonQH,
     EonS,
     XmcQH,
@@ -45,6 +47,7 @@ enum class TFamily : uint8_t {
     SpansionK,
     SpansionL,
     SpansionP,
+    SpansionA,
     SpansionS64,
     SpansionS256,
     MicronL,
@@ -53,16 +56,20 @@ enum class TFamily : uint8_t {
     M25P,
     M25P128,
     M25PX,
+    M45PE,
     SstAai,
     Sst25C,
     SstWf,
+    SstWfB,
     AtmelDF,
+    AtmelFS,
     AtmelSF,
     AtmelQL,
     Puya,
     ZbitVQ,
     ZbitLQ,
     Boya,
+    BoyaD,
     Xtx,
     Fudan,
     FudanF,
@@ -108,9 +115,11 @@ const TCatalogRow Rows[] = {
     {{0xEF, 0x80, 0x19}, "Winbond", "W25Q256JW-IM", 32768, TFamily::WinbondQW},
     {{0xEF, 0x80, 0x20}, "Winbond", "W25Q512NW-IM", 65536, TFamily::WinbondQW},
     {{0xEF, 0x70, 0x15}, "Winbond", "W25Q16JV-IM", 2048, TFamily::WinbondQJ},
+    {{0xEF, 0x70, 0x16}, "Winbond", "W25Q32JV-IM", 4096, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x17}, "Winbond", "W25Q64JV-IM", 8192, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x18}, "Winbond", "W25Q128JV-IM", 16384, TFamily::WinbondQJ},
     {{0xEF, 0x70, 0x19}, "Winbond", "W25Q256JV-IM", 32768, TFamily::WinbondQJ},
+    {{0xEF, 0x70, 0x20}, "Winbond", "W25Q512JV-IM", 65536, TFamily::WinbondQ512},
     {{0xC2, 0x20, 0x10}, "Macronix", "MX25L512E", 64, TFamily::MacronixSmall},
     {{0xC2, 0x20, 0x11}, "Macronix", "MX25L1006E", 128, TFamily::MacronixSmall},
     {{0xC2, 0x20, 0x12}, "Macronix", "MX25L2006E", 256, TFamily::MacronixSmall},
@@ -121,8 +130,10 @@ const TCatalogRow Rows[] = {
     {{0xC2, 0x25, 0x15}, "Macronix", "MX25L1635E", 2048, TFamily::MacronixF},
     {{0xC2, 0x20, 0x1A}, "Macronix", "MX25L51245G", 65536, TFamily::MacronixF},
     {{0xC2, 0x20, 0x1B}, "Macronix", "MX66L1G45G", 131072, TFamily::MacronixF},
+    {{0xC2, 0x20, 0x1C}, "Macronix", "MX66L2G45G", 262144, TFamily::MacronixF},
     {{0xC2, 0x24, 0x15}, "Macronix", "MX25L1635D", 2048, TFamily::MacronixD},
     {{0xC2, 0x5E, 0x16}, "Macronix", "MX25L3235D", 4096, TFamily::MacronixD},
+    {{0xC2, 0x9E, 0x16}, "Macronix", "MX25L3255E", 4096, TFamily::MacronixF},
     {{0xC2, 0x23, 0x13}, "Macronix", "MX25V4035F", 512, TFamily::MacronixV},
     {{0xC2, 0x23, 0x14}, "Macronix", "MX25V8035F", 1024, TFamily::MacronixV},
     {{0xC2, 0x23, 0x15}, "Macronix", "MX25V1635F", 2048, TFamily::MacronixV},
@@ -158,6 +169,7 @@ const TCatalogRow Rows[] = {
     {{0xC8, 0x60, 0x18}, "GigaDevice", "GD25LQ128", 16384, TFamily::GigaLQ},
     {{0xC8, 0x60, 0x19}, "GigaDevice", "GD25LQ255E", 32768, TFamily::GigaLQ},
     {{0xC8, 0x63, 0x18}, "GigaDevice", "GD25LF128E", 16384, TFamily::GigaLQ},
+    {{0xC8, 0x67, 0x19}, "GigaDevice", "GD25LB256E", 32768, TFamily::GigaLQ},
     {{0xC8, 0x65, 0x14}, "GigaDevice", "GD25WQ80E", 1024, TFamily::GigaWQ},
     {{0x1C, 0x31, 0x10}, "EON", "EN25F05", 64, TFamily::Eon},
     {{0x1C, 0x31, 0x11}, "EON", "EN25F10", 128, TFamily::Eon},
@@ -175,6 +187,14 @@ const TCatalogRow Rows[] = {
     {{0x1C, 0x30, 0x18}, "EON", "EN25Q128", 16384, TFamily::Eon},
     {{0x1C, 0x51, 0x14}, "EON", "EN25T80", 1024, TFamily::Eon},
     {{0x1C, 0x51, 0x15}, "EON", "EN25T16", 2048, TFamily::Eon},
+    {{0x1C, 0x20, 0x10}, "EON", "EN25P05", 64, TFamily::EonP},
+    {{0x1C, 0x20, 0x11}, "EON", "EN25P10", 128, TFamily::EonP},
+    {{0x1C, 0x20, 0x12}, "EON", "EN25P20", 256, TFamily::EonP},
+    {{0x1C, 0x20, 0x13}, "EON", "EN25P40", 512, TFamily::EonP},
+    {{0x1C, 0x20, 0x14}, "EON", "EN25P80", 1024, TFamily::EonP},
+    {{0x1C, 0x20, 0x15}, "EON", "EN25P16", 2048, TFamily::EonP},
+    {{0x1C, 0x20, 0x16}, "EON", "EN25P32", 4096, TFamily::EonP},
+    {{0x1C, 0x20, 0x17}, "EON", "EN25P64", 8192, TFamily::EonP},
     {{0x1C, 0x70, 0x15}, "EON", "EN25QH16", 2048, TFamily::EonQH},
     {{0x1C, 0x70, 0x19}, "EON", "EN25QH256", 32768, TFamily::EonQH},
     {{0x1C, 0x38, 0x11}, "EON", "EN25S10", 128, TFamily::EonS},
@@ -185,6 +205,7 @@ const TCatalogRow Rows[] = {
     {{0x1C, 0x38, 0x16}, "EON", "EN25S32", 4096, TFamily::EonS},
     {{0x1C, 0x38, 0x17}, "EON", "EN25S64", 8192, TFamily::EonS},
     {{0x20, 0x40, 0x15}, "XMC", "XM25QH16C", 2048, TFamily::XmcQH},
+    {{0x20, 0x40, 0x15}, "Micron", "M45PE16", 2048, TFamily::M45PE},
     {{0x20, 0x40, 0x16}, "XMC", "XM25QH32C", 4096, TFamily::XmcQH},
     {{0x20, 0x40, 0x17}, "XMC", "XM25QH64C", 8192, TFamily::XmcQH},
     {{0x20, 0x40, 0x18}, "XMC", "XM25QH128C", 16384, TFamily::XmcQH},
@@ -195,7 +216,9 @@ const TCatalogRow Rows[] = {
     {{0x20, 0x41, 0x17}, "XMC", "XM25QU64C", 8192, TFamily::XmcQU},
     {{0x20, 0x41, 0x18}, "XMC", "XM25QU128C", 16384, TFamily::XmcQU},
     {{0x20, 0x41, 0x19}, "XMC", "XM25QU256C", 32768, TFamily::XmcQU},
+    {{0x9D, 0x60, 0x14}, "ISSI", "IS25LP080D", 1024, TFamily::IssiLP},
     {{0x9D, 0x60, 0x15}, "ISSI", "IS25LP016D", 2048, TFamily::IssiLP},
+    {{0x9D, 0x60, 0x16}, "ISSI", "IS25LP032", 4096, TFamily::IssiLP},
     {{0x9D, 0x60, 0x19}, "ISSI", "IS25LP256", 32768, TFamily::IssiLP},
     {{0x9D, 0x70, 0x12}, "ISSI", "IS25WP020", 256, TFamily::IssiWP},
     {{0x9D, 0x70, 0x13}, "ISSI", "IS25WP040", 512, TFamily::IssiWP},
@@ -211,6 +234,9 @@ const TCatalogRow Rows[] = {
     {{0x01, 0x40, 0x17}, "Spansion", "S25FL164K", 8192, TFamily::SpansionK},
     {{0x01, 0x60, 0x18}, "Spansion", "S25FL128L", 16384, TFamily::SpansionL},
     {{0x01, 0x60, 0x19}, "Spansion", "S25FL256L", 32768, TFamily::SpansionL},
+    {{0x01, 0x02, 0x12}, "Spansion", "S25FL004A", 512, TFamily::SpansionA},
+    {{0x01, 0x02, 0x13}, "Spansion", "S25FL008A", 1024, TFamily::SpansionA},
+    {{0x01, 0x02, 0x14}, "Spansion", "S25FL016A", 2048, TFamily::SpansionA},
     {{0x01, 0x02, 0x15}, "Spansion", "S25FL032P", 4096, TFamily::SpansionP},
     {{0x01, 0x02, 0x16}, "Spansion", "S25FL064P", 8192, TFamily::SpansionP},
     {{0x01, 0x02, 0x19}, "Spansion", "S25FL256S1", 32768, TFamily::SpansionS64},
@@ -255,9 +281,13 @@ const TCatalogRow Rows[] = {
     {{0xBF, 0x25, 0x03}, "SST", "SST25WF020", 256, TFamily::SstWf},
     {{0xBF, 0x25, 0x04}, "SST", "SST25WF040", 512, TFamily::SstWf},
     {{0xBF, 0x25, 0x05}, "SST", "SST25WF080", 1024, TFamily::SstWf},
+    {{0x62, 0x16, 0x12}, "Microchip", "SST25WF020A", 256, TFamily::SstWfB},
+    {{0x62, 0x16, 0x13}, "Microchip", "SST25WF040B", 512, TFamily::SstWfB},
+    {{0x62, 0x16, 0x14}, "Microchip", "SST25WF080B", 1024, TFamily::SstWfB},
     {{0x1F, 0x43, 0x01}, "Adesto", "AT25DF021A", 256, TFamily::AtmelDF},
     {{0x1F, 0x44, 0x01}, "Adesto", "AT25DF041A", 512, TFamily::AtmelDF},
     {{0x1F, 0x45, 0x02}, "Adesto", "AT25DF081", 1024, TFamily::AtmelDF},
+    {{0x1F, 0x45, 0x02}, "Adesto", "AT25DL081", 1024, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x02}, "Adesto", "AT25DF161", 2048, TFamily::AtmelDF},
     {{0x1F, 0x47, 0x00}, "Adesto", "AT25DF321", 4096, TFamily::AtmelDF},
     {{0x1F, 0x47, 0x01}, "Adesto", "AT25DF321A", 4096, TFamily::AtmelDF},
@@ -265,6 +295,8 @@ const TCatalogRow Rows[] = {
     {{0x1F, 0x44, 0x00}, "Adesto", "AT26DF041", 512, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x00}, "Adesto", "AT26DF161", 2048, TFamily::AtmelDF},
     {{0x1F, 0x46, 0x01}, "Adesto", "AT26DF161A", 2048, TFamily::AtmelDF},
+    {{0x1F, 0x66, 0x01}, "Adesto", "AT25FS010", 128, TFamily::AtmelFS},
+    {{0x1F, 0x66, 0x04}, "Adesto", "AT25FS040", 512, TFamily::AtmelFS},
     {{0x1F, 0x84, 0x01}, "Adesto", "AT25SF041", 512, TFamily::AtmelSF},
     {{0x1F, 0x85, 0x01}, "Adesto", "AT25SF081", 1024, TFamily::AtmelSF},
     {{0x1F, 0x86, 0x01}, "Adesto", "AT25SF161", 2048, TFamily::AtmelSF},
@@ -289,6 +321,9 @@ const TCatalogRow Rows[] = {
     {{0x5E, 0x50, 0x16}, "Zbit", "ZB25LQ32", 4096, TFamily::ZbitLQ},
     {{0x5E, 0x50, 0x17}, "Zbit", "ZB25LQ64", 8192, TFamily::ZbitLQ},
     {{0x5E, 0x50, 0x18}, "Zbit", "ZB25LQ128", 16384, TFamily::ZbitLQ},
+    {{0x68, 0x40, 0x12}, "Boya", "BY25D20", 256, TFamily::BoyaD},
+    {{0x68, 0x40, 0x13}, "Boya", "BY25D40", 512, TFamily::BoyaD},
+    {{0x68, 0x40, 0x14}, "Boya", "BY25D80", 1024, TFamily::BoyaD},
     {{0x68, 0x40, 0x15}, "Boya", "BY25Q16BS", 2048, TFamily::Boya},
     {{0x68, 0x40, 0x16}, "Boya", "BY25Q32BS", 4096, TFamily::Boya},
     {{0x68, 0x40, 0x17}, "Boya", "BY25Q64AS", 8192, TFamily::Boya},
@@ -440,6 +475,16 @@ void Describe(TFlashPart& Part, TFamily Family)
         if (Family == TFamily::GigaWQ)
             Supply(Part, 1650, 3600);
         break;
+    case TFamily::EonP:
+        // 64 KiB sectors (32 KiB on the two smallest), D8 alone: Eon
+        // EN25P05-EN25P64 datasheets [unconfirmed: not read here].
+        Part.Erases = {Size <= 128 * KiB ? TEraseType{32 * KiB, 0xD8, 500, 2000} : Block64k(500, 2000), {}, {}, {}};
+        Part.Status = UndecodedStatus(3);
+        Part.HasSfdp = false;
+        Part.ProgramTypicalUs = 1500;
+        Part.ProgramMaxUs = 5000;
+        Part.Source = "Eon EN25P datasheets";
+        break;
     case TFamily::Eon:
     case TFamily::EonS:
         Part.Erases = SmallAndLarge;
@@ -478,11 +523,14 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.Source = "Cypress S25FL-L datasheets";
         break;
     case TFamily::SpansionP:
-        // 4 KiB parameter sectors exist only at one end: only D8 is used.
+    case TFamily::SpansionA:
+        // 4 KiB parameter sectors exist only at one end of the P: only D8 is
+        // used; the A has uniform 64 KiB sectors.
         Part.Erases = {Block64k(500, 2000), {}, {}, {}};
         Part.Status = UndecodedStatus(3);
         Part.HasSfdp = false;
-        Part.Source = "Cypress (Spansion) S25FL032P/064P datasheets";
+        Part.Source = Family == TFamily::SpansionA ? "Spansion S25FL004A/008A/016A datasheets"
+                                                   : "Cypress (Spansion) S25FL032P/064P datasheets";
         break;
     case TFamily::SpansionS64:
     case TFamily::SpansionS256:
@@ -531,6 +579,20 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.HasSfdp = false;
         Part.Source = "Micron (ST) M25PX datasheets";
         break;
+    case TFamily::M45PE:
+        // Page erase DB (256 B) and sector erase D8 (64 KiB), no 4 KiB erase,
+        // no chip erase and no BP bits (protection by W alone): the Numonyx
+        // M45PE16 datasheet. It answers 204015 as the XMC XM25QH16C does,
+        // told apart by its having no SFDP. Times [unconfirmed].
+        Part.Erases = {TEraseType{256, 0xDB, 20, 50}, Block64k(1000, 5000), {}, {}};
+        Part.ChipEraseOpcode = 0;
+        Part.Status = UndecodedStatus(0);
+        Part.Status.Srp0 = 0;
+        Part.HasSfdp = false;
+        Part.ProgramTypicalUs = 800;
+        Part.ProgramMaxUs = 3000;
+        Part.Source = "Numonyx (Micron) M45PE16 datasheet";
+        break;
     case TFamily::SstAai:
     case TFamily::SstWf:
         Part.Erases = {{{4 * KiB, 0x20, 18, 25}, {32 * KiB, 0x52, 18, 25}, {64 * KiB, 0xD8, 18, 25}, {}}};
@@ -545,6 +607,18 @@ void Describe(TFlashPart& Part, TFamily Family)
             = Family == TFamily::SstWf ? "Microchip (SST) SST25WF datasheets" : "Microchip (SST) SST25VF..B datasheets";
         if (Family == TFamily::SstWf)
             Supply(Part, 1650, 1950);
+        break;
+    case TFamily::SstWfB:
+        // Page programmed, BP0..2 with TB at bit 5 and BPL at 7, all
+        // non-volatile, 4 and 64 KiB erases: Microchip DS20005139F
+        // (SST25WF020A) and DS20005193D (SST25WF040B) as the Linux kernel's
+        // table cites them; the SST25WF080B's ID from flashrom's table; the
+        // 32 KiB erase and every time [unconfirmed].
+        Part.Erases = SmallAndLarge;
+        Part.Status = UndecodedStatus(3);
+        Part.HasSfdp = false;
+        Part.Source = "Microchip SST25WF020A/040B/080B datasheets";
+        Supply(Part, 1650, 1950);
         break;
     case TFamily::Sst25C:
         Part.Erases = {{{4 * KiB, 0x20, 18, 25}, {32 * KiB, 0x52, 18, 25}, {64 * KiB, 0xD8, 18, 25}, {}}};
@@ -561,6 +635,15 @@ void Describe(TFlashPart& Part, TFamily Family)
         Part.ProgramTypicalUs = 1000;
         Part.ProgramMaxUs = 5000;
         Part.Source = "Adesto (Atmel) AT25DF/AT26DF datasheets";
+        break;
+    case TFamily::AtmelFS:
+        // 4 KiB (20) and 32 KiB (AT25FS010) or 64 KiB (AT25FS040) D8 sectors,
+        // no SFDP (the Linux kernel's atmel table); its BP bits shown and
+        // cleared whole; times [unconfirmed].
+        Part.Erases = {Sector4k(), Size <= 128 * KiB ? TEraseType{32 * KiB, 0xD8, 350, 1000} : Block64k(), {}, {}};
+        Part.Status = UndecodedStatus(5);
+        Part.HasSfdp = false;
+        Part.Source = "Atmel AT25FS010/AT25FS040 datasheets";
         break;
     case TFamily::AtmelSF:
     case TFamily::AtmelQL:
@@ -581,6 +664,12 @@ void Describe(TFlashPart& Part, TFamily Family)
         break;
     case TFamily::Boya:
         Part.Source = "Boya (Bohong) BY25Q/BH25Q datasheets";
+        break;
+    case TFamily::BoyaD:
+        // The IDs as boards' flash tables read them; erases as the BY25Q's,
+        // no SFDP [unconfirmed: Boya's BY25D datasheet not read here].
+        Part.HasSfdp = false;
+        Part.Source = "Boya (Bohong) BY25D20/40/80 datasheets";
         break;
     case TFamily::Xtx:
         Part.Source = "XTX XT25F datasheets";
@@ -611,6 +700,44 @@ void Describe(TFlashPart& Part, TFamily Family)
     Part.ChipEraseMaxMs = Part.ChipEraseTypicalMs * 5;
 }
 
+// Rows whose facts differ from their family's.
+void Amend(TFlashPart& Part)
+{
+    const std::string_view Name = Part.Name;
+    // 1.65-1.95 V parts, one die answering one ID (Adesto AT25DF081 and
+    // AT25DL081 datasheets, DS-25DF081 and DS-25DL081: "1.65V - 1.95V").
+    if (Name == "AT25DF081" || Name == "AT25DL081") {
+        Supply(Part, 1650, 1950);
+        Part.Source = Name == "AT25DF081" ? "Adesto AT25DF081 datasheet" : "Adesto AT25DL081 datasheet";
+    }
+    // Page erase 81 (256 B), block erases 50 (2 KiB) and 20 (4 KiB); no
+    // status bits to write and no sector protection; 02 programs one byte
+    // (its 256-byte page write is a command of its own), so its pages are
+    // single bytes. The Atmel AT26DF041 datasheet as flashrom's entry reads
+    // it; times [unconfirmed].
+    if (Name == "AT26DF041") {
+        Part.Erases = {{{256, 0x81, 15, 50}, {2 * KiB, 0x50, 30, 100}, {4 * KiB, 0x20, 50, 200}, {}}};
+        Part.PageSize = 1;
+        Part.ProgramTypicalUs = 15;
+        Part.ProgramMaxUs = 50;
+        Part.Status = UndecodedStatus(0);
+        Part.Status.Srp0 = 0;
+        Part.PowersUpProtected = false;
+        Part.Source = "Atmel AT26DF041 datasheet";
+    }
+    // The JW and NW take 1.70-1.95 V, not the older BW/DW/EW/FW's 1.65 V
+    // (Winbond W25Q128JW datasheet, revision H, as a board's notes quote it;
+    // the family's other JW and NW parts taken alike [unconfirmed]).
+    if (Name.find("JW") != std::string_view::npos || Name.find("NW") != std::string_view::npos)
+        Supply(Part, 1700, 1950);
+    // 32 KiB blocks under D8 on the 512 Kbit and 1 Mbit parts (Eon EN25F05
+    // and EN25F10 datasheets).
+    if (Name == "EN25F05" || Name == "EN25F10") {
+        Part.Erases[1] = {32 * KiB, 0xD8, 200, 1000};
+        Part.Source = "Eon EN25F05/EN25F10 datasheets";
+    }
+}
+
 } // namespace
 
 void AddCatalogParts(std::vector<TFlashPart>& Parts)
@@ -622,6 +749,7 @@ void AddCatalogParts(std::vector<TFlashPart>& Parts)
         Part.Name = Row.Name;
         Part.Size = Row.SizeKiB * KiB;
         Describe(Part, Row.Family);
+        Amend(Part);
         Parts.push_back(Part);
     }
 }

@@ -432,7 +432,7 @@ std::vector<uint8_t> BuildSfdp(const TFlashPart& Part)
     constexpr uint32_t MapPointer = TablePointer + MostDwordsRead * 4;
     const bool HasMap = !Part.Regions.empty();
     // The header, then the basic table's parameter header, then the map's.
-    Space = {'S', 'F', 'D', 'P', 6, 1, static_cast<uint8_t>(HasMap ? 1 : 0), 0xFF, 0x00, 6, 1,
+    Space = {'S', 'F', 'D', 'P', Part.SfdpMinor, 1, static_cast<uint8_t>(HasMap ? 1 : 0), 0xFF, 0x00, Part.SfdpMinor, 1,
         static_cast<uint8_t>(MostDwordsRead), TablePointer, 0, 0, 0xFF};
     if (HasMap) {
         const std::vector<uint8_t> Map = SectorMapOf(Part);

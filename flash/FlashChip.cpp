@@ -1,6 +1,7 @@
 #include "FlashChip.h"
 
 #include "FlashBus.h"
+#include "SfdpErrata.h"
 
 #include "chips/FlashProtection.h"
 
@@ -22,13 +23,21 @@ std::optional<TSfdp> SfdpOf(TFlashBus& Bus)
     return ReadSfdp(Read, Why);
 }
 
-// Whether a part's facts fit what the chip's SFDP says (or its having none);
-// its 4-4-4 read too where that tells parts of one ID apart.
-bool FitsSfdp(const TFlashPart& Part, const std::optional<TSfdp>& Sfdp, bool Fast444Tells)
+// What of the SFDP tells the parts of one ID apart beyond size and erases:
+// the 4-4-4 read (the MX25L25635E and F), the basic table's revision (the
+// W25Q256FV and JV).
+struct TSfdpTells {
+    bool Fast444 = false;
+    bool Minor = false;
+};
+
+// Whether a part's facts fit what the chip's SFDP says (or its having none).
+bool FitsSfdp(const TFlashPart& Part, const std::optional<TSfdp>& Sfdp, TSfdpTells Tells)
 {
     if (!Sfdp)
         return !Part.HasSfdp;
-    if (!Part.HasSfdp || Sfdp->Size != Part.Size || (Fast444Tells && Sfdp->Fast444 != Part.Fast444))
+    if (!Part.HasSfdp || Sfdp->Size != Part.Size || (Tells.Fast444 && Sfdp->Fast444 != Part.Fast444)
+        || (Tells.Minor && Sfdp->Minor != Part.SfdpMinor))
         return false;
     const std::vector<TEraseType> Erases = Part.EraseTypes();
     if (Erases.size() != Sfdp->Erases.size())
@@ -185,6 +194,8 @@ TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)
         Chip.Candidates = {Named->Name};
         return Chip;
     }
+    if (Chip.Sfdp)
+        Chip.Disagreement = MendSfdpErrata(Chip.Id, *Chip.Sfdp);
     if (Candidates.empty()) {
         if (!Chip.Sfdp)
             throw TUnknownFlashChip("unknown flash ID " + IdText(Chip.Id)
@@ -195,19 +206,22 @@ TFlashChip IdentifyFlashChip(TFlashBus& Bus, const std::string& Chosen)
     }
     if (!AllAlike(Candidates)) {
         std::vector<const TFlashPart*> Fitting;
-        const bool Fast444Tells = std::any_of(Candidates.begin(), Candidates.end(),
-            [&](const TFlashPart* Part) { return Part->Fast444 != Candidates.front()->Fast444; });
+        TSfdpTells Tells;
+        for (const TFlashPart* Part : Candidates) {
+            Tells.Fast444 = Tells.Fast444 || Part->Fast444 != Candidates.front()->Fast444;
+            Tells.Minor = Tells.Minor || Part->SfdpMinor != Candidates.front()->SfdpMinor;
+        }
         for (const TFlashPart* Part : Candidates)
-            if (FitsSfdp(*Part, Chip.Sfdp, Fast444Tells))
+            if (FitsSfdp(*Part, Chip.Sfdp, Tells))
                 Fitting.push_back(Part);
-        if (!Fitting.empty() && AllAlike(Fitting)) {
+        // Those the chip's answers leave are named, told apart or not.
+        if (!Fitting.empty()) {
             Candidates = Fitting;
             Chip.Candidates.clear();
             for (const TFlashPart* Part : Candidates)
                 Chip.Candidates.push_back(Part->Name);
-        } else {
-            Chip.Ambiguous = true;
         }
+        Chip.Ambiguous = !AllAlike(Candidates);
     }
     Chip.Part = Alike(Candidates);
     if (!Chip.Ambiguous)

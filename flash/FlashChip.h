@@ -24,7 +24,8 @@ struct TFlashChip {
     // apart: it may be read, never changed, until --flash-chip names one.
     bool Ambiguous = false;
     // Where the table and the chip's own SFDP disagree on its size or
-    // erases, what is used (what both say) in words; "" where they agree.
+    // erases, what is used (what both say) in words, and where its SFDP is
+    // known to misstate its size, the size used and why; "" where they agree.
     std::string Disagreement;
     // Why no erase can be used: the table and the SFDP agree on none.
     std::string NoCommonErase;

@@ -236,7 +236,8 @@ TFlashPlan PlanWrite(const TFlashPart& Part, const std::vector<TFlashSpan>& Span
         const TPlanner Planner(Part, Area, Cost);
         TChoice Best = Planner.Solve();
         // Only a chip given whole is erased whole.
-        if (Area.From == 0 && Area.End() == Part.Size && Given == Part.Size && Planner.EveryBlockMustGo()) {
+        if (Part.ChipEraseOpcode != 0 && Area.From == 0 && Area.End() == Part.Size && Given == Part.Size
+            && Planner.EveryBlockMustGo()) {
             TChoice Chip = Planner.ChipErase();
             if (Chip.Ns <= Best.Ns)
                 Best = std::move(Chip);
@@ -252,7 +253,7 @@ TFlashPlan PlanErase(const TFlashPart& Part, uint32_t Offset, uint32_t Length)
     TFlashPlan Plan;
     const std::vector<TAddressRange> Area = ReadAreas(Part, {{Offset, std::vector<uint8_t>(Length)}});
     const uint64_t From = Area.front().Start, End = Area.front().End();
-    if (From == 0 && End == Part.Size) {
+    if (From == 0 && End == Part.Size && Part.ChipEraseOpcode != 0) {
         Plan.Erases.push_back({0, Part.Size, Part.ChipEraseOpcode, true});
         return Plan;
     }

@@ -251,7 +251,10 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         }
         return;
     case OpEnableWriteStatus:
-        if (Bare && FlashPart.Status.EnableWriteStatus)
+        // Not the SST's EWSR on the AT26DF041: its 2 KiB erase.
+        if (!FlashPart.Status.EnableWriteStatus)
+            break;
+        if (Bare)
             WriteStatusEnabled = true;
         return;
     case OpEnter4Byte:
@@ -330,7 +333,7 @@ void TSpiFlash::Deselect(uint64_t TimeNs)
         return;
     case OpChipErase:
     case OpChipEraseAlt:
-        if (!Bare)
+        if (!Bare || FlashPart.ChipEraseOpcode == 0)
             return;
         if (!WriteEnabled) {
             Disagree(TimeNs, "chip erase ignored, write not enabled");

@@ -339,6 +339,33 @@ TEST_F(FlashCommands, ALowVoltagePartIsChangedOnlyOnceTheVoltageIsChecked)
     EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Sim.Flash.Memory().begin()));
 }
 
+// The rows whose supply was corrected warn as their datasheets ask: the
+// AT25DF081 and the AT25DL081 sharing its ID are 1.65-1.95 V parts, the JW
+// 1.70-1.95 V; a 3 V part beside them does not warn.
+TEST_F(FlashCommands, CorrectedSupplyRowsWarnOfTheirVoltage)
+{
+    const struct {
+        const char* Part;
+        const char* Warning; // "" for none
+    } Cases[] = {
+        {"AT25DF081", "the Adesto AT25DF081 is a 1.8 V part (1.65-1.95 V): use a 1.8 V adapter"},
+        {"AT25DL081", "the Adesto AT25DL081 is a 1.8 V part (1.65-1.95 V): use a 1.8 V adapter"},
+        {"W25Q128JW-IM", "the Winbond W25Q128JW-IM is a 1.8 V part (1.7-1.95 V): use a 1.8 V adapter"},
+        {"AT25DF041A", ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Part);
+        const TCliResult Id = Run({"--flash-chip", Case.Part, "flash", "id"});
+        ASSERT_EQ(Id.Code, 0) << Id.Err;
+        EXPECT_EQ(Id.Err.find("1.8 V") == std::string::npos, !*Case.Warning) << Id.Err;
+        if (*Case.Warning) {
+            EXPECT_NE(Id.Err.find(Case.Warning), std::string::npos) << Id.Err;
+            EXPECT_EQ(Run({"--flash-chip", Case.Part, "flash", "erase", "--sector", "0"}).Code, 1);
+            EXPECT_EQ(Sim.Flash.CommandsHeard(0x06), 0u) << "no write enable reached the chip";
+        }
+    }
+}
+
 // Protection kept in registers of the chip's own (the SST26's block register,
 // the AT26DF's sector registers): said by status, set by protect as far as
 // the part allows, and no BP bits named that the part has not.

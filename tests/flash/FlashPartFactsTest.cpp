@@ -2,6 +2,7 @@
 // what each erase opcode erases where, what each status value protects, and
 // the protection that is not BP bits (the SST26's block register).
 #include "chips/Sfdp.h"
+#include "flash/FlashProgrammer.h"
 #include "flash/FlashWrite.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -214,10 +216,11 @@ constexpr uint32_t MiB = 1024 * KiB;
 
 INSTANTIATE_TEST_SUITE_P(Flash, FlashPartProtection,
     ::testing::Values(TProtectionCase{"MX25L6405D", 0x04, 8 * MiB - 128 * KiB, 128 * KiB},
-        TProtectionCase{"MX25L6405D", 0x24, 0, 128 * KiB},
+        // Bit 5 is BP3: with it set, the whole chip.
+        TProtectionCase{"MX25L6405D", 0x24, 0, 8 * MiB},
         TProtectionCase{"MX25L6405D", 0x18, 8 * MiB - 4 * MiB, 4 * MiB},
-        TProtectionCase{"MX25L6405D", 0x1C, 0, 8 * MiB}, TProtectionCase{"MX25L6406E", 0x28, 0, 256 * KiB},
-        TProtectionCase{"MX25L3206E", 0x24, 0, 64 * KiB},
+        TProtectionCase{"MX25L6405D", 0x1C, 0, 8 * MiB}, TProtectionCase{"MX25L6406E", 0x28, 0, 8 * MiB},
+        TProtectionCase{"MX25L3206E", 0x24, 0, 4 * MiB},
         TProtectionCase{"MX25L3206E", 0x0C, 4 * MiB - 256 * KiB, 256 * KiB},
         // Three BP bits: bit 5 protects nothing on the MX25L8005.
         TProtectionCase{"MX25L8005", 0x20, 0, 0}, TProtectionCase{"MX25L8005", 0x1C, 0, 1 * MiB},
@@ -345,6 +348,159 @@ TEST_F(FlashPartFacts, WhereTheTableAndTheSfdpDisagreeOnlyWhatBothSayIsUsed)
     EXPECT_NE(
         None.RefusesChange().find("they agree on none: name the part with --flash-chip GD25Q64"), std::string::npos)
         << None.RefusesChange();
+}
+
+} // namespace
+
+namespace {
+
+// The rows corrected from their datasheets plan with their own erases (the
+// AT26DF041's 256 B, 2 KiB and 4 KiB; the EN25F05/F10's 32 KiB D8; the
+// M45PE16's page erase and no 4 KiB one; the MX25L1605's 64 KiB 20), and
+// the bench's chip then holds the data with every other byte kept.
+TEST_F(FlashPartFacts, CorrectedRowsPlanWithTheirOwnErases)
+{
+    struct TErase {
+        uint32_t Address;
+        uint32_t Size;
+        uint8_t Opcode;
+        bool operator==(const TErase&) const = default;
+    };
+    const struct {
+        const char* Part;
+        uint32_t Offset;
+        uint32_t Length;
+        std::vector<TErase> Erases;
+    } Cases[] = {
+        {"AT26DF041", 0x1100, 256, {{0x1100, 256, 0x81}}},
+        {"AT26DF041", 0x800, 2 * KiB, {{0x800, 2 * KiB, 0x50}}},
+        {"AT26DF041", 0x3000, 4 * KiB, {{0x3000, 4 * KiB, 0x20}}},
+        {"EN25F05", 0x8000, 32 * KiB, {{0x8000, 32 * KiB, 0xD8}}},
+        {"EN25F10", 0x10000, 36 * KiB, {{0x10000, 32 * KiB, 0xD8}, {0x18000, 4 * KiB, 0x20}}},
+        {"M45PE16", 0x100, 256, {{0x100, 256, 0xDB}}},
+        {"M45PE16", 0x10000, 64 * KiB, {{0x10000, 64 * KiB, 0xD8}}},
+        {"MX25L1605", 0x3000, 4 * KiB, {{0, 64 * KiB, 0x20}}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Part) + " at " + std::to_string(Case.Offset));
+        Become(Case.Part);
+        std::vector<uint8_t> Image = FillRandom();
+        std::vector<uint8_t> Data(Case.Length);
+        std::mt19937 Generator(Case.Offset);
+        for (uint8_t& Byte : Data)
+            Byte = static_cast<uint8_t>(Generator());
+        TFlashBus Bus(Session);
+        TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, Case.Part), 3000);
+        const TFlashPlan Plan = Programmer.PlanWrite({{Case.Offset, Data}});
+        std::vector<TErase> Erases;
+        for (const TPlannedErase& Erase : Plan.Erases)
+            Erases.push_back({Erase.Address, Erase.Size, Erase.Opcode});
+        EXPECT_EQ(Erases, Case.Erases);
+        Programmer.ClearProtectionInTheWay(Plan, false);
+        Programmer.Execute(Plan);
+        EXPECT_EQ(Programmer.Verify(Case.Offset, Data), std::nullopt);
+        Programmer.Finish();
+        std::copy(Data.begin(), Data.end(), Image.begin() + Case.Offset);
+        EXPECT_TRUE(Flash.Memory() == Image) << "a byte outside the data changed";
+    }
+}
+
+// The whole M45PE16 given: no chip erase (it has none), every sector D8.
+TEST_F(FlashPartFacts, APartWithoutAChipEraseIsErasedBySectors)
+{
+    Become("M45PE16");
+    FillRandom();
+    TFlashBus Bus(Session);
+    TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, ""), 3000);
+    const std::vector<uint8_t> Data(2 * MiB, 0x5A);
+    const TFlashPlan Plan = Programmer.PlanWrite({{0, Data}});
+    ASSERT_EQ(Plan.Erases.size(), 32u);
+    EXPECT_TRUE(std::all_of(Plan.Erases.begin(), Plan.Erases.end(),
+        [](const TPlannedErase& Erase) { return !Erase.Chip && Erase.Opcode == 0xD8; }));
+    Programmer.Execute(Plan);
+    EXPECT_EQ(Programmer.Verify(0, Data), std::nullopt);
+    Programmer.Finish();
+}
+
+// An ID two parts answer: told apart by what the chip answers (its SFDP,
+// its basic table's revision, its having none), taken as one where they
+// behave alike, refused until named where nothing tells them apart.
+TEST_F(FlashPartFacts, SharedIdsAreSaidAndToldApartOrRefused)
+{
+    const struct {
+        const char* Bench;
+        const char* Known; // "" where refused
+        TFourByteMethod FourByte;
+    } Cases[] = {
+        {"W25Q256FV", "Winbond W25Q256FV", TFourByteMethod::EnterExit},
+        {"W25Q256JV", "Winbond W25Q256JV", TFourByteMethod::Opcodes},
+        {"M45PE16", "Micron M45PE16", TFourByteMethod::None},
+        {"XM25QH16C", "XMC XM25QH16C", TFourByteMethod::None},
+        {"AT25DF081", "Adesto AT25DF081 or AT25DL081", TFourByteMethod::None},
+        {"MX25L1606E", "Macronix MX25L1606E", TFourByteMethod::None},
+        {"MX25L1605", "", TFourByteMethod::None},
+        {"MX25L1605D", "", TFourByteMethod::None},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Bench);
+        Become(Case.Bench);
+        TFlashBus Bus(Session);
+        const TFlashChip Chip = IdentifyFlashChip(Bus, "");
+        EXPECT_GT(FlashPartsWithId(Chip.Id).size(), 1u) << "the ID is shared";
+        if (*Case.Known) {
+            EXPECT_FALSE(Chip.Ambiguous);
+            EXPECT_EQ(Chip.Name(), Case.Known);
+            EXPECT_EQ(Chip.Part.FourByte, Case.FourByte);
+            EXPECT_EQ(Chip.RefusesChange(), "");
+        } else {
+            EXPECT_TRUE(Chip.Ambiguous);
+            EXPECT_EQ(Chip.RefusesChange(),
+                "the ID C2 20 15 is answered by the MX25L1605D and the MX25L1605, which behave differently, and "
+                "nothing tells them apart: name the chip with --flash-chip MX25L1605D (or another of them)");
+            EXPECT_EQ(IdentifyFlashChip(Bus, Case.Bench).Part.Name, std::string(Case.Bench));
+        }
+    }
+}
+
+// The W25Q128RV's and the ZD25Q128C's SFDP misstate their density (8 and 2
+// MiB; the ZD25Q128C's a JESD216 1.0 table): both are used at their real 16
+// MiB, said, and written to their last byte; the same sizes from another ID
+// are still taken as the smaller.
+TEST_F(FlashPartFacts, KnownSfdpDensityErrataAreMendedByTheId)
+{
+    const struct {
+        const char* Bench;
+        uint32_t SfdpSize;
+        uint8_t Minor;
+        uint32_t Used;
+        const char* Said;
+    } Cases[] = {
+        {"W25Q128JV", 2 * MiB, 0, 16 * MiB,
+            "its SFDP gives 2 MiB for the EF4018's 16 MiB (the Zetta ZD25Q128C, a clone answering Winbond's ID, "
+            "misstates it): the real 16 MiB is used"},
+        {"W25Q128JV", 8 * MiB, 6, 16 * MiB,
+            "its SFDP gives 8 MiB for the EF4018's 16 MiB (the Winbond W25Q128RV misstates it): the real 16 MiB is "
+            "used"},
+        {"GD25Q128", 8 * MiB, 6, 8 * MiB, "its SFDP gives 8 MiB where the table's GD25Q128 has 16 MiB"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Bench) + " " + std::to_string(Case.SfdpSize));
+        Become(Case.Bench);
+        TFlashPart Told = Flash.Part();
+        Told.Size = Case.SfdpSize;
+        Told.SfdpMinor = Case.Minor;
+        Flash.AnswerSfdp(BuildSfdp(Told));
+        TFlashBus Bus(Session);
+        const TFlashChip Chip = IdentifyFlashChip(Bus, "");
+        EXPECT_EQ(Chip.Part.Size, Case.Used);
+        EXPECT_NE(Chip.Disagreement.find(Case.Said), std::string::npos) << Chip.Disagreement;
+        EXPECT_EQ(Chip.RefusesChange(), "");
+        if (Case.Used == 16 * MiB) {
+            const std::vector<uint8_t> Data = {1, 2, 3, 4};
+            Write(16 * MiB - 4, Data);
+            EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Flash.Memory().end() - 4));
+        }
+    }
 }
 
 } // namespace

@@ -50,6 +50,7 @@ protected:
     // The flash core on a bench of this part, the opcodes watched.
     struct TBenchRig {
         explicit TBenchRig(const TFlashPart& Part)
+            : Name(Part.Name)
         {
             Flash.SetPart(Part);
             Bench.Plug(&Tap);
@@ -74,7 +75,12 @@ protected:
         void Write(uint32_t Offset, const std::vector<uint8_t>& Data)
         {
             TFlashBus Bus(Session);
-            TFlashProgrammer Programmer(Session, IdentifyFlashChip(Bus, ""), 100'000);
+            // Named, as a user must, where parts of its ID behave differently
+            // and nothing the chip answers tells them apart.
+            TFlashChip Chip = IdentifyFlashChip(Bus, "");
+            if (Chip.Ambiguous)
+                Chip = IdentifyFlashChip(Bus, Name);
+            TFlashProgrammer Programmer(Session, Chip, 100'000);
             const TFlashPlan Plan = Programmer.PlanWrite({{Offset, Data}});
             Programmer.ClearProtectionInTheWay(Plan, false);
             Programmer.Execute(Plan);
@@ -82,6 +88,7 @@ protected:
             Programmer.Finish();
         }
 
+        std::string Name;
         TBench Bench;
         TSpiFlash Flash;
         TOpcodeWatch Watch;
