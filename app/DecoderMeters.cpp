@@ -1,6 +1,7 @@
 #include "DecoderMeters.h"
 
 #include "decoder/DecoderTransactions.h"
+#include "decoder/Vs10xxControl.h"
 #include "sim/DeviceModel.h"
 
 #include <QFontDatabase>
@@ -65,8 +66,8 @@ void TDecoderReadout::ShowDecoding(const QString& Doing, const QString& Beside, 
     State->setText(QStringLiteral("%1\ndecode time %2   DREQ %3%4\nvolume L %5  R %6")
                        .arg(Doing, QString::fromStdString(DecodeTimeText(DecodeTime)),
                            DataRequest ? QStringLiteral("high") : QStringLiteral("low"), Beside,
-                           QString::fromStdString(VolumeDecibels(Volume >> 8, '.')),
-                           QString::fromStdString(VolumeDecibels(Volume & 0xFF, '.'))));
+                           QString::fromStdString(VolumeText(Volume >> 8)),
+                           QString::fromStdString(VolumeText(Volume & 0xFF))));
     LeftLevel->setValue(MeterValue(Peaks[0]));
     RightLevel->setValue(MeterValue(Peaks[1]));
 }

@@ -410,7 +410,7 @@ TEST_F(BenchWindow, TheDecoderViewShowsTheChipAfterItChanged)
     EXPECT_FALSE(Sim.Decoder.TakeChanged());
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("CLOCKF 3000"));
     EXPECT_TRUE(Bench->DecoderView->Registers->text().contains("VOL 1400"));
-    EXPECT_TRUE(Bench->DecoderView->State->text().contains("volume L -10.0 db"));
+    EXPECT_TRUE(Bench->DecoderView->State->text().contains("volume L -10.0 dB"));
     EXPECT_TRUE(Bench->DecoderView->State->text().contains("DREQ high"));
     DecoderUi->btnSineOn->click();
     Sim.Bench.Advance(10'000'000);
@@ -438,7 +438,7 @@ TEST_F(BenchWindow, TheNewerDecodersOnTheDeviceListAndTheirView)
             View->Registers->text().contains(Chip == TVs10xxChip::Vs1003 ? "STATUS 0030  BASS 0000  CLOCKF 9800"
                                                                          : "STATUS 0040  BASS 0000  CLOCKF 8800"))
             << View->Registers->text().toStdString();
-        EXPECT_TRUE(View->State->text().contains("volume L -10.0 db")) << View->State->text().toStdString();
+        EXPECT_TRUE(View->State->text().contains("volume L -10.0 dB")) << View->State->text().toStdString();
         Vs10xxSineTest(Session, true);
         Sim.Bench.Advance(10'000'000);
         Bench->Refresh();
