@@ -5,7 +5,7 @@
 #include "capture/TraceFile.h"
 #include "files/KeptFile.h"
 #include "sim/SimulatedBench.h"
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 
 #include <QString>
 

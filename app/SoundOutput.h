@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/PcmSink.h"
+#include "sound/PcmSink.h"
 
 #include <QAudioDevice>
 

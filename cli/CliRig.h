@@ -7,7 +7,7 @@
 #include "port/Session.h"
 #include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 
 #include <CLI/App.hpp>
 

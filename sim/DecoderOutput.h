@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PcmSink.h"
+#include "sound/PcmSink.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Mp3Decoder.h"
 #include "VlsiDecoder.h"
 
 #include "chips/Vs1001Registers.h"
+#include "sound/Mp3Decoder.h"
 
 #include <array>
 #include <cstdint>

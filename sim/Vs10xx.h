@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ImaAdpcm.h"
-#include "Mp3Decoder.h"
-#include "OggDecoder.h"
 #include "VlsiDecoder.h"
-#include "WavDecoder.h"
 
 #include "chips/Vs10xxRegisters.h"
+#include "sound/ImaAdpcm.h"
+#include "sound/Mp3Decoder.h"
+#include "sound/OggDecoder.h"
+#include "sound/WavDecoder.h"
 
 #include <array>
 #include <deque>

@@ -6,7 +6,7 @@
 #include "ui_Main.h"
 
 #include "port/StopSignals.h"
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 #include "widgets/RadioGroup.h"
 
 #include "capture/VcdWriter.h"

@@ -1,4 +1,4 @@
-#include "sim/WavFileSink.h"
+#include "sound/WavFileSink.h"
 
 #include "support/FileSizeLimit.h"
 

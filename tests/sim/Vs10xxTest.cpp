@@ -9,7 +9,7 @@
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/Bench.h"
-#include "sim/WavDecoder.h"
+#include "sound/WavDecoder.h"
 #include "support/MemorySource.h"
 #include "support/Mp3Reference.h"
 #include "support/PluginFrames.h"

@@ -1,5 +1,5 @@
 #include "sim/Vs10xx.h"
-#include "sim/WavDecoder.h"
+#include "sound/WavDecoder.h"
 #include "support/Vs10xxOnBench.h"
 
 #include <gtest/gtest.h>

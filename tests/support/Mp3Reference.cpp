@@ -1,6 +1,6 @@
 #include "Mp3Reference.h"
 
-#include "sim/Mp3Decoder.h"
+#include "sound/Mp3Decoder.h"
 
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
