@@ -13,13 +13,13 @@
 #include "widgets/FileChoice.h"
 #include "widgets/HandlerEdge.h"
 
+#include "capture/SigrokCapture.h"
+#include "capture/VcdReader.h"
+#include "capture/VcdWriter.h"
 #include "display/DisplayCommandNames.h"
 #include "port/Session.h"
 #include "sim/BenchCrystals.h"
-#include "sim/SigrokCapture.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdReader.h"
-#include "sim/VcdWriter.h"
 
 #include "files/FileError.h"
 

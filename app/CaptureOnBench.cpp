@@ -1,8 +1,8 @@
 #include "CaptureOnBench.h"
 
+#include "capture/BenchReplay.h"
+#include "capture/SigrokCapture.h"
 #include "files/InputStream.h"
-#include "sim/BenchReplay.h"
-#include "sim/SigrokCapture.h"
 
 #include <stdexcept>
 

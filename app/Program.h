@@ -2,9 +2,9 @@
 
 #include "PortOption.h"
 
+#include "capture/TraceFile.h"
 #include "files/KeptFile.h"
 #include "sim/SimulatedBench.h"
-#include "sim/TraceFile.h"
 #include "sound/WavFileSink.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // (time marks with a clock edge now and then, a chip idle for hours), each
 // capture replayed in a child process of its own so that its peak is its own.
 //   korvane_capture_replay [MEGABYTES...] [sparse:MEGABYTES...]   (default 30 300 sparse:1000)
-#include "sim/CaptureReplay.h"
+#include "capture/CaptureReplay.h"
 #include "sim/Pcd8544.h"
 #include "sim/SpiFlash.h"
 

@@ -4,11 +4,11 @@
 //   korvane_playback memory FILE.mp3 MB [trace|vcd PATH]
 //       unpaced: a file of MB megabytes made of FILE repeated; peak memory
 //       before and after, with the trace ring recording or a VCD recording on
+#include "capture/VcdWriter.h"
 #include "decoder/DecoderControl.h"
 #include "decoder/FileStreamSource.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>

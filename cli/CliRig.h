@@ -3,10 +3,10 @@
 #include "CliRun.h"
 #include "files/KeptFile.h"
 
+#include "capture/TraceFile.h"
 #include "port/Session.h"
 #include "sim/BenchState.h"
 #include "sim/SimulatedBench.h"
-#include "sim/TraceFile.h"
 #include "sound/WavFileSink.h"
 
 #include <CLI/App.hpp>

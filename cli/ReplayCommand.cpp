@@ -5,12 +5,12 @@
 #include "CliText.h"
 
 #include "LcdGlass.h"
+#include "capture/BenchReplay.h"
+#include "capture/SigrokCapture.h"
 #include "files/InputStream.h"
 #include "files/OutputFile.h"
 #include "port/StopSignals.h"
 #include "sim/BenchCrystals.h"
-#include "sim/BenchReplay.h"
-#include "sim/SigrokCapture.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,12 +4,12 @@
 // the chip lacks is said; wrong options and inputs are refused with one line.
 #include "CliScratch.h"
 
+#include "capture/VcdWriter.h"
 #include "display/DisplayDriver.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
 
 #include <QImage>
 

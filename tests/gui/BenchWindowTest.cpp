@@ -11,6 +11,7 @@
 #include "WindowPlacement.h"
 #include "widgets/HexView.h"
 
+#include "capture/VcdWriter.h"
 #include "decoder/DecoderTransactions.h"
 #include "decoder/Vs10xxControl.h"
 #include "decoder/page/Vs10xxPage.h"
@@ -18,7 +19,6 @@
 #include "port/ChipEnableFrame.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/SPIFunctions.h"
-#include "sim/VcdWriter.h"
 #include "support/AnalyserCapture.h"
 #include "support/BusProbe.h"
 #include "support/DisplayCapture.h"

@@ -9,9 +9,9 @@
 #include "sound/WavFileSink.h"
 #include "widgets/RadioGroup.h"
 
+#include "capture/VcdWriter.h"
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"
-#include "sim/VcdWriter.h"
 #include "support/CaseName.h"
 #include "support/ModelTap.h"
 #include "support/Mp3Reference.h"

@@ -2,7 +2,8 @@
 // run that recorded them; captures written by other tools (another timescale,
 // scopes, vectors, an inverted chip select, x values) drive the chips too;
 // damaged ones stop at their line.
-#include "sim/CaptureReplay.h"
+#include "capture/CaptureReplay.h"
+#include "capture/VcdWriter.h"
 #include "decoder/DecoderControl.h"
 #include "decoder/FileStreamSource.h"
 #include "decoder/Player.h"
@@ -10,7 +11,6 @@
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
 #include "support/FlashJobs.h"
 #include "support/Mp3Reference.h"
 

@@ -2,7 +2,7 @@
 // output only where it drives it, a trigger in the middle of a session and of
 // a byte, the real part's busy times. Nothing wrong gives no disagreement on
 // any part; each fault is found once, with its time.
-#include "sim/CaptureReplay.h"
+#include "capture/CaptureReplay.h"
 #include "sim/SpiFlash.h"
 #include "support/AnalyserCapture.h"
 #include "support/MidwaySession.h"

@@ -1,3 +1,4 @@
+#include "capture/VcdWriter.h"
 #include "decoder/DecoderTransactions.h"
 #include "lcd/LcdController.h"
 #include "port/ParallelPortFunctions.h"
@@ -7,7 +8,6 @@
 #include "sim/Pcd8544.h"
 #include "sim/SpiFlash.h"
 #include "sim/TraceDecoder.h"
-#include "sim/VcdWriter.h"
 #include "sim/Vs1001.h"
 #include "support/BusProbe.h"
 #include "support/ModelTap.h"

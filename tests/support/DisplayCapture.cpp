@@ -1,9 +1,9 @@
 #include "DisplayCapture.h"
 
+#include "capture/VcdWriter.h"
 #include "port/ParallelPortFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
-#include "sim/VcdWriter.h"
 
 std::vector<uint32_t> GlassOf(const TDisplayModel& Model)
 {

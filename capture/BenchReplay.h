@@ -1,7 +1,8 @@
 #pragma once
 
 #include "CaptureReplay.h"
-#include "SimulatedBench.h"
+
+#include "sim/SimulatedBench.h"
 
 #include <string>
 #include <vector>

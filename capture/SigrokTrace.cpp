@@ -1,6 +1,6 @@
 #include "SigrokTrace.h"
 
-#include "Lines.h"
+#include "sim/Lines.h"
 
 #include "files/FileError.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "CaptureLines.h"
-#include "DeviceModel.h"
-#include "Trace.h"
 #include "VcdReader.h"
+
+#include "sim/DeviceModel.h"
+#include "sim/Trace.h"
 
 #include <cstdint>
 #include <functional>

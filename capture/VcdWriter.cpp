@@ -1,6 +1,6 @@
 #include "VcdWriter.h"
 
-#include "Lines.h"
+#include "sim/Lines.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Trace.h"
+#include "sim/Trace.h"
 
 #include <cstdint>
 #include <memory>

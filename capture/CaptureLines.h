@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Lines.h"
 #include "VcdReader.h"
+
+#include "sim/Lines.h"
 
 #include <array>
 #include <cstdint>
