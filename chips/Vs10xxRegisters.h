@@ -85,15 +85,19 @@ struct TVs10xxFacts {
     bool Ogg; // decodes Ogg Vorbis without a patch
     bool Records; // IMA ADPCM recording modelled
     bool MidiStrap; // GPIO0 low and GPIO1 high at boot start real-time MIDI
+    // SCL no faster than CLKI over these: VS1003 1.08 7.6 gives CLKI/7 for the
+    // whole bus; VS1053b 1.22 7.5 and 9.6.4 CLKI/4 for writes [unconfirmed].
+    uint8_t WriteClockDivider;
+    uint8_t ReadClockDivider;
 };
 
 inline constexpr TVs10xxFacts Vs10xxFactsOf(TVs10xxChip Chip)
 {
     if (Chip == TVs10xxChip::Vs1003)
         return {"VS1003", 3, 0x0800, 0x0030, 2048, 16'600, {10, 15, 20, 25, 30, 35, 40, 45}, {0, 5, 10, 15}, false,
-            false, false, false};
+            false, false, false, 7, 7};
     return {"VS1053b", 4, 0x4800, 0x0040, 2048, 22'000, {10, 20, 25, 30, 35, 40, 45, 50}, {0, 10, 15, 20}, true, true,
-        true, true};
+        true, true, 4, 7};
 }
 
 // XTALI as CLOCKF's SC_FREQ gives it: 8 MHz plus 4 kHz steps, 0 for 12.288 MHz.

@@ -307,7 +307,7 @@ void TVs10xx::CheckClock(uint64_t TimeNs, bool Reading)
     LastRiseNs = TimeNs;
     if (SaidFastClock || Period == 0 || Period > NsPerSecond)
         return;
-    const unsigned Divider = Reading ? 7 : 4;
+    const unsigned Divider = Reading ? ChipFacts.ReadClockDivider : ChipFacts.WriteClockDivider;
     const double LimitHz = double(ClockInHz()) / Divider;
     const double Hz = double(NsPerSecond) / double(Period);
     if (Hz <= LimitHz)
@@ -597,23 +597,28 @@ void TVs10xx::PlaySine(uint64_t TimeNs)
 }
 
 // The microphone hears the test tone; blocks of it go to the words HDAT0
-// hands out. Time with nobody reading skips whole blocks, lost.
+// hands out. A block the buffer has no room for overflows it: the buffer
+// returns to empty, all it held lost (VS1053b 1.22 10.8.2). That a block
+// filling it to exactly 1024 words already overflows is read from the sheet's
+// advice to wait from 896 words on [unconfirmed].
 void TVs10xx::Record(uint64_t TimeNs)
 {
     const uint64_t Due = (TimeNs - Recorder.StartNs) * Recorder.Rate / NsPerSecond;
     const uint16_t GainSetting = Regs[Vs10xx::AiCtrl1];
     const double Gain = GainSetting == 0 ? 1.0 : GainSetting / 1024.0;
     const size_t WordsPerBlock = Vs10xx::AdpcmBlockBytes / 2;
+    const size_t BlocksPerOverflow = RecordBufferWords / WordsPerBlock;
+    const uint64_t SamplesPerOverflow = BlocksPerOverflow * Vs10xx::AdpcmBlockSamples;
     while (Recorder.SamplesMade < Due) {
-        if (Recorder.Words.size() >= RecordBufferWords && Recorder.Block.empty()) {
-            const uint64_t Blocks = (Due - Recorder.SamplesMade) / Vs10xx::AdpcmBlockSamples;
-            if (Blocks == 0)
-                break;
-            if (Recorder.Lost == 0)
-                Report(TimeNs, "recording buffer full: blocks lost (HDAT0 read too slowly)");
-            Recorder.Lost += Blocks * WordsPerBlock;
-            Recorder.SamplesMade += Blocks * Vs10xx::AdpcmBlockSamples;
-            continue;
+        // Long unread stretches go round whole fill-and-empty cycles at once.
+        if (Recorder.Words.empty() && Recorder.Block.empty() && Due - Recorder.SamplesMade > SamplesPerOverflow) {
+            const uint64_t Cycles = (Due - Recorder.SamplesMade) / SamplesPerOverflow - 1;
+            if (Cycles != 0) {
+                SayOverflow(TimeNs);
+                Recorder.Lost += Cycles * RecordBufferWords;
+                Recorder.SamplesMade += Cycles * SamplesPerOverflow;
+                continue;
+            }
         }
         const double Phase = 2 * std::numbers::pi * TestToneHz * double(Recorder.SamplesMade) / Recorder.Rate;
         const double Level = std::clamp(TestToneAmplitude * Gain * std::sin(Phase), -32768.0, 32767.0);
@@ -623,12 +628,20 @@ void TVs10xx::Record(uint64_t TimeNs)
             continue;
         const std::vector<uint8_t> Bytes = EncodeImaBlock(Recorder.Block, Recorder.State);
         Recorder.Block.clear();
-        for (size_t I = 0; I + 1 < Bytes.size(); I += 2) {
-            if (Recorder.Words.size() < RecordBufferWords)
+        if (Recorder.Words.size() + Bytes.size() / 2 >= RecordBufferWords) {
+            SayOverflow(TimeNs);
+            Recorder.Lost += Recorder.Words.size() + Bytes.size() / 2;
+            Recorder.Words.clear();
+        } else {
+            for (size_t I = 0; I + 1 < Bytes.size(); I += 2)
                 Recorder.Words.push_back(static_cast<uint16_t>(Bytes[I] << 8 | Bytes[I + 1]));
-            else if (Recorder.Lost++ == 0)
-                Report(TimeNs, "recording buffer full: blocks lost (HDAT0 read too slowly)");
         }
         MarkChanged();
     }
+}
+
+void TVs10xx::SayOverflow(uint64_t TimeNs)
+{
+    if (Recorder.Lost == 0)
+        Report(TimeNs, "recording buffer overflowed and returned to empty: blocks lost (HDAT0 read too slowly)");
 }

@@ -36,7 +36,7 @@ struct TVs10xxStraps {
 class TVs10xx final : public TVlsiDecoder {
 public:
     static constexpr uint32_t BoardCrystalHz = 12'288'000;
-    // The recording buffer in 16-bit words [unconfirmed: VLSI gives none].
+    // The recording buffer in 16-bit words (VS1053b 1.22 10.8.2).
     static constexpr size_t RecordBufferWords = 1024;
     static constexpr double TestToneHz = 1000.0;
     static constexpr int16_t TestToneAmplitude = 8192;
@@ -115,6 +115,7 @@ private:
     void ForgetStream();
     void PlaySine(uint64_t TimeNs);
     void Record(uint64_t TimeNs);
+    void SayOverflow(uint64_t TimeNs);
     uint64_t ClockInHz() const;
     uint64_t XtalNs(uint64_t Cycles) const;
     // WRAMADDR points into the instruction RAM: two SCI_WRAM words an address.

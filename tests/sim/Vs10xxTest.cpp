@@ -385,14 +385,70 @@ TEST(Vs1053, ARecordingOfTheTestToneIsATestToneInAWavFile)
     EXPECT_NE(Old.LogText().find("recording is not modelled on the VS1003"), std::string::npos);
 }
 
-TEST(Vs1053, ARecordingReadTooSlowlyLosesBlocksAndSaysSo)
+// Unread, the buffer fills a block at a time and empties when the next block
+// has no room; what is read after an overflow starts at a block's header.
+TEST(Vs1053, ARecordingReadTooSlowlyOverflowsAndReturnsToEmpty)
 {
-    Vs10xxBench B(TVs10xxChip::Vs1053);
-    ASSERT_TRUE(B.Initialise());
-    Vs10xxWriteRegister(B.Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmAdpcm | Vs10xx::SmReset);
-    B.Bench.Advance(3000 * Ms);
-    EXPECT_EQ(Vs10xxReadRegister(B.Session, Vs10xx::Hdat1), TVs10xx::RecordBufferWords);
-    EXPECT_NE(B.LogText().find("recording buffer full"), std::string::npos);
+    constexpr size_t WordsPerBlock = Vs10xx::AdpcmBlockBytes / 2;
+    const struct {
+        uint64_t Blocks;
+        size_t Words;
+    } Cases[] = {{1, 128}, {7, 896}, {8, 0}, {9, 128}, {47, 896}, {8 * 500 + 3, 384}};
+    for (const auto& Case : Cases) {
+        Vs10xxBench B(TVs10xxChip::Vs1053);
+        ASSERT_TRUE(B.Initialise());
+        Vs10xxWriteRegister(B.Session, Vs10xx::Mode, Vs10xx::SmSdiNew | Vs10xx::SmAdpcm | Vs10xx::SmReset);
+        // Half a block past the last one made, at 8 kHz.
+        B.Bench.Advance((2 * Case.Blocks + 1) * Vs10xx::AdpcmBlockSamples * 1000 * Ms / (2 * 8000));
+        const size_t Words = Vs10xxReadRegister(B.Session, Vs10xx::Hdat1);
+        EXPECT_EQ(Words, Case.Words) << Case.Blocks;
+        EXPECT_EQ(B.LogText().find("recording buffer overflowed and returned to empty") != std::string::npos,
+            Case.Blocks >= 8)
+            << Case.Blocks << ": " << B.LogText();
+        if (Words == 0)
+            continue;
+        Vs10xxReadRegister(B.Session, Vs10xx::Hdat0);
+        const uint16_t Header = Vs10xxReadRegister(B.Session, Vs10xx::Hdat0);
+        EXPECT_LE(Header >> 8, 88) << Case.Blocks;
+        EXPECT_EQ(Header & 0xFF, 0) << Case.Blocks;
+        EXPECT_EQ(Vs10xxReadRegister(B.Session, Vs10xx::Hdat1), Words - 2) << Case.Blocks;
+        static_assert(TVs10xx::RecordBufferWords == 8 * WordsPerBlock);
+    }
+}
+
+// SCL within an SCI frame against CLKI over the chip's divider: the VS1003
+// takes CLKI/7 for writes as for reads, the VS1053b CLKI/4 for writes.
+TEST(Vs10xxClock, SclFasterThanTheChipTakesIsSaid)
+{
+    const struct {
+        TVs10xxChip Chip;
+        uint64_t AccessNs;
+        bool Reading;
+        const char* Said; // nullptr: nothing
+    } Cases[] = {
+        {TVs10xxChip::Vs1003, 70, false, nullptr},
+        {TVs10xxChip::Vs1003, 70, true, nullptr},
+        {TVs10xxChip::Vs1003, 50, false, "writing, faster than CLKI/7"},
+        {TVs10xxChip::Vs1003, 50, true, "faster than CLKI/7"},
+        {TVs10xxChip::Vs1053, 70, true, nullptr},
+        {TVs10xxChip::Vs1053, 40, false, nullptr},
+        {TVs10xxChip::Vs1053, 40, true, "in an SCI read, faster than CLKI/7"},
+        {TVs10xxChip::Vs1053, 25, false, "writing, faster than CLKI/4"},
+    };
+    for (const auto& Case : Cases) {
+        Vs10xxBench B(Case.Chip);
+        ASSERT_TRUE(B.Initialise());
+        B.Bench.SetAccessTimeNs(Case.AccessNs);
+        if (Case.Reading)
+            Vs10xxReadRegister(B.Session, Vs10xx::Status);
+        else
+            Vs10xxWriteRegister(B.Session, Vs10xx::Volume, 0x2020);
+        const std::string Said = B.LogText();
+        if (Case.Said)
+            EXPECT_NE(Said.find(Case.Said), std::string::npos) << Case.AccessNs << " ns: " << Said;
+        else
+            EXPECT_EQ(Said.find("SCL at"), std::string::npos) << Case.AccessNs << " ns: " << Said;
+    }
 }
 
 TEST_P(Vs10xxChips, TheSineTestPlaysOneKilohertzUntilItsEnd)
