@@ -304,7 +304,10 @@ void CheckChip(const TCliCommand& Chosen, const TDecoderOptions& O)
         throw CLI::ValidationError(
             "--crystal is the VS1001's; the VS1003 and VS1053b take CLOCKF for a 12.288 MHz crystal");
     if (Name == "decoder record" && Chip != TVs10xxChip::Vs1053)
-        throw CLI::ValidationError("record works on the VS1053b: use it with --chip vs1053");
+        // The VS1003 takes AICTRL0 as a divider, fs = CLKI / (256 d) (VS1003 1.08, 9.4.1), where the
+        // recorder writes the rate itself: refused before the chip hears a wrong rate.
+        throw CLI::ValidationError("record works on the VS1053b: the VS1003's AICTRL0 is a clock divider, not the "
+                                   "rate the recorder sets; use it with --chip vs1053");
 }
 
 } // namespace

@@ -199,6 +199,28 @@ TEST_F(Vs10xxCli, ARecordingIsAnImaAdpcmWavOfTheTestTone)
     EXPECT_EQ(ReadWholeFile(At("heard.wav")).size(), 44u + 16 * 505 * 4);
 }
 
+// The VS1003's AICTRL0 divides CLKI where the recorder writes a rate: refused
+// at the command line, no trace, log or file begun.
+TEST_F(Vs10xxCli, RecordingOnTheVs1003IsRefusedBeforeAnythingIsSent)
+{
+    const std::vector<std::vector<std::string>> Options
+        = {{}, {"--rate", "8000"}, {"--rate", "48000", "--seconds", "1"}, {"--seconds", "0.1"}};
+    for (const auto& Extra : Options) {
+        const auto Before = State();
+        std::vector<std::string> Args
+            = {"--trace", "{dir}/rec.vcd", "--bench-log", "decoder", "--chip", "vs1003", "record", "{dir}/rec.wav"};
+        Args.insert(Args.end(), Extra.begin(), Extra.end());
+        const auto Result = Run(Args);
+        EXPECT_EQ(Result.ExitCode, 2) << Args.size();
+        EXPECT_EQ(TextLines(Result.Err),
+            std::vector<std::string>{"korvane-cli: decoder record: record works on the VS1053b: the VS1003's AICTRL0 "
+                                     "is a clock divider, not the rate the recorder sets; use it with --chip vs1053 "
+                                     "(see korvane-cli decoder record --help)"});
+        EXPECT_EQ(Result.Out, "");
+        EXPECT_EQ(State(), Before);
+    }
+}
+
 TEST_F(Vs10xxCli, APluginLoadsAndTheChipSaysWhatItStarted)
 {
     WriteFile("patch.plg",
