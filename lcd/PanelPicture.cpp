@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -23,11 +24,11 @@ public:
         const std::lock_guard Lock(Guard);
         if (Readers++ == 0)
             Previous = qInstallMessageHandler(Handle);
-        Quiet = true;
+        ++Quiet;
     }
     ~TQuietImageIo()
     {
-        Quiet = false;
+        --Quiet;
         const std::lock_guard Lock(Guard);
         if (--Readers == 0)
             qInstallMessageHandler(Previous);
@@ -38,17 +39,16 @@ public:
 private:
     static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
     {
-        if (Quiet)
+        if (Quiet > 0)
             return;
-        const std::lock_guard Lock(Guard);
-        if (Previous)
-            Previous(Type, Context, Text);
+        if (const QtMessageHandler Passed = Previous)
+            Passed(Type, Context, Text);
     }
 
     static inline std::mutex Guard;
     static inline int Readers = 0;
-    static inline QtMessageHandler Previous = nullptr;
-    static inline thread_local bool Quiet = false;
+    static inline std::atomic<QtMessageHandler> Previous = nullptr;
+    static inline thread_local int Quiet = 0;
 };
 
 // Qt refuses pictures over 128 MB decoded, unsaid; an 8192 x 8192 picture
