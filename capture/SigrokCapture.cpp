@@ -218,8 +218,8 @@ TSigrokCapture::TSigrokCapture(const std::string& Path, TStopQuery Stop)
     std::error_code Error;
     if (!std::filesystem::is_regular_file(Path, Error))
         S.Fail(std::filesystem::exists(Path, Error) ? "it is not a regular file" : "there is no such file");
-    if (const std::string Claim = AbsurdSessionClaim(Path); !Claim.empty())
-        S.Fail(Claim);
+    if (const std::string Fault = SessionFault(Path); !Fault.empty())
+        S.Fail(Fault);
     sr_log_callback_set(KeepLastSaid, nullptr);
     int Result = sr_init(&S.Context);
     if (Result != SR_OK)

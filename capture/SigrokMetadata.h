@@ -9,7 +9,8 @@ inline constexpr unsigned MostSessionChannels = 256;
 inline constexpr size_t MostMetadataBytes = 1u << 20;
 inline constexpr size_t MostChannelNameBytes = 256;
 
-// Why the session file at Path claims what no analyser holds ("it claims
-// 1000000 logic channels; ..."), or "" when it claims nothing absurd. A file
-// that is no session at all is left for libsigrok to say so.
-std::string AbsurdSessionClaim(const std::string& Path);
+// What is wrong with the session file at Path, said in words before
+// libsigrok, which says little more than "generic error": empty, no zip
+// archive, cut short, no metadata, or a claim no analyser holds ("it claims
+// 1000000 logic channels; ..."). "" when none of these.
+std::string SessionFault(const std::string& Path);

@@ -31,10 +31,15 @@ std::string Shown(uint64_t Value, TNumberKind Kind)
 
 } // namespace
 
-uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most, TNumberKind Kind)
+std::optional<uint64_t> NumberOf(const std::string& Word)
 {
     const bool Hex = Word.size() > 2 && Word[0] == '0' && (Word[1] == 'x' || Word[1] == 'X');
-    const auto Value = Hex ? Digits(Word.substr(2), 16) : Digits(Word, 10);
+    return Hex ? Digits(Word.substr(2), 16) : Digits(Word, 10);
+}
+
+uint64_t ParseNumber(const std::string& What, const std::string& Word, uint64_t Least, uint64_t Most, TNumberKind Kind)
+{
+    const auto Value = NumberOf(Word);
     if (!Value || *Value < Least || *Value > Most)
         throw TUsageError(What + " is a number from " + Shown(Least, Kind) + " to " + Shown(Most, Kind)
             + " (decimal, or hexadecimal after 0x), not '" + Word + "'");

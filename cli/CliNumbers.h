@@ -12,6 +12,9 @@
 // 0xFFFF, anything else (a time, a level) in decimal.
 enum class TNumberKind { Count, Address };
 
+// Word as a number korvane-cli takes: decimal, or hexadecimal after 0x.
+std::optional<uint64_t> NumberOf(const std::string& Word);
+
 // A number as korvane-cli takes it: decimal, or hexadecimal after 0x; a
 // leading zero is decimal. Outside Least..Most, or anything else, is a usage
 // error naming What.

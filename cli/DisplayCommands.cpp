@@ -24,8 +24,8 @@ struct TDisplayOptions {
     std::optional<uint64_t> Rotation;
     std::string Pixels = "rgb565";
     std::optional<uint64_t> Value;
-    std::optional<uint64_t> X;
-    std::optional<uint64_t> Y;
+    std::string X = "0";
+    std::string Y = "0";
     std::optional<uint64_t> Scale;
     bool Small = false;
     std::string Colour;
@@ -176,10 +176,15 @@ void SendFrame(TCliRun& Run, TDisplayOptions& O, const std::string& Done)
     Run.Line(Done);
 }
 
-// A place for the text within the frame, where its first glyph can show.
-int PlaceOption(const std::string& Option, const std::optional<uint64_t>& Place, int Extent, const TDisplayOptions& O)
+// A place for the text within the frame, where its first glyph can show;
+// read once the frame is known, so a word that is no number hears this
+// frame's range.
+int PlaceOption(const std::string& Option, const std::string& Word, int Extent, const TDisplayOptions& O)
 {
-    const uint64_t At = Place.value_or(0);
+    const auto Place = NumberOf(Word);
+    if (!Place)
+        ParseNumber(Option, Word, 0, uint64_t(Extent - 1)); // refuses it, naming this frame's range
+    const uint64_t At = *Place;
     if (At >= uint64_t(Extent))
         throw TUsageError(Option + " " + std::to_string(At) + " is off the " + PanelWords(O) + "'s frame of "
             + std::to_string(O.Frame.Width) + " x " + std::to_string(O.Frame.Height) + " (0.."
@@ -209,8 +214,8 @@ void AddTextCommand(CLI::App& Group, TCliCommand& Chosen, const std::shared_ptr<
             Run.Field("text", O->Text);
         });
     Command->add_option("TEXT", O->Text, "the text")->required();
-    AddNumber(*Command, "--x", O->X, 0, 319, "the column it starts at");
-    AddNumber(*Command, "--y", O->Y, 0, 319, "the row it starts at");
+    Command->add_option("--x", O->X, "the column it starts at")->type_name("N");
+    Command->add_option("--y", O->Y, "the row it starts at")->type_name("N");
     AddNumber(*Command, "--scale", O->Scale, 1, 8, "pixels a font dot takes, across and down");
     Command->add_flag("--small", O->Small, "the 4x6 font");
     Command->add_option("--colour", O->Colour, "the text's colour")->type_name("COLOUR");

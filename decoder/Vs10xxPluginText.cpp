@@ -66,9 +66,9 @@ uint16_t Word(const TToken& Token, size_t Number)
     return static_cast<uint16_t>(*Value);
 }
 
-// Words between separators, commas or white space; two commas in a row leave
-// a word out, which C refuses.
-std::vector<uint16_t> Words(const std::vector<TToken>& Tokens, size_t First, size_t End)
+// Words between separators: in C commas, in a bare list commas or white
+// space; two commas in a row leave a word out, which C refuses.
+std::vector<uint16_t> Words(const std::vector<TToken>& Tokens, size_t First, size_t End, bool InC)
 {
     std::vector<uint16_t> Out;
     bool AfterComma = false;
@@ -79,9 +79,12 @@ std::vector<uint16_t> Words(const std::vector<TToken>& Tokens, size_t First, siz
             AfterComma = true;
             continue;
         }
-        AfterComma = false;
         if (Tokens[I].Punctuation())
             throw TSourceError(Where(Tokens[I], Out.size() + 1) + QuotedSourceText(Tokens[I].Text) + " is no number");
+        if (InC && !Out.empty() && !AfterComma)
+            throw TSourceError(Where(Tokens[I], Out.size() + 1) + QuotedSourceText(Tokens[I].Text) + " follows "
+                + QuotedSourceText(Tokens[I - 1].Text) + " with no comma between them, which C refuses");
+        AfterComma = false;
         Out.push_back(Word(Tokens[I], Out.size() + 1));
     }
     return Out;
@@ -139,7 +142,7 @@ TPluginText ReadPluginText(std::string_view Text)
     TPluginText Read;
     const bool Braces = std::any_of(All.begin(), All.end(), [](const TToken& Token) { return Token.Text == "{"; });
     if (!Braces) {
-        Read.Arrays.push_back({"", Words(All, 0, All.size())});
+        Read.Arrays.push_back({"", Words(All, 0, All.size(), false)});
         return Read;
     }
     Read.CSource = true;
@@ -182,7 +185,7 @@ TPluginText ReadPluginText(std::string_view Text)
         }
         if (Close == All.size())
             throw TSourceError(Named + " has no closing brace");
-        Array.Words = Words(All, I + 1, Close);
+        Array.Words = Words(All, I + 1, Close, true);
         if (Size && *Size != Array.Words.size())
             throw TSourceError(Named + " is declared with " + std::to_string(*Size) + " words and holds "
                 + std::to_string(Array.Words.size()) + ": part of it is missing, or its size is wrong");

@@ -518,13 +518,15 @@ TEST_F(CliDisplay, ExportImageMakesSpritesInvertsAndFollowsThePixels)
 TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
 {
     WriteFile("broken.png", "\x89PNG\r\n\x1a\n broken");
+    WriteFile("cut.png", FileText(Filled("{fixtures}/picture-6000x6000.png")).substr(0, 30000));
+    WriteFile("empty.png", "");
     ASSERT_EQ(mkdir(At("folder.png").c_str(), 0755), 0);
     QImage Thin(30000, 1, QImage::Format_RGB32);
     Thin.fill(Qt::white);
     ASSERT_TRUE(Thin.save(QString::fromStdString(At("thin.png"))));
     const struct {
         std::vector<std::string> Arguments;
-        const char* Says;
+        std::string Says;
     } Cases[] = {
         {{"display", "init"}, "--controller is needed"},
         {{"display", "--module", "ili9341", "init"}, "--module is one of ssd1306-128x64, "},
@@ -554,6 +556,9 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         {{"display", "--controller", "ssd1306", "fill", "mauve"}, "COLOUR is a colour"},
         {{"display", "--controller", "ssd1306", "fill", "#12345"}, "COLOUR is a colour"},
         {{"display", "--controller", "ssd1306", "image", "{dir}/broken.png"}, "cannot load the picture"},
+        {{"display", "--controller", "ssd1306", "image", "{dir}/cut.png"},
+            "cannot load the picture " + At("cut.png") + ": it is cut short: its 30000 bytes end before the PNG"},
+        {{"display", "--controller", "ssd1306", "image", "{dir}/empty.png"}, "empty.png: it is empty"},
         {{"display", "--controller", "ssd1306", "image", "{dir}/folder.png"}, "folder.png"},
         {{"display", "--controller", "ssd1306", "image", "{dir}/missing.png"}, "missing.png"},
         {{"display", "--controller", "ssd1306", "image", "/dev/zero"}, "/dev/zero"},
@@ -576,6 +581,13 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         {{"display", "--controller", "ssd1306", "text", "Hi", "--x", "200"},
             "--x 200 is off the SSD1306 128x64's frame of 128 x 64 (0..127)"},
         {{"display", "--controller", "ssd1306", "text", "Hi", "--y", "64"}, "--y 64 is off"},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--y", "-1"}, "--y is a number from 0 to 63 "},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--x", "1e3"}, "--x is a number from 0 to 127 "},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--y", "18446744073709551616"},
+            "--y is a number from 0 to 63 "},
+        {{"display", "--controller", "ssd1306", "text", "Hi", "--y", "0x40"}, "--y 64 is off"},
+        {{"display", "--controller", "ssd1306", "--rotation", "90", "text", "Hi", "--y", ""},
+            "--y is a number from 0 to 127 "},
         {{"display", "--controller", "ssd1306", "--rotation", "90", "text", "Hi", "--x", "64"},
             "--x 64 is off the SSD1306 128x64's frame of 64 x 128 (0..63)"},
         {{"display", "--controller", "st7735", "text", "Hi", "--x", "128", "--y", "0"}, "--x 128 is off"},
@@ -605,10 +617,7 @@ TEST_F(CliDisplay, WrongOptionsAndInputsAreRefused)
         const auto Result = Run(Case.Arguments);
         EXPECT_EQ(Result.ExitCode, 2) << Case.Says << ": " << Result.Err;
         EXPECT_NE(Result.Err.find(Case.Says), std::string::npos) << Result.Err;
-        // Qt's PNG reader has its own say on standard error first.
-        std::vector<std::string> Lines = TextLines(Result.Err);
-        std::erase_if(Lines, [](const std::string& Line) { return Line.rfind("libpng ", 0) == 0; });
-        EXPECT_EQ(Lines.size(), 1u) << Result.Err;
+        EXPECT_EQ(TextLines(Result.Err).size(), 1u) << Result.Err;
         EXPECT_EQ(State(), Before) << Case.Says;
     }
 }

@@ -207,6 +207,41 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
         << NoDc.Err;
 }
 
+// What is wrong with a session file is said in words, not as the library's
+// "generic/unspecified error".
+TEST_F(CliReplay, ASessionFileThatIsNoSessionSaysWhatIsWrong)
+{
+    TAnalyserCapture Capture(true);
+    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
+    WriteFile("good.vcd", Capture.Vcd());
+    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("good.vcd") + " -O srzip -o " + At("good.sr")).c_str()), 0);
+    const std::string Whole = FileText(At("good.sr"));
+    WriteFile("cut.sr", Whole.substr(0, Whole.size() / 2));
+    WriteFile("head.sr", Whole.substr(0, 4));
+    WriteFile("empty.sr", "");
+    WriteFile("text.sr", "$timescale 1 ns $end\n");
+    ASSERT_EQ(
+        system(("python3 -c \"import zipfile; zipfile.ZipFile('" + At("bare.sr") + "', 'w').writestr('version', '2')\"")
+                   .c_str()),
+        0);
+    const struct {
+        const char* Name;
+        const char* Says;
+    } Cases[] = {
+        {"cut.sr", "it is cut short: a zip archive's entries without the directory that ends one"},
+        {"head.sr", "it is cut short: a zip archive's entries without the directory that ends one"},
+        {"empty.sr", "it is empty"},
+        {"text.sr", "it is not a zip archive, as a sigrok session is"},
+        {"bare.sr", "it holds no metadata file, as a sigrok session does"},
+    };
+    for (const auto& Case : Cases) {
+        const auto Result = Run({"replay", "{dir}/" + std::string(Case.Name), "--device", "flash"});
+        EXPECT_EQ(Result.ExitCode, 2) << Case.Name << ": " << Result.Err;
+        EXPECT_EQ(Result.Err, "korvane-cli: cannot read " + At(Case.Name) + " as a sigrok session: " + Case.Says + "\n")
+            << Case.Name;
+    }
+}
+
 // The bench's VCD with only the lines an analyser was set up with, under
 // the names it gave them (a line left out by its bench name).
 std::string Probed(const std::string& Vcd, const std::map<std::string, std::string>& Kept)
