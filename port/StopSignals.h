@@ -7,3 +7,8 @@
 // away fails as an error instead of ending the process.
 void CatchStopSignals();
 bool StopSignalled();
+
+// Takes a stop request back. The flag outlives any one run, which a program
+// wants; a test that raised a signal in its own process calls this, or every
+// later run in that process would start stopped.
+void ForgetStopSignal();

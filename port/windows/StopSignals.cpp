@@ -28,3 +28,8 @@ bool StopSignalled()
 {
     return StopRequested != 0;
 }
+
+void ForgetStopSignal()
+{
+    StopRequested = 0;
+}

@@ -5,7 +5,6 @@
 #include "WindowOnBench.h"
 #include "ui_Main.h"
 
-#include "port/StopSignals.h"
 #include "sound/WavFileSink.h"
 #include "widgets/RadioGroup.h"
 
@@ -13,6 +12,7 @@
 #include "decoder/DecoderTransactions.h"
 #include "sim/Lines.h"
 #include "support/CaseName.h"
+#include "support/CaughtStopSignals.h"
 #include "support/ModelTap.h"
 #include "support/Mp3Reference.h"
 
@@ -147,7 +147,7 @@ TEST_F(DecoderOnBench, AStopSignalDuringPlaybackStopsItAndEndsTheEventLoop)
     TWavFileSink SoundFile(Folder.filePath("run.wav").toStdString());
     Sim.Bench.AttachTraceSink(&Trace);
     Sim.Decoder.AttachSink(&SoundFile);
-    CatchStopSignals();
+    const TCaughtStopSignals Caught;
     TStopOnSignal StopOnSignal(0);
     uint64_t SignalledAtNs = 0;
     Sound.AfterSamples = 44100; // half a second played

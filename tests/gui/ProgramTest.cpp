@@ -14,7 +14,7 @@
 #include "decoder/page/DecoderPage.h"
 #include "flash/page/FlashPage.h"
 #include "lcd/page/LcdPage.h"
-#include "port/StopSignals.h"
+#include "support/CaughtStopSignals.h"
 #include "support/Mp3Reference.h"
 
 #include <QApplication>
@@ -87,13 +87,15 @@ std::string Fixture(const std::string& Name)
 
 class Program : public ::testing::Test {
 protected:
-    void SetUp() override { CatchStopSignals(); }
     // Runs the program with Line; Act runs once its event loop does.
     int Run(const TCommandLine& Line, std::function<void()> Act, std::chrono::seconds Limit)
     {
         TProgram Program(Line);
         EXPECT_TRUE(Program.Problem().isEmpty()) << Program.Problem().toStdString();
-        QTimer::singleShot(0, std::move(Act));
+        // Act holds the test's locals: a run that never loops drops it here
+        // rather than leave it to fire in a later test's loop.
+        QObject Scope;
+        QTimer::singleShot(0, &Scope, std::move(Act));
         const TSafetyLimit Safety(Limit, "the program did not end after the stop signal");
         const int Code = Program.Run();
         PortChosen = Program.PortChosen();
@@ -101,6 +103,7 @@ protected:
     }
     QTemporaryDir Folder;
     QString PortChosen;
+    const TCaughtStopSignals Caught;
 };
 
 // The sound file holds what the decoder played: a file played through the
