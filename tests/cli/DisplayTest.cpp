@@ -10,6 +10,7 @@
 #include "port/SPIFunctions.h"
 #include "port/Session.h"
 #include "sim/SimulatedBench.h"
+#include "support/GlassTurn.h"
 
 #include <QImage>
 
@@ -232,21 +233,6 @@ TEST_F(CliDisplay, ExportImageWritesTheLayoutsTheLibrariesUse)
     const std::string Bytes = FileText(At("dot.raw"));
     ASSERT_EQ(Bytes.size(), 16u * 8 * 2);
     EXPECT_EQ(Bytes.substr(0, 4), std::string("\xFF\xFF\x00\x00", 4));
-}
-
-// Where frame pixel (X, Y) shows on a panel W x H for the rotation.
-std::pair<int, int> OnGlass(int W, int H, int Rotation, int X, int Y)
-{
-    switch (Rotation) {
-    case 1:
-        return {W - 1 - Y, X};
-    case 2:
-        return {W - 1 - X, H - 1 - Y};
-    case 3:
-        return {Y, H - 1 - X};
-    default:
-        return {X, Y};
-    }
 }
 
 // A kept glass set up upright, then drawn turned: the rotation goes with the

@@ -47,7 +47,19 @@ std::vector<int> DbBytes(const std::string& Text)
     return Bytes;
 }
 
-using CliReplay = TCliScratch;
+class CliReplay : public TCliScratch {
+protected:
+    // good.sr: a flash's ID read (9F, EF 40 14) as sigrok-cli writes a session; empty when it could not.
+    std::string GoodSession()
+    {
+        TAnalyserCapture Capture(true);
+        Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
+        WriteFile("good.vcd", Capture.Vcd());
+        if (system(("sigrok-cli -I vcd -i " + At("good.vcd") + " -O srzip -o " + At("good.sr")).c_str()) != 0)
+            return {};
+        return FileText(At("good.sr"));
+    }
+};
 
 // As VCD and as a sigrok session.
 TEST_F(CliReplay, AFlashWriteRecordedByKorvaneGivesTheSameImage)
@@ -181,11 +193,8 @@ TEST_F(CliReplay, AFlashSessionCaughtMidwayIsSaidOnceAndItsImageHoldsWhatItShowe
 
 TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
 {
-    TAnalyserCapture Capture(true);
-    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
-    WriteFile("good.vcd", Capture.Vcd());
-    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("good.vcd") + " -O srzip -o " + At("good.sr")).c_str()), 0);
-    const std::string Whole = FileText(At("good.sr"));
+    const std::string Whole = GoodSession();
+    ASSERT_FALSE(Whole.empty());
     WriteFile("cut.sr", Whole.substr(0, Whole.size() / 2));
     WriteFile("text.sr", "$timescale 1 ns $end\n");
     std::string Flipped = Whole;
@@ -211,11 +220,8 @@ TEST_F(CliReplay, ADamagedOrForeignSessionFileIsRefusedWithTheLibrarysReason)
 // "generic/unspecified error".
 TEST_F(CliReplay, ASessionFileThatIsNoSessionSaysWhatIsWrong)
 {
-    TAnalyserCapture Capture(true);
-    Capture.Read({0x9F}, {0xEF, 0x40, 0x14});
-    WriteFile("good.vcd", Capture.Vcd());
-    ASSERT_EQ(system(("sigrok-cli -I vcd -i " + At("good.vcd") + " -O srzip -o " + At("good.sr")).c_str()), 0);
-    const std::string Whole = FileText(At("good.sr"));
+    const std::string Whole = GoodSession();
+    ASSERT_FALSE(Whole.empty());
     WriteFile("cut.sr", Whole.substr(0, Whole.size() / 2));
     WriteFile("head.sr", Whole.substr(0, 4));
     WriteFile("empty.sr", "");

@@ -8,6 +8,7 @@
 #include "sim/SimulatedBench.h"
 #include "sim/TftController.h"
 #include "support/CaseName.h"
+#include "support/GlassTurn.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,6 @@ const TModuleCase Cases[] = {
     {"st7789-172x320", true, {{0xC0, 34, 0}, {0xA0, 0, 34}, {0x00, 34, 0}, {0x60, 0, 34}}},
     {"st7789-170x320", true, {{0xC0, 35, 0}, {0xA0, 0, 35}, {0x00, 35, 0}, {0x60, 0, 35}}},
 };
-
-// Where frame pixel (X, Y) shows on a W x H glass turned clockwise.
-std::pair<int, int> OnGlass(int W, int H, int Rotation, int X, int Y)
-{
-    switch (Rotation) {
-    case 1:
-        return {W - 1 - Y, X};
-    case 2:
-        return {W - 1 - X, H - 1 - Y};
-    case 3:
-        return {Y, H - 1 - X};
-    default:
-        return {X, Y};
-    }
-}
 
 // Four quadrants of their own colours and a mark off the centre: any
 // mirror, turn or exchange of red and blue shows.

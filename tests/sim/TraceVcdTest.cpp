@@ -61,6 +61,22 @@ struct TVcd {
     }
 };
 
+// The SI level at each rising SCL edge after #0: the bits as the chip took them.
+std::string BitsAtRisingScl(const TVcd& Vcd)
+{
+    std::string Bits;
+    for (const auto& [Time, Level] : Vcd.Values.at("SCL")) {
+        if (Level != '1' || Time == 0)
+            continue;
+        char Si = '0';
+        for (const auto& [SiTime, SiLevel] : Vcd.Values.at("SI"))
+            if (SiTime <= Time)
+                Si = SiLevel;
+        Bits += Si;
+    }
+    return Bits;
+}
+
 class TraceFixture : public ::testing::Test {
 protected:
     void SetUp() override { Bench.Plug(&Probe); }
@@ -118,17 +134,7 @@ TEST_F(TraceFixture, ExportedVcdNamesTheSevenLinesAndReplaysTheTrace)
     EXPECT_EQ(Vcd.Values.at("CE").size(), 3u);
     EXPECT_EQ(Vcd.Values.at("CE")[1].second, '0');
     // The SI level at each rising SCL edge spells the byte.
-    std::string Bits;
-    for (const auto& [Time, Level] : Vcd.Values.at("SCL")) {
-        if (Level != '1' || Time == 0)
-            continue;
-        char Si = '0';
-        for (const auto& [SiTime, SiLevel] : Vcd.Values.at("SI"))
-            if (SiTime <= Time)
-                Si = SiLevel;
-        Bits += Si;
-    }
-    EXPECT_EQ(Bits, "10100101");
+    EXPECT_EQ(BitsAtRisingScl(Vcd), "10100101");
 }
 
 TEST_F(TraceFixture, ExportPlacesEveryChangeExactlyWhenTheAccessTimeChanged)
@@ -300,18 +306,10 @@ TEST_P(TraceFileForms, ReadBackHoldTheBytesAtTheStepOfTheAccessTime)
         EXPECT_NE(SessionShown(At(Case.File)).find(Case.Scale), std::string::npos) << SessionShown(At(Case.File));
     else
         EXPECT_EQ(Vcd.Timescale, Case.Scale);
-    std::string Bits;
+    const std::string Bits = BitsAtRisingScl(Vcd);
     uint64_t SeenStep = 0;
-    for (const auto& [Time, Level] : Vcd.Values.at("SCL")) {
+    for (const auto& [Time, Level] : Vcd.Values.at("SCL"))
         SeenStep = std::gcd(SeenStep, Time);
-        if (Level != '1' || Time == 0)
-            continue;
-        char Si = '0';
-        for (const auto& [SiTime, SiLevel] : Vcd.Values.at("SI"))
-            if (SiTime <= Time)
-                Si = SiLevel;
-        Bits += Si;
-    }
     const uint64_t Unit = std::stoull(Vcd.Timescale)
         * (Vcd.Timescale.ends_with(" us")        ? 1000
                 : Vcd.Timescale.ends_with(" ms") ? 1000000
